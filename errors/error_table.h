@@ -1,0 +1,14 @@
+#pragma once
+#include <string_view>
+
+namespace dg {
+
+// The error trap's message for an error number (a colour-tagged text),
+// "ERROR - Unprintable" for numbers without an entry of their own.
+std::string_view error_message(int number);
+
+// The message's words without the tag and the "ERROR - " prefix, for
+// reports outside the full screen ("File Not Found").
+std::string_view error_condition(int number);
+
+}  // namespace dg

@@ -1,0 +1,64 @@
+#include "errors/error_trap.h"
+
+#include <string>
+
+#include "console/keyboard.h"
+#include "errors/error_table.h"
+#include "platform/program_exit.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+constexpr int kMessageRow = 23;
+constexpr int kPromptRow = 24;
+constexpr std::string_view kRetryPrompt = "1404[R]etry or [A]bort";
+}  // namespace
+
+void report_unhandled_error(Console& console, int number) {
+  console.new_line();
+  console.set_colour(7, 0);
+  console.write_text("Error " + std::to_string(number));
+  throw ProgramExit(exit_status::kUnhandledError);
+}
+
+void ErrorTrap::end_run(int number) {
+  handling_ = false;
+  report_unhandled_error(console_, number);
+}
+
+void ErrorTrap::run_step(const std::function<void()>& step) {
+  for (;;) {
+    try {
+      step();
+      return;
+    } catch (const RaisedError& error) {
+      handle(error.number());
+    }
+  }
+}
+
+void ErrorTrap::handle(int number) {
+  if (!in_force_ || handling_) end_run(number);
+  handling_ = true;
+  number_ = number;
+  char answer = 0;
+  try {
+    auto show_prompt = [this] {
+      console_.move_cursor(kPromptRow, 1);
+      console_.write_centred(kRetryPrompt);
+    };
+    console_.move_cursor(kMessageRow, 1);
+    console_.write_centred(error_message(number));
+    show_prompt();
+    answer = read_choice(console_, "RA", show_prompt);
+    console_.clear_row(kMessageRow);
+  } catch (const RaisedError& inner) {
+    end_run(inner.number());
+  }
+  handling_ = false;
+  number_ = 0;
+  if (answer == 'A') throw CommandAbandoned();
+}
+
+}  // namespace dg

@@ -1,0 +1,25 @@
+#pragma once
+// A step is the smallest piece of work that the error trap can run again
+// after a failure. Operations that consist of several steps (reading the
+// three fields of a record, writing its three lines) take a StepRunner and
+// hand it each step; the caller chooses how failures are met.
+#include <functional>
+
+namespace dg {
+
+class StepRunner {
+ public:
+  virtual ~StepRunner() = default;
+  // Runs the step; returns once it has succeeded. A step that raises is
+  // run again or abandoned as the runner decides.
+  virtual void run_step(const std::function<void()>& step) = 0;
+};
+
+// Runs each step once and lets its error pass to the caller, for work that
+// the caller retries as a whole.
+class StepsAsOne final : public StepRunner {
+ public:
+  void run_step(const std::function<void()>& step) override { step(); }
+};
+
+}  // namespace dg

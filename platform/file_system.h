@@ -1,0 +1,55 @@
+#pragma once
+// Every file operation of the program goes through this interface, so the
+// phone list can be tested against an in-memory disk with injected faults.
+// Each operation either succeeds or raises RaisedError with the program's
+// error number for the failure (the POSIX implementation maps errno).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace dg {
+
+enum class LockMode { kShared, kExclusive };
+
+class File {
+ public:
+  virtual ~File() = default;  // closes quietly if close() was not called
+
+  // Reads up to size bytes from the current position; 0 at the end.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Writes every byte or raises (a short write raises 61, disk full); bytes
+  // written before the failure may stay in the file.
+  virtual void write(const char* data, std::size_t size) = 0;
+  virtual std::uint64_t size() = 0;
+  // Cuts the file to length and puts the writing position there.
+  virtual void truncate(std::uint64_t length) = 0;
+  // Forces written data to the disk.
+  virtual void sync() = 0;
+  // Advisory lock on the whole file, held until unlock() or close.
+  // try_lock answers false when another process holds a conflicting lock.
+  virtual void lock(LockMode mode) = 0;
+  virtual bool try_lock(LockMode mode) = 0;
+  virtual void unlock() = 0;
+  virtual void close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The name of the entry of directory whose name equals name in any
+  // letter case (the exact spelling first), or nothing.
+  virtual std::optional<std::string> find_any_case(const std::string& directory,
+                                                   const std::string& name) = 0;
+  // Opens an existing file for reading from its first byte (53 if missing).
+  virtual std::unique_ptr<File> open_for_reading(const std::string& path) = 0;
+  // Opens for writing at the end, creating an empty file if none exists.
+  virtual std::unique_ptr<File> open_for_appending(const std::string& path) = 0;
+  // Creates the file, or cuts an existing one to length 0.
+  virtual std::unique_ptr<File> create(const std::string& path) = 0;
+  virtual void remove(const std::string& path) = 0;
+};
+
+}  // namespace dg

@@ -1,0 +1,32 @@
+#include "platform/linux/errno_mapping.h"
+
+#include <cerrno>
+
+namespace dg {
+
+int error_number_for_errno(int errno_value, bool parent_missing) {
+  switch (errno_value) {
+    case ENOENT: return parent_missing ? 76 : 53;
+    case ENOTDIR:
+    case ENAMETOOLONG: return 76;
+    case EMFILE:
+    case ENFILE: return 67;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return 75;
+    case ENOMEM: return 7;
+    case EXDEV: return 74;
+    case EROFS: return 70;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return 71;
+    case EIO: return 72;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 61;
+    default: return 51;
+  }
+}
+
+}  // namespace dg

@@ -1,0 +1,65 @@
+#pragma once
+// The phone list file DGLIST.DAT: records of three CR LF lines, streamed
+// from the first byte to the end (a Ctrl-Z byte ends the data wherever it
+// stands) and extended one whole record at a time.
+//
+// Failures raise RaisedError: 55 when the list is already open, 53 when it
+// does not exist, 54 when reading a list not open for reading, 62 when the
+// data ends inside a field, and the file system's numbers otherwise.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "errors/step_runner.h"
+#include "platform/file_system.h"
+#include "store/phone_record.h"
+
+namespace dg {
+
+inline constexpr const char* kPhoneListName = "DGLIST.DAT";
+
+class PhoneList {
+ public:
+  // The list is DGLIST.DAT in the directory, found in any letter case.
+  explicit PhoneList(FileSystem& files, std::string directory = ".");
+  // The list is the file at path, exactly as named.
+  static PhoneList at_path(FileSystem& files, std::string path);
+  ~PhoneList();
+  PhoneList(PhoneList&&) noexcept;
+
+  void open_list_for_reading();
+  bool list_at_end();
+  // Reads one field by the field reading rules into field (its earlier
+  // content is replaced; its capacity is reused).
+  void read_field(std::string& field);
+  // Reads the three fields, each as one step of steps.
+  void read_record(PhoneRecord& record, StepRunner& steps);
+  PhoneRecord read_record(StepRunner& steps);
+
+  // Opens for appending (creating an empty list if none), writes the record
+  // and closes: open, each line, and the close are steps of steps. The
+  // record is on disk before this returns.
+  void append_record(const PhoneRecord& record, StepRunner& steps);
+  // Creates the list afresh holding the one record; steps as append_record.
+  void create_list(const PhoneRecord& record, StepRunner& steps);
+  // Closes the list if it is open; nothing happens otherwise.
+  void close_list();
+
+  bool is_open() const;
+  // The path of the list as it exists now (any letter case), or the path a
+  // new list gets.
+  std::string path() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The text written for a field so that the reading rules give the typed
+// text back: the text itself, quoted when it holds a comma or begins with a
+// blank or a double quote. Where no exact form exists, the nearest text
+// that reads back is stored (see the definition).
+std::string stored_form(std::string_view text);
+
+}  // namespace dg
