@@ -43,7 +43,8 @@ void FieldReader::start(File& file) {
 }
 
 // Called only when every buffered byte has been used. A Ctrl-Z in the new
-// bytes becomes the end of the buffer, and no further refill is made.
+// bytes becomes the end of the buffer; once the end of the data has been
+// met (a Ctrl-Z or the end of the file), no further read is made.
 bool FieldReader::refill() {
   if (data_ended_) return false;
   std::size_t count = 0;
@@ -53,6 +54,7 @@ bool FieldReader::refill() {
   }
   next_ = buffer_.get();
   end_ = next_ + count;
+  if (count == 0) data_ended_ = true;
   if (const void* stop = std::memchr(next_, kEndOfData, count)) {
     end_ = static_cast<const char*>(stop);
     data_ended_ = true;

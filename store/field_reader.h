@@ -53,7 +53,7 @@ class FieldReader {
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   File* file_ = nullptr;
-  bool data_ended_ = false;  // a Ctrl-Z has been met
+  bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;
   bool resuming_ = false;  // a failed field read waits to be taken up again
