@@ -94,4 +94,54 @@ std::optional<Key> decode_alt_key(int status, wint_t value) {
   return std::nullopt;
 }
 
+namespace {
+// A control sequence longer than this is not from a key: the rest is read
+// as keys of their own.
+constexpr int kLongestSequence = 32;
+constexpr std::uint8_t kAltLeftBracket = 26;
+constexpr std::uint8_t kAltO = 24;
+
+bool is_sequence_parameter(int status, wint_t value) { return status == OK && value >= 0x20 && value <= 0x3F; }
+bool is_sequence_final(int status, wint_t value) { return status == OK && value >= 0x40 && value <= 0x7E; }
+}  // namespace
+
+bool EscapeTail::finish(Key key, bool taken, int status, wint_t value) {
+  key_ = key;
+  if (!taken) left_over_ = decode_key(status, value);
+  state_ = State::kDone;
+  return taken;
+}
+
+bool EscapeTail::take(int status, wint_t value) {
+  ++length_;
+  switch (state_) {
+    case State::kStart:
+      if (status == OK && value == '[') return (state_ = State::kCsi), true;
+      if (status == OK && value == 'O') return (state_ = State::kSs3), true;
+      if (std::optional<Key> alt = decode_alt_key(status, value)) return finish(*alt, true);
+      return finish(Key::character(key_code::kEscape), false, status, value);
+    case State::kCsi:
+    case State::kCsiParameters:
+      if (is_sequence_final(status, value)) return finish(Key::scan(kUnknownKey), true);
+      if (is_sequence_parameter(status, value) && length_ < kLongestSequence) {
+        return (state_ = State::kCsiParameters), true;
+      }
+      return finish(Key::scan(kUnknownKey), false, status, value);
+    case State::kSs3:
+      if (is_sequence_final(status, value)) return finish(Key::scan(kUnknownKey), true);
+      return finish(Key::scan(kUnknownKey), false, status, value);
+    case State::kDone: break;
+  }
+  return false;
+}
+
+Key EscapeTail::key() const {
+  switch (state_) {
+    case State::kCsi: return Key::scan(kAltLeftBracket);  // Esc [ and nothing more
+    case State::kSs3: return Key::scan(kAltO);            // Esc O and nothing more
+    case State::kCsiParameters: return Key::scan(kUnknownKey);
+    default: return key_;
+  }
+}
+
 }  // namespace dg

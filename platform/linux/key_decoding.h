@@ -23,4 +23,32 @@ std::optional<Key> decode_key(int status, wint_t value);
 // right after a lone Esc, or nothing when Esc and it are two keys.
 std::optional<Key> decode_alt_key(int status, wint_t value);
 
+// What came with a lone Esc, fed one input at a time as long as input is
+// there without waiting (curses has waited its escape delay already). Esc
+// alone is the Esc key; Esc with a letter or digit is Alt with it; Esc with
+// the rest of a control sequence that the terminal description does not
+// name (Home as tmux sends it to an xterm entry, say) is one key that every
+// entry drops, never Esc followed by "[1~" typed into the line.
+class EscapeTail {
+ public:
+  // Takes the next input. False when it does not belong to the Esc: it is
+  // then left_over(), a key of its own that comes after key().
+  bool take(int status, wint_t value);
+  // No more input belongs to the Esc.
+  bool done() const { return state_ == State::kDone; }
+  // The key the Esc and what came with it make (call when done, or when no
+  // more input is there).
+  Key key() const;
+  std::optional<Key> left_over() const { return left_over_; }
+
+ private:
+  enum class State { kStart, kCsi, kCsiParameters, kSs3, kDone };
+  bool finish(Key key, bool taken, int status = ERR, wint_t value = 0);
+
+  State state_ = State::kStart;
+  Key key_ = Key::character(key_code::kEscape);
+  std::optional<Key> left_over_;
+  int length_ = 0;
+};
+
 }  // namespace dg

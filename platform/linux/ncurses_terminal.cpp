@@ -37,9 +37,7 @@ void stop_flow_control() {
 
 int shown_rows() { return std::min(LINES, kScreenRows); }
 
-short pair_for(const TerminalColour& colour) {
-  return static_cast<short>(colour.foreground * 8 + colour.background);
-}
+constexpr int kBackgrounds = 8;
 
 }  // namespace
 
@@ -68,21 +66,29 @@ NcursesTerminal::~NcursesTerminal() {
 
 void NcursesTerminal::start_colours() {
   if (!has_colors() || start_color() != OK) return;
-  if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) {
+  if (COLORS >= 16 && COLOR_PAIRS >= 16 * kBackgrounds) {
     palette_ = 16;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * kBackgrounds) {
     palette_ = 8;
   } else {
     return;
   }
-  // Pair 0 is black on black, like the rest of a cleared PC screen.
-  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  // Pair 0 is the terminal's own default colours, which need not be black
+  // on black; so black on black gets a pair of its own where the terminal
+  // has one to spare, and is pair 0 with black declared its default where
+  // it has not (xterm's 64 pairs).
+  first_pair_ = COLOR_PAIRS > palette_ * kBackgrounds ? 1 : 0;
+  if (first_pair_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   for (short foreground = 0; foreground < palette_; ++foreground) {
-    for (short background = 0; background < 8; ++background) {
-      const short pair = static_cast<short>(foreground * 8 + background);
-      if (pair != 0) init_pair(pair, foreground, background);
+    for (short background = 0; background < kBackgrounds; ++background) {
+      const TerminalColour colour{foreground, false, background, false};
+      if (const short pair = pair_for(colour); pair != 0) init_pair(pair, foreground, background);
     }
   }
+}
+
+short NcursesTerminal::pair_for(const TerminalColour& colour) const {
+  return static_cast<short>(first_pair_ + colour.foreground * kBackgrounds + colour.background);
 }
 
 void NcursesTerminal::present(const CellGrid& cells, int cursor_row, int cursor_column) {
@@ -164,18 +170,19 @@ void NcursesTerminal::on_resize() {
 }
 
 std::optional<Key> NcursesTerminal::read_key(int timeout_ms) {
-  if (!too_small_ && !pending_.empty()) {
-    const Key key = pending_.front();
-    pending_.pop_front();
-    return key;
+  if (pending_.empty()) {
+    if (std::optional<Key> key = next_key(timeout_ms)) {
+      if (key->is_character(key_code::kEscape)) {
+        read_escape_tail();
+      } else {
+        pending_.push_back(*key);
+      }
+    }
   }
-  std::optional<Key> key = next_key(timeout_ms);
-  if (key && key->is_character(key_code::kEscape)) key = with_alt(*key);
-  if (key && too_small_) {
-    // Typed while the model cannot be seen: kept for when it can.
-    pending_.push_back(*key);
-    return std::nullopt;
-  }
+  // Keys typed while the model cannot be seen wait until it can.
+  if (too_small_ || pending_.empty()) return std::nullopt;
+  const Key key = pending_.front();
+  pending_.pop_front();
   return key;
 }
 
@@ -196,20 +203,23 @@ std::optional<Key> NcursesTerminal::next_key(int timeout_ms) {
   return decode_key(status, value);
 }
 
-std::optional<Key> NcursesTerminal::with_alt(Key escape) {
+void NcursesTerminal::read_escape_tail() {
   // curses has waited the escape delay already: whatever is there now came
-  // with the Esc, as Alt with a key does.
+  // with the Esc, as Alt with a key or a function key's sequence does.
+  EscapeTail tail;
   wtimeout(stdscr, 0);
-  wint_t value = 0;
-  const int status = wget_wch(stdscr, &value);
-  if (status == ERR) return escape;
-  if (std::optional<Key> alt = decode_alt_key(status, value)) return alt;
-  if (status == KEY_CODE_YES && value == KEY_RESIZE) {
-    on_resize();
-  } else if (std::optional<Key> next = decode_key(status, value)) {
-    pending_.push_back(*next);
+  while (!tail.done()) {
+    wint_t value = 0;
+    const int status = wget_wch(stdscr, &value);
+    if (status == ERR) break;
+    if (status == KEY_CODE_YES && value == KEY_RESIZE) {
+      on_resize();
+      break;
+    }
+    if (!tail.take(status, value)) break;
   }
-  return escape;
+  pending_.push_back(tail.key());
+  if (std::optional<Key> next = tail.left_over()) pending_.push_back(*next);
 }
 
 void NcursesTerminal::notice_hang_up(std::chrono::steady_clock::time_point started, int timeout_ms) {

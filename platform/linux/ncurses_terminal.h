@@ -14,6 +14,7 @@
 
 #include "platform/cells.h"
 #include "platform/key.h"
+#include "platform/linux/terminal_colours.h"
 #include "platform/terminal.h"
 
 namespace dg {
@@ -52,11 +53,13 @@ class NcursesTerminal final : public Terminal {
   void show_size_notice();
   void on_resize();
   std::optional<Key> next_key(int timeout_ms);
-  std::optional<Key> with_alt(Key key);
+  void read_escape_tail();
+  short pair_for(const TerminalColour& colour) const;
   void notice_hang_up(std::chrono::steady_clock::time_point started, int timeout_ms);
 
   bool utf8_ = false;
   int palette_ = 0;  // 16, 8, or 0 for a terminal without colour
+  int first_pair_ = 1;
   bool ended_ = false;
   bool too_small_ = false;
 
@@ -66,8 +69,8 @@ class NcursesTerminal final : public Terminal {
   CellGrid painted_{};  // what curses has been given
   bool painted_valid_ = false;
 
-  // Keys read while the screen is too small, or behind a lone Esc: handed
-  // out first, in order.
+  // Keys read but not handed out yet, in order: those typed while the
+  // screen is too small, and a key that came right behind an Esc.
   std::deque<Key> pending_;
   std::chrono::steady_clock::time_point last_present_{};
 };

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dg {
 namespace {
@@ -120,6 +122,79 @@ INSTANTIATE_TEST_SUITE_P(
         AltCase{"Esc then point", OK, '.', std::nullopt},
         AltCase{"Esc then Enter", OK, '\r', std::nullopt},
         AltCase{"Esc then an arrow", KEY_CODE_YES, KEY_LEFT, std::nullopt}));
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+struct Input {
+  int status;
+  wint_t value;
+};
+
+struct TailCase {
+  const char* what;
+  std::vector<Input> after_escape;  // everything that was there without waiting
+  Key key;
+  std::optional<Key> left_over;
+};
+
+// Feeds the inputs as the terminal does: until one does not belong or the
+// tail is done.
+std::pair<Key, std::optional<Key>> read_tail(const std::vector<Input>& inputs) {
+  EscapeTail tail;
+  for (const Input& input : inputs) {
+    if (tail.done() || !tail.take(input.status, input.value)) break;
+  }
+  return {tail.key(), tail.left_over()};
+}
+
+class EscapeTailTest : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(EscapeTailTest, MakesOneKeyOfTheEscAndWhatCameWithIt) {
+  const TailCase& c = GetParam();
+  auto [key, left_over] = read_tail(c.after_escape);
+  EXPECT_EQ(describe(key), describe(c.key)) << c.what;
+  EXPECT_EQ(describe(left_over), describe(c.left_over)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EscAndWhatFollows, EscapeTailTest,
+    ::testing::Values(
+        // Nothing came with it: the Esc key.
+        TailCase{"lone Esc", {}, Key::character(27), std::nullopt},
+        // Alt with a letter.
+        TailCase{"Alt-A", {{OK, 'a'}}, Key::scan(30), std::nullopt},
+        // An unnamed sequence (Home as tmux sends it) is one dropped key.
+        TailCase{"ESC [ 1 ~", {{OK, '['}, {OK, '1'}, {OK, '~'}}, Key::scan(0), std::nullopt},
+        // A sequence with parameters and a letter final (Ctrl-Left).
+        TailCase{"ESC [ 1 ; 5 D", {{OK, '['}, {OK, '1'}, {OK, ';'}, {OK, '5'}, {OK, 'D'}}, Key::scan(0),
+                 std::nullopt},
+        // SS3 sequences take one final character.
+        TailCase{"ESC O P", {{OK, 'O'}, {OK, 'P'}}, Key::scan(0), std::nullopt},
+        // The key after a complete sequence is not eaten.
+        TailCase{"ESC [ A then q", {{OK, '['}, {OK, 'A'}, {OK, 'q'}}, Key::scan(0), std::nullopt},
+        // Esc [ and Esc O with nothing more are Alt with those keys.
+        TailCase{"Alt-[", {{OK, '['}}, Key::scan(26), std::nullopt},
+        TailCase{"Alt-O", {{OK, 'O'}}, Key::scan(24), std::nullopt},
+        // Esc and then a key that is no Alt key: two keys, in order.
+        TailCase{"Esc then point", {{OK, '.'}}, Key::character(27), Key::character('.')},
+        TailCase{"Esc then Enter", {{OK, '\r'}}, Key::character(27), Key::character(13)},
+        TailCase{"Esc then an arrow", {{KEY_CODE_YES, KEY_LEFT}}, Key::character(27), Key::scan(75)},
+        // A sequence broken off by another key: dropped, the key kept.
+        TailCase{"ESC [ 1 then Enter", {{OK, '['}, {OK, '1'}, {OK, '\r'}}, Key::scan(0), Key::character(13)}));
+
+TEST(EscapeTailTest, AnEndlessSequenceIsCutOff) {
+  EscapeTail tail;
+  ASSERT_TRUE(tail.take(OK, '['));
+  int taken = 0;
+  while (taken < 1000 && tail.take(OK, '1')) ++taken;
+  EXPECT_LT(taken, 100);
+  EXPECT_TRUE(tail.done());
+  EXPECT_EQ(tail.left_over(), Key::character('1'));
+}
 
 }  // namespace
 }  // namespace dg
