@@ -1,9 +1,7 @@
 // Wires the Linux platform into the shell and runs it.
-//
-// Stand-ins for the parts not built yet (the POSIX file system, the phone
-// list's code, the printer) sit at the bottom; they go when those land.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "commands/command_context.h"
@@ -11,7 +9,9 @@
 #include "console/console.h"
 #include "errors/error_trap.h"
 #include "platform/linux/ncurses_terminal.h"
+#include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
+#include "platform/linux/printer_factory.h"
 #include "platform/linux/shell_command_interpreter.h"
 #include "platform/linux/terminal_size.h"
 #include "platform/program_exit.h"
@@ -22,32 +22,15 @@
 namespace dg {
 namespace {
 
-// Stand-in: every file operation fails as a missing file.
-class UnbuiltFileSystem final : public FileSystem {
- public:
-  std::optional<std::string> find_any_case(const std::string&, const std::string&) override { return {}; }
-  std::unique_ptr<File> open_for_reading(const std::string&) override { throw RaisedError(53); }
-  std::unique_ptr<File> open_for_appending(const std::string&) override { throw RaisedError(53); }
-  std::unique_ptr<File> create(const std::string&) override { throw RaisedError(53); }
-  void remove(const std::string&) override { throw RaisedError(53); }
-};
-
-// Stand-in: no printer.
-class UnbuiltPrinter final : public Printer {
- public:
-  void send(std::uint8_t) override { throw RaisedError(57); }
-  void end_job() override {}
-};
-
 int run(NcursesTerminal& terminal, StopSignals& signals) {
   Console console(terminal, signals);
-  UnbuiltFileSystem files;
+  PosixFileSystem files;
   PhoneList list(files);
   ShellCommandInterpreter interpreter(
       files, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); });
   ErrorTrap trap(console);
-  UnbuiltPrinter printer;
-  PrinterLine printer_line(printer, console);
+  std::unique_ptr<Printer> printer = make_printer_from_environment();
+  PrinterLine printer_line(*printer, console);
   CommandContext context{console, trap, list, interpreter, printer_line};
   int status = exit_status::kUnhandledError;
   const char* failure = nullptr;
@@ -79,11 +62,3 @@ int main() {
     return dg::exit_status::kUnhandledError;
   }
 }
-
-// --- stand-ins until the phone list store lands ---------------------------
-namespace dg {
-struct PhoneList::State {};
-PhoneList::PhoneList(FileSystem&, std::string) {}
-PhoneList::~PhoneList() = default;
-void PhoneList::close_list() {}
-}  // namespace dg
