@@ -24,7 +24,8 @@ void FilePrinter::open_file() {
   do {
     fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw RaisedError(error_number_for_errno(errno));
+  // The file is created when missing, so a missing entry is its folder.
+  if (fd < 0) throw RaisedError(error_number_for_errno(errno, errno == ENOENT));
   fd_ = fd;
 }
 
