@@ -44,7 +44,7 @@ constexpr int kBackgrounds = 8;
 NcursesTerminal::NcursesTerminal() {
   std::setlocale(LC_ALL, "");
   utf8_ = locale_is_utf8();
-  use_env(FALSE);  // the size comes from the terminal, as the start-up check saw it
+  use_tioctl(TRUE);  // the size comes from the terminal, as the start-up check saw it
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     throw std::runtime_error("the terminal type is not known to curses");
   }
@@ -170,7 +170,9 @@ void NcursesTerminal::on_resize() {
 }
 
 std::optional<Key> NcursesTerminal::read_key(int timeout_ms) {
-  if (pending_.empty()) {
+  // While the screen is too small input is still read, for the resize
+  // that ends it.
+  if (pending_.empty() || too_small_) {
     if (std::optional<Key> key = next_key(timeout_ms)) {
       if (key->is_character(key_code::kEscape)) {
         read_escape_tail();

@@ -301,6 +301,23 @@ class DialguardSession:
         self._tmux("resize-window", "-t", self.SESSION, "-x", str(columns), "-y", str(rows))
         self.rows, self.columns = rows, columns
 
+    def program_pid(self):
+        """The process id of the binary (the wrapper shell's child), or None."""
+        shell = self._tmux("display-message", "-p", "-t", self.SESSION, "#{pane_pid}").strip()
+        try:
+            with open(f"/proc/{shell}/task/{shell}/children") as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        return int(children[0]) if children else None
+
+    def signal(self, signal_number):
+        """Sends a signal to the binary itself."""
+        pid = self.program_pid()
+        if pid is None:
+            raise AssertionError("the program is not running")
+        os.kill(pid, signal_number)
+
     # --- screen ---------------------------------------------------------
 
     def screen(self):
