@@ -77,8 +77,15 @@ void NcursesTerminal::start_colours() {
   // on black; so black on black gets a pair of its own where the terminal
   // has one to spare, and is pair 0 with black declared its default where
   // it has not (xterm's 64 pairs).
+  // Pair 0 otherwise stays the terminal's own colours, shown only beyond
+  // the 80 x 25 screen; leaving it so makes the colour reset that ends each
+  // refresh the shortest.
   first_pair_ = COLOR_PAIRS > palette_ * kBackgrounds ? 1 : 0;
-  if (first_pair_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  if (first_pair_ == 0) {
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  } else {
+    use_default_colors();
+  }
   for (short foreground = 0; foreground < palette_; ++foreground) {
     for (short background = 0; background < kBackgrounds; ++background) {
       const TerminalColour colour{foreground, false, background, false};
