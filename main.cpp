@@ -1,7 +1,7 @@
 // Wires the Linux platform into the shell and runs it.
 //
-// Stand-ins for the parts not built yet (the POSIX file system, the phone
-// list's code, the printer) sit at the bottom; they go when those land.
+// Stand-ins for the parts not built yet (the POSIX file system and the
+// printer) stand below; they go when those land.
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -79,11 +79,3 @@ int main() {
     return dg::exit_status::kUnhandledError;
   }
 }
-
-// --- stand-ins until the phone list store lands ---------------------------
-namespace dg {
-struct PhoneList::State {};
-PhoneList::PhoneList(FileSystem&, std::string) {}
-PhoneList::~PhoneList() = default;
-void PhoneList::close_list() {}
-}  // namespace dg
