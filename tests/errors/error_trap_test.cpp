@@ -287,8 +287,8 @@ TEST_F(ErrorTrapTest, ErrorWhileTheTrapWaitsEndsTheRunWithTheReport) {
   EXPECT_EQ(calls, 1);
   // The question stood in column 80 of row 24, so the new row scrolls.
   EXPECT_EQ(row_trimmed(console, 24), "Error 53");
-  EXPECT_EQ(colour_at(console, 24, 1), "7/0");
-  EXPECT_EQ(colour_at(console, 24, 8), "7/0");
+  // The whole new row is light grey on black, not the question's red.
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(colour_at(console, 24, column), "7/0") << column;
   EXPECT_EQ(console.foreground(), 7);
   EXPECT_EQ(console.background(), 0);
 }
