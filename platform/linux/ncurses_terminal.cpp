@@ -76,10 +76,9 @@ void NcursesTerminal::start_colours() {
   // Pair 0 is the terminal's own default colours, which need not be black
   // on black; so black on black gets a pair of its own where the terminal
   // has one to spare, and is pair 0 with black declared its default where
-  // it has not (xterm's 64 pairs).
-  // Pair 0 otherwise stays the terminal's own colours, shown only beyond
-  // the 80 x 25 screen; leaving it so makes the colour reset that ends each
-  // refresh the shortest.
+  // it has not (xterm's 64 pairs). Left as the terminal's own, pair 0 shows
+  // only beyond the 80 x 25 screen and makes the colour reset that ends
+  // each refresh the shortest.
   first_pair_ = COLOR_PAIRS > palette_ * kBackgrounds ? 1 : 0;
   if (first_pair_ == 0) {
     assume_default_colors(COLOR_BLACK, COLOR_BLACK);
