@@ -4,7 +4,7 @@ Each DialguardSession starts its own tmux server on a socket in a fresh
 temporary directory (never the user's tmux), with a fixed pane size, TERM and
 locale, and the binary running in a temporary working directory under
 
-    sh -c 'BIN; printf "[exit %d]" $?; exec sleep ...'
+    sh -c 'trap : INT; BIN; printf "[exit %d]" $?; exec sleep ...'
 
 so that after the program ends the pane keeps the screen it left behind, with
 "[exit N]" where the shell's prompt would come. Keys go in with send-keys;
@@ -165,6 +165,10 @@ class Screen:
         """Every row, trailing blanks removed, joined by newlines."""
         return "\n".join(self.row_trimmed(row) for row in range(1, self.rows + 1))
 
+    def flat_text(self):
+        """Every row in full, run together: text the terminal wrapped reads whole."""
+        return "".join(self.row_text(row) for row in range(1, self.rows + 1))
+
     def find(self, needle):
         """(row, column) where needle first stands, or None."""
         for row in range(1, self.rows + 1):
@@ -249,7 +253,9 @@ class DialguardSession:
         if terminfo:
             env["TERMINFO"] = terminfo
         env.update(self.extra_env)
-        command = (f"{shlex.quote(self.binary)}; printf '[exit %d]' \"$?\"; exec sleep 100000")
+        # The wrapper outlives Ctrl-C (a handler, not an ignore, so that the
+        # program starts with the default action as from a shell).
+        command = (f"trap : INT; {shlex.quote(self.binary)}; printf '[exit %d]' \"$?\"; exec sleep 100000")
         arguments = ["new-session", "-d", "-s", self.SESSION, "-x", str(self.columns),
                      "-y", str(self.rows), "-c", self.workdir]
         for name, value in env.items():
@@ -294,6 +300,23 @@ class DialguardSession:
     def resize(self, rows, columns):
         self._tmux("resize-window", "-t", self.SESSION, "-x", str(columns), "-y", str(rows))
         self.rows, self.columns = rows, columns
+
+    def program_pid(self):
+        """The process id of the binary (the wrapper shell's child), or None."""
+        shell = self._tmux("display-message", "-p", "-t", self.SESSION, "#{pane_pid}").strip()
+        try:
+            with open(f"/proc/{shell}/task/{shell}/children") as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        return int(children[0]) if children else None
+
+    def signal(self, signal_number):
+        """Sends a signal to the binary itself."""
+        pid = self.program_pid()
+        if pid is None:
+            raise AssertionError("the program is not running")
+        os.kill(pid, signal_number)
 
     # --- screen ---------------------------------------------------------
 
