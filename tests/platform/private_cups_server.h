@@ -6,7 +6,8 @@
 //
 // Its backend "capture" writes the bytes of each job to a file of the
 // queue's folder; "no-paper" swallows the job and reports that the
-// printer has run out of paper.
+// printer has run out of paper. With DIALGUARD_KEEP_CUPS set, the folder
+// (logs, spool, configuration) is kept for a look after a failure.
 #include <string>
 #include <vector>
 
