@@ -117,23 +117,27 @@ void print_record(CommandContext& context, const PhoneRecord& record) {
   });
 }
 
-// Ends the listing's print job however the listing ends: what was printed
-// before an Abort or a break is delivered as it stands.
+// Ends the listing's print job when the listing is left before its own
+// end step (an Abort, a break): what was printed is delivered as it stands.
 class PrintJobGuard {
  public:
   explicit PrintJobGuard(PrinterLine& printer) : printer_(printer) {}
   ~PrintJobGuard() {
+    if (dismissed_) return;
     try {
       printer_.end_listing();
     } catch (...) {
       // The listing is being given up already; there is no one to tell.
     }
   }
+  // The listing ends its job itself, under the error trap.
+  void dismiss() { dismissed_ = true; }
   PrintJobGuard(const PrintJobGuard&) = delete;
   PrintJobGuard& operator=(const PrintJobGuard&) = delete;
 
  private:
   PrinterLine& printer_;
+  bool dismissed_ = false;
 };
 
 void list_on_printer(CommandContext& context) {
@@ -148,6 +152,7 @@ void list_on_printer(CommandContext& context) {
     read_whole_record(context, record);
     print_record(context, record);
   }
+  job.dismiss();
   context.trap.run_step([&] { context.printer.end_listing(); });
   close_list(context);
 }
