@@ -168,12 +168,27 @@ void FieldReader::finish_line_end() {
   return true;
 }
 
+// The commonest line of all, plain text (beginning with neither a blank
+// nor a quote) ended by exactly CR LF, taken where it starts far enough
+// from the end of the buffer that no bound needs checking on the way.
+[[gnu::always_inline]] inline bool FieldReader::scan_plain_line(const char*& next, Span& field) const {
+  const char* at = next;
+  if (end_ - at < kPlainLineWindow || *at == ' ' || *at == '"') return false;
+  const char* stop = find_unquoted_field_end_in_256(at);
+  if (stop - at >= static_cast<std::ptrdiff_t>(kMaxFieldLength)) return false;
+  if (stop[0] != '\r' || stop[1] != '\n' || stop[2] == '\n') return false;
+  field = Span{at, stop};
+  next = stop + 2;
+  return true;
+}
+
 bool FieldReader::read_record_within_buffer(std::string& first, std::string& second, std::string& third) {
   if (resuming_) return false;
   const char* next = next_;
   LineEnd line_end = line_end_;
   Span spans[3];
   for (Span& span : spans) {
+    if (line_end == LineEnd::kNone && scan_plain_line(next, span)) continue;
     if (!scan_field_within_buffer(next, line_end, span)) return false;
   }
   set_text(first, spans[0]);

@@ -56,6 +56,9 @@ class FieldReader {
   static const char* skip_line_end(const char* next, const char* end, LineEnd& state);
   void finish_line_end();
   bool scan_field_within_buffer(const char*& next, LineEnd& line_end, Span& field) const;
+  // 256 bytes of scan, 16 more read by it, and the line end after.
+  static constexpr std::ptrdiff_t kPlainLineWindow = 256 + 16;
+  bool scan_plain_line(const char*& next, Span& field) const;
   void begin_line_end(char terminator);
   void continue_field(std::string& field);
   void skip_leading_spaces();
