@@ -7,7 +7,7 @@ handles, CR LF lines) this runs the real binary in a pseudo-terminal, types
 the number to "End of Search." appearing in the program's output. In the
 same run it times `grep -c -F -x` of the same number on the same file.
 Each is the best of a few runs, with the file in the page cache. It also
-reports the peak memory (ru_maxrss) of the program at each size.
+reports the peak memory (VmHWM) of the program at each size.
 
     python3 bench/check_scan.py build/dialguard [--sizes 10000,100000] [--runs 5]
 
@@ -124,8 +124,20 @@ class PtyProgram:
     def send(self, keys):
         os.write(self.fd, keys)
 
+    def memory_kib(self):
+        """The child's peak resident memory since it started the program
+        (VmHWM) and its anonymous resident memory now (RssAnon), in KiB.
+        ru_maxrss from wait4 would also count the Python process that the
+        pty fork copied before the exec, so /proc is read instead."""
+        fields = {}
+        with open(f"/proc/{self.pid}/status") as status:
+            for line in status:
+                name, _, value = line.partition(":")
+                fields[name] = value.split()[0] if value.split() else ""
+        return int(fields["VmHWM"]), int(fields["RssAnon"])
+
     def finish(self):
-        """Quits at the prompt; returns the child's peak memory in KiB."""
+        """Quits at the prompt and waits for the program to end."""
         self.send(b".q\r")
         self.wait_for(b"Press any key")
         self.send(b" ")
@@ -135,15 +147,14 @@ class PtyProgram:
                     continue
             except RuntimeError:
                 break
-        _, status, usage = os.wait4(self.pid, 0)
+        _, status = os.waitpid(self.pid, 0)
         os.close(self.fd)
         if status != 0:
             raise RuntimeError(f"the program ended with status {status}")
-        return usage.ru_maxrss
 
 
 def time_checks(binary, directory, runs):
-    """Best time of runs Checks in one run of the program, and its peak RSS."""
+    """Best time of runs Checks in one run of the program, and its memory."""
     program = PtyProgram(binary, directory)
     program.wait_for(b"[DIALGUARD]>")
     best = float("inf")
@@ -164,7 +175,9 @@ def time_checks(binary, directory, runs):
         program.send(b" ")
         program.mark()
         program.wait_for(b"[DIALGUARD]>")
-    return best, program.finish()
+    peak_kib, anonymous_kib = program.memory_kib()
+    program.finish()
+    return best, peak_kib, anonymous_kib
 
 
 def main():
@@ -178,7 +191,7 @@ def main():
         raise SystemExit("grep is needed")
     sizes = [int(s) for s in args.sizes.split(",")]
     print(f"Check of an absent number: best of {args.runs} runs each, file in the page cache")
-    print(f"{'records':>9} {'MiB':>7} {'check ms':>9} {'grep ms':>8} {'ratio':>6} {'peak RSS KiB':>13}")
+    print(f"{'records':>9} {'MiB':>7} {'check ms':>9} {'grep ms':>8} {'ratio':>6} {'peak RSS KiB':>13} {'anon KiB':>9}")
     results = {}
     with tempfile.TemporaryDirectory(prefix="dialguard-bench-") as scratch:
         for size in sizes:
@@ -187,20 +200,24 @@ def main():
             path = os.path.join(directory, "DGLIST.DAT")
             make_list(path, size)
             grep_s = time_grep(path, args.runs)
-            check_s, peak_kib = time_checks(binary, directory, args.runs)
-            results[size] = (check_s, grep_s, peak_kib)
+            check_s, peak_kib, anonymous_kib = time_checks(binary, directory, args.runs)
+            results[size] = (check_s, grep_s, peak_kib, anonymous_kib)
             mib = os.path.getsize(path) / (1 << 20)
             print(f"{size:>9} {mib:>7.1f} {check_s * 1000:>9.1f} {grep_s * 1000:>8.1f} "
-                  f"{check_s / grep_s:>6.2f} {peak_kib:>13}", flush=True)
+                  f"{check_s / grep_s:>6.2f} {peak_kib:>13} {anonymous_kib:>9}", flush=True)
             os.remove(path)
     print("targets: at 1 000 000 records the Check within 1.5 x grep's time;")
     print("         peak RSS at 1 000 000 less than 1 MiB above that at 10 000")
+    print("(peak RSS is VmHWM, library pages included; anon KiB is the heap and stack after the")
+    print(" Checks, where a scan that held records would show)")
     if 1000000 in results:
-        check_s, grep_s, _ = results[1000000]
+        check_s, grep_s = results[1000000][:2]
         print(f"time:   {check_s / grep_s:.2f} x grep -> {'met' if check_s <= 1.5 * grep_s else 'missed'}")
     if 10000 in results and 1000000 in results:
         growth = results[1000000][2] - results[10000][2]
-        print(f"memory: {growth} KiB more at 1 000 000 -> {'met' if growth < 1024 else 'missed'}")
+        anonymous_growth = results[1000000][3] - results[10000][3]
+        print(f"memory: peak RSS {growth} KiB more at 1 000 000 -> {'met' if growth < 1024 else 'missed'}; "
+              f"anonymous {anonymous_growth} KiB more")
 
 
 if __name__ == "__main__":
