@@ -44,7 +44,7 @@ constexpr int kBackgrounds = 8;
 NcursesTerminal::NcursesTerminal() {
   std::setlocale(LC_ALL, "");
   utf8_ = locale_is_utf8();
-  use_env(FALSE);  // the size comes from the terminal, as the start-up check saw it
+  use_tioctl(TRUE);  // the size comes from the terminal, as the start-up check saw it
   if (newterm(nullptr, stdout, stdin) == nullptr) {
     throw std::runtime_error("the terminal type is not known to curses");
   }
@@ -76,9 +76,15 @@ void NcursesTerminal::start_colours() {
   // Pair 0 is the terminal's own default colours, which need not be black
   // on black; so black on black gets a pair of its own where the terminal
   // has one to spare, and is pair 0 with black declared its default where
-  // it has not (xterm's 64 pairs).
+  // it has not (xterm's 64 pairs). Left as the terminal's own, pair 0 shows
+  // only beyond the 80 x 25 screen and makes the colour reset that ends
+  // each refresh the shortest.
   first_pair_ = COLOR_PAIRS > palette_ * kBackgrounds ? 1 : 0;
-  if (first_pair_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  if (first_pair_ == 0) {
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  } else {
+    use_default_colors();
+  }
   for (short foreground = 0; foreground < palette_; ++foreground) {
     for (short background = 0; background < kBackgrounds; ++background) {
       const TerminalColour colour{foreground, false, background, false};
@@ -170,7 +176,9 @@ void NcursesTerminal::on_resize() {
 }
 
 std::optional<Key> NcursesTerminal::read_key(int timeout_ms) {
-  if (pending_.empty()) {
+  // While the screen is too small input is still read, for the resize
+  // that ends it.
+  if (pending_.empty() || too_small_) {
     if (std::optional<Key> key = next_key(timeout_ms)) {
       if (key->is_character(key_code::kEscape)) {
         read_escape_tail();

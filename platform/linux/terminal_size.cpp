@@ -16,8 +16,10 @@ std::optional<std::string> terminal_size_problem(int rows, int columns) {
 bool terminal_is_large_enough() {
   winsize size{};
   std::optional<std::string> problem;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) {
-    problem = "dialguard: standard output is not a terminal; it needs a terminal of at least 80 columns and 24 rows";
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || !isatty(STDIN_FILENO)) {
+    // Keys come from the terminal as well: a file or pipe on standard input
+    // would end every key wait at once.
+    problem = "dialguard: needs a terminal of at least 80 columns and 24 rows on its standard input and output";
   } else {
     problem = terminal_size_problem(size.ws_row, size.ws_col);
   }

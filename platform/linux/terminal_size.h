@@ -14,7 +14,8 @@ inline constexpr int kNeededColumns = 80;
 std::optional<std::string> terminal_size_problem(int rows, int columns);
 
 // Checks the terminal on standard output (TIOCGWINSZ), before curses
-// starts. When it is too small, or standard output is not a terminal,
+// starts. When it is too small, or standard input or output is not a
+// terminal,
 // writes a one-line message naming the size needed on standard error and
 // returns false; main then exits with status 1 before drawing anything.
 bool terminal_is_large_enough();
