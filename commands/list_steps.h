@@ -3,8 +3,9 @@
 // the error trap: a failure shows its message and Retry repeats exactly the
 // operation that failed (for a record, the one field that failed).
 //
-// Failures: each raises nothing itself; an Abort at the trap leaves by
-// CommandAbandoned, with the list as the failed operation left it.
+// Failures: no error comes out of these; the trap shows it and either runs
+// the operation again (Retry) or leaves by CommandAbandoned (Abort), with
+// the list as the failed operation left it.
 #include "commands/command_context.h"
 #include "store/phone_record.h"
 
