@@ -261,7 +261,9 @@ void FieldReader::read_unquoted(std::string& field) {
     if (!has_data()) throw RaisedError(error_number::kInputPastEnd);
     const char* limit = next_ + std::min<std::size_t>(room, end_ - next_);
     const char* stop = find_unquoted_field_end(next_, limit);
-    field.append(next_, stop);
+    // Pointer and count: the iterator-pair append goes through replace(),
+    // a tenth of the cost of a scan.
+    field.append(next_, static_cast<std::size_t>(stop - next_));
     next_ = stop;
     if (stop != limit) break;
   }
@@ -278,7 +280,7 @@ bool FieldReader::read_quoted(std::string& field) {
     const std::size_t span = std::min<std::size_t>(room, end_ - next_);
     const char* quote = static_cast<const char*>(std::memchr(next_, '"', span));
     const char* stop = quote != nullptr ? quote : next_ + span;
-    field.append(next_, stop);
+    field.append(next_, static_cast<std::size_t>(stop - next_));
     next_ = stop;
     if (quote != nullptr) break;
   }
