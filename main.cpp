@@ -1,10 +1,9 @@
 // Wires the Linux platform into the shell and runs it.
-//
-// A stand-in for the part not built yet (the printer) stands below; it goes
-// when that lands.
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
@@ -13,6 +12,7 @@
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
+#include "platform/linux/printer_factory.h"
 #include "platform/linux/shell_command_interpreter.h"
 #include "platform/linux/terminal_size.h"
 #include "platform/program_exit.h"
@@ -23,13 +23,6 @@
 namespace dg {
 namespace {
 
-// Stand-in: no printer.
-class UnbuiltPrinter final : public Printer {
- public:
-  void send(std::uint8_t) override { throw RaisedError(57); }
-  void end_job() override {}
-};
-
 int run(NcursesTerminal& terminal, StopSignals& signals) {
   Console console(terminal, signals);
   PosixFileSystem files;
@@ -37,21 +30,21 @@ int run(NcursesTerminal& terminal, StopSignals& signals) {
   ShellCommandInterpreter interpreter(
       files, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); });
   ErrorTrap trap(console);
-  UnbuiltPrinter printer;
-  PrinterLine printer_line(printer, console);
+  std::unique_ptr<Printer> printer = make_printer_from_environment();
+  PrinterLine printer_line(*printer, console);
   CommandContext context{console, trap, list, interpreter, printer_line};
   int status = exit_status::kUnhandledError;
-  const char* failure = nullptr;
+  std::string failure;
   try {
     run_dialguard(context);
   } catch (const ProgramExit& exit) {
     status = exit.status();
   } catch (const std::exception& error) {
-    failure = error.what();
+    failure = error.what();  // kept: the exception is gone after the handler
   }
   // Every way out leaves the last screen in view above the shell's prompt.
   terminal.shutdown(console.cells(), console.cursor_row(), console.cursor_column());
-  if (failure) std::fprintf(stderr, "dialguard: %s\n", failure);
+  if (!failure.empty()) std::fprintf(stderr, "dialguard: %s\n", failure.c_str());
   return status;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The printer as the View command sees it: one character at a time, each
-// answered by the printer's status. A listing is one print job.
+// answered by the printer's status. A listing is one print job: the first
+// character sent after end_job (or at the start) begins a new one.
 
 #include <cstdint>
 
@@ -9,11 +10,16 @@ namespace dg {
 class Printer {
  public:
   virtual ~Printer() = default;
-  // Sends one character; raises 27 (out of paper), 57 (I/O error, off line)
-  // or 24 (time-out) when the printer does not take it.
+  // Sends one character; raises 27 (out of paper), else 57 (I/O error, off
+  // line, no printer), else 24 (time-out) when the printer does not take
+  // it; a character that raised was not taken. Destinations that are files
+  // raise the file error instead (61 for a full disk).
   virtual void send(std::uint8_t character) = 0;
-  // Ends the current print job (spools it, closes the pipe); the next
-  // send() starts a new job. Raises like send().
+  // Ends the current print job: delivers what it still holds (spools it,
+  // ends the command it is piped to) and lets go of the printer. Nothing
+  // happens when no job is open. Raises like send() when the job cannot be
+  // delivered; called again, it tries again with what is still held, if
+  // anything.
   virtual void end_job() = 0;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+// A printer that is the system's default print queue, through the CUPS
+// client library: each listing is one raw job whose bytes are exactly the
+// listing's, streamed to the print server as it is printed. The job is
+// begun by the listing's first character, so a queue that cannot take it
+// is reported there.
+//
+// Failures: 57 when there is no print server, no default queue, the queue
+// is stopped or refuses the job, or the job breaks off; 24 when the server
+// does not answer within the time-out; 27 when the queue reports that it
+// is out of paper. A job that fails is over; the next character begins a
+// new one.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/printer.h"
+
+struct _http_s;
+
+namespace dg {
+
+class CupsPrinter final : public Printer {
+ public:
+  // The server named by the CUPS client's own settings (CUPS_SERVER,
+  // client.conf), read again for every job.
+  explicit CupsPrinter(std::chrono::milliseconds timeout);
+  ~CupsPrinter() override;  // finishes a job still open, as far as it goes
+
+  void send(std::uint8_t character) override;
+  // Finishes the job: the server prints what it holds.
+  void end_job() override;
+
+ private:
+  void start_job();
+  void connect();
+  void create_job_on_default_queue();
+  void write_held();
+  [[noreturn]] void give_up_job(int error_number);
+  int failure_number() const;
+  void disconnect();
+  static int on_timeout(_http_s* http, void* printer);
+
+  std::chrono::milliseconds timeout_;
+  _http_s* http_ = nullptr;
+  std::string queue_;
+  int job_id_ = 0;
+  bool timed_out_ = false;
+  std::string held_;
+};
+
+}  // namespace dg

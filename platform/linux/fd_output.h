@@ -1,0 +1,23 @@
+#pragma once
+// Writing a printer's bytes to a file descriptor: interrupted calls made
+// again, a pipe whose reader has gone reported as EPIPE rather than by the
+// signal that would end the program, and a descriptor that takes nothing
+// given up at a deadline.
+#include <chrono>
+#include <cstddef>
+
+namespace dg {
+
+using PrinterClock = std::chrono::steady_clock;
+
+// Writes size bytes of data to fd. Returns 0 when all were written, else
+// the errno of the failure (ETIMEDOUT when a non-blocking descriptor took
+// nothing until deadline); written tells how many bytes went before it.
+int write_all(int fd, const char* data, std::size_t size, std::size_t& written,
+              PrinterClock::time_point deadline);
+
+// Lines are handed on as they end, and long runs without a line end in
+// pieces of this size.
+inline constexpr std::size_t kPrinterChunk = 4096;
+
+}  // namespace dg

@@ -1,0 +1,45 @@
+#pragma once
+// A printer that is a command: each listing's bytes are piped to one run
+// of the command line (through /bin/sh -c), line by line as each printed
+// line ends; the listing's end closes the pipe and waits for the command.
+// The command runs in a process group of its own, so the break key does
+// not reach it, with its output and error output thrown away.
+//
+// Failures: 57 when the command cannot be started, breaks the pipe (the
+// run is over then; the next character starts a new one), cannot run
+// (status 126, 127), fails or is killed; 24 when it takes no bytes, or
+// does not end once its input has ended, within the time-out.
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+#include "platform/printer.h"
+
+namespace dg {
+
+class PipePrinter final : public Printer {
+ public:
+  PipePrinter(std::string command_line, std::chrono::milliseconds timeout);
+  ~PipePrinter() override;  // ends a run still open without waiting long
+
+  void send(std::uint8_t character) override;
+  void end_job() override;
+
+ private:
+  void forget_unfinished_run();
+  void start_command();
+  void write_held();
+  void close_pipe();
+  // The command's exit, waited for up to the time-out: 0 when it
+  // succeeded, else the error number.
+  int wait_for_command();
+  [[noreturn]] void give_up_run();
+
+  std::string command_line_;
+  std::chrono::milliseconds timeout_;
+  int pipe_fd_ = -1;   // the end we write to
+  pid_t command_ = -1;  // the run in progress, or one waited for
+  std::string held_;
+};
+
+}  // namespace dg

@@ -1,0 +1,92 @@
+// A printer that is a command: the listing's bytes on its standard input,
+// one run per listing, and 57 or 24 when the command does not play along.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/linux/pipe_printer.h"
+#include "platform/raised_error.h"
+#include "tests/platform/printer_test_support.h"
+
+namespace dg {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::error_of;
+using testing::file_bytes;
+using testing::sample_listing;
+using testing::send_text;
+using testing::TempDirectory;
+
+TEST(PipePrinterTest, TheListingReachesTheCommandByteForByte) {
+  TempDirectory directory;
+  const std::string out = directory.path("out.txt");
+  PipePrinter printer("cat > '" + out + "'", 5s);
+  send_text(printer, sample_listing());
+  printer.end_job();
+  EXPECT_EQ(file_bytes(out), sample_listing());
+}
+
+TEST(PipePrinterTest, EachListingIsOneRunOfTheCommand) {
+  TempDirectory directory;
+  const std::string out = directory.path("out.txt");
+  const std::string runs = directory.path("runs.txt");
+  PipePrinter printer("cat >> '" + out + "'; echo run >> '" + runs + "'", 5s);
+  send_text(printer, "first\r\n");
+  printer.end_job();
+  send_text(printer, "second, cut off mid-line");
+  printer.end_job();
+  EXPECT_EQ(file_bytes(out), "first\r\nsecond, cut off mid-line");
+  EXPECT_EQ(file_bytes(runs), "run\nrun\n");
+}
+
+// The failure shows at the character that meets the broken pipe, or at the
+// listing's end when the bytes still fitted in the pipe.
+int error_printing_to(const std::string& command_line) {
+  PipePrinter printer(command_line, 5s);
+  const int at_send = error_of([&] { send_text(printer, sample_listing()); });
+  const int at_end = error_of([&] { printer.end_job(); });
+  return at_send ? at_send : at_end;
+}
+
+TEST(PipePrinterTest, ACommandThatCannotRunOrFailsIs57) {
+  EXPECT_EQ(error_printing_to("/nonexistent/lp -d office"), 57) << "not found";
+  TempDirectory directory;
+  const std::string not_executable = directory.path("lp");
+  testing::write_file(not_executable, "#!/bin/sh\n");
+  EXPECT_EQ(error_printing_to("'" + not_executable + "'"), 57) << "not executable";
+  EXPECT_EQ(error_printing_to("cat > /dev/null; exit 3"), 57) << "fails";
+  EXPECT_EQ(error_printing_to("kill -9 $$"), 57) << "killed";
+}
+
+TEST(PipePrinterTest, ABrokenPipeIs57AndTheNextCharacterStartsANewRun) {
+  TempDirectory directory;
+  const std::string out = directory.path("out.txt");
+  const std::string gate = directory.path("gate");
+  // The first run takes nothing and ends; later runs copy their input.
+  PipePrinter printer("if [ -e '" + gate + "' ]; then cat >> '" + out + "'; else touch '" + gate + "'; fi", 5s);
+  printer.send('x');
+  printer.send('\n');  // may still fit in the pipe before the command has ended
+  int error = 0;
+  for (int tries = 0; tries < 200 && error == 0; ++tries) {
+    error = error_of([&] { printer.send('\n'); });
+    if (error == 0) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(error, 57);
+  send_text(printer, "again\r\n");
+  printer.end_job();
+  EXPECT_EQ(file_bytes(out), "again\r\n");
+}
+
+TEST(PipePrinterTest, ACommandThatTakesNothingTimesOutWith24) {
+  PipePrinter printer("exec sleep 5", 200ms);
+  int error = 0;
+  for (int sent = 0; sent < (1 << 20) && error == 0; ++sent) {
+    error = error_of([&] { printer.send('x'); });
+  }
+  EXPECT_EQ(error, 24);
+}
+
+}  // namespace
+}  // namespace dg
