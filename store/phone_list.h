@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "errors/step_runner.h"
 #include "platform/file_system.h"
@@ -39,12 +39,16 @@ class PhoneList {
   PhoneRecord read_record(StepRunner& steps);
 
   // Opens for appending (creating an empty list if none), writes the record
-  // and closes: open, each line, and the close are steps of steps. The
-  // record is on disk before this returns.
+  // and closes: the open, each line, the sync and the close are steps of
+  // steps. The record is on disk before this returns. A failed line is cut
+  // back before its error goes on, and a record that is given up (any
+  // exception but a retried error leaves here) is cut back entirely, so the
+  // file never holds part of a record; records written before stay.
   void append_record(const PhoneRecord& record, StepRunner& steps);
   // Creates the list afresh holding the one record; steps as append_record.
   void create_list(const PhoneRecord& record, StepRunner& steps);
-  // Closes the list if it is open; nothing happens otherwise.
+  // Closes the list if it is open; nothing happens otherwise. A close that
+  // fails raises and leaves the list open, so that it can be retried.
   void close_list();
 
   // How long each lock of the list may be waited for. Without a limit (the

@@ -1,0 +1,63 @@
+#pragma once
+// Cuts the fields of the phone list out of a file opened for reading,
+// through a 64 KiB buffer refilled from the file (memory does not grow with
+// the list). Each refill is made under a shared lock, so it never sees a
+// record that another process is still writing. The first Ctrl-Z byte ends
+// the data; nothing after it is read.
+//
+// A field read that fails (error 62 when the data ends inside the field, or
+// the file's own error on a refill) can simply be called again: it goes on
+// where the failure stopped it, so the field comes out whole once the cause
+// has gone away.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace dg {
+
+inline constexpr std::size_t kMaxFieldLength = 255;
+
+class FieldReader {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  FieldReader();
+  // Starts reading file from its current position (its first byte).
+  void start(File& file);
+
+  // True when no unread data remains: the next byte is past the end of the
+  // file or is Ctrl-Z. Raises the file's error when a refill fails.
+  bool at_end();
+  // Reads the next field into field (replacing its content, reusing its
+  // capacity). Raises 62 when the data ends before the field has ended.
+  void read_field(std::string& field);
+
+ private:
+  enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
+  // What is still to be skipped of a line end already begun.
+  enum class LineEnd : unsigned char { kNone, kLineFeeds, kOneMoreThenLineFeeds };
+
+  bool has_data() { return next_ != end_ || refill(); }
+  bool refill();
+  void finish_line_end();
+  void begin_line_end(char terminator);
+  void continue_field(std::string& field);
+  void skip_leading_spaces();
+  void read_unquoted(std::string& field);
+  bool read_quoted(std::string& field);
+  void skip_after_quote();
+
+  std::unique_ptr<char[]> buffer_;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  File* file_ = nullptr;
+  bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
+  Phase phase_ = Phase::kLeadingSpaces;
+  LineEnd line_end_ = LineEnd::kNone;
+  bool resuming_ = false;  // a failed field read waits to be taken up again
+  std::string partial_;    // what that field held when it failed
+};
+
+}  // namespace dg

@@ -1,0 +1,36 @@
+#pragma once
+// Finding where an unquoted field stops: the first comma, CR or LF. This is
+// the inner loop of every scan of the list (a Check of an absent number
+// passes every byte of the file through it), so it looks at sixteen bytes
+// at a time where the processor allows.
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace dg {
+
+inline bool ends_unquoted_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+// The first comma, CR or LF in [begin, end), or end when there is none.
+inline const char* find_unquoted_field_end(const char* begin, const char* end) {
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
+                                      _mm_cmpeq_epi8(bytes, lf));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p != end && !ends_unquoted_field(*p)) ++p;
+  return p;
+}
+
+}  // namespace dg

@@ -1,0 +1,159 @@
+#include "store/phone_list.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/raised_error.h"
+#include "store/field_reader.h"
+#include "store/record_writer.h"
+
+namespace dg {
+
+namespace {
+
+enum class Mode { kClosed, kReading, kWriting };
+enum class WriteOpening { kAppend, kCreate };
+
+std::string join_path(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory == ".") return name;
+  if (directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+}  // namespace
+
+struct PhoneList::State {
+  State(FileSystem& file_system, std::string list_directory)
+      : files(file_system), directory(std::move(list_directory)) {}
+
+  std::string list_path() const;
+  void ensure_closed() const;
+  void open_for_reading();
+  FieldReader& reader_for_reading();
+  void write_new_record(const PhoneRecord& record, StepRunner& steps, WriteOpening opening);
+  void open_for_writing(WriteOpening opening);
+  void close();
+  void discard() noexcept;
+
+  FileSystem& files;
+  std::string directory;
+  std::optional<std::string> exact_path;
+  std::unique_ptr<File> file;
+  Mode mode = Mode::kClosed;
+  std::unique_ptr<FieldReader> reader;  // made by the first open for reading
+  RecordWriter writer;
+};
+
+std::string PhoneList::State::list_path() const {
+  if (exact_path) return *exact_path;
+  const std::optional<std::string> found = files.find_any_case(directory, kPhoneListName);
+  return join_path(directory, found.value_or(kPhoneListName));
+}
+
+void PhoneList::State::ensure_closed() const {
+  if (file) throw RaisedError(error_number::kFileAlreadyOpen);
+}
+
+void PhoneList::State::open_for_reading() {
+  ensure_closed();
+  std::unique_ptr<File> opened = files.open_for_reading(list_path());
+  if (!reader) reader = std::make_unique<FieldReader>();
+  reader->start(*opened);
+  file = std::move(opened);
+  mode = Mode::kReading;
+}
+
+FieldReader& PhoneList::State::reader_for_reading() {
+  if (mode != Mode::kReading) throw RaisedError(error_number::kBadFileMode);
+  return *reader;
+}
+
+void PhoneList::State::open_for_writing(WriteOpening opening) {
+  ensure_closed();
+  const std::string path = list_path();
+  file = opening == WriteOpening::kAppend ? files.open_for_appending(path) : files.create(path);
+  mode = Mode::kWriting;
+}
+
+// The open, the record's steps and the close; a record given up on the
+// way is cut back and the file closed before the exception goes on.
+void PhoneList::State::write_new_record(const PhoneRecord& record, StepRunner& steps,
+                                        WriteOpening opening) {
+  steps.run_step([&] { open_for_writing(opening); });
+  try {
+    writer.write(*file, record, steps);
+    steps.run_step([&] { close(); });
+  } catch (...) {
+    discard();
+    throw;
+  }
+}
+
+void PhoneList::State::close() {
+  if (!file) return;
+  if (mode == Mode::kWriting) writer.abandon(*file);  // only unlocks a finished record
+  file->close();
+  file.reset();
+  mode = Mode::kClosed;
+}
+
+void PhoneList::State::discard() noexcept {
+  if (!file) return;
+  if (mode == Mode::kWriting) writer.abandon(*file);
+  try {
+    file->close();
+  } catch (...) {
+    // Dropping the file below closes it quietly.
+  }
+  file.reset();
+  mode = Mode::kClosed;
+}
+
+PhoneList::PhoneList(FileSystem& files, std::string directory)
+    : state_(std::make_unique<State>(files, std::move(directory))) {}
+
+PhoneList PhoneList::at_path(FileSystem& files, std::string path) {
+  PhoneList list(files);
+  list.state_->exact_path = std::move(path);
+  return list;
+}
+
+PhoneList::~PhoneList() {
+  if (state_) state_->discard();
+}
+
+PhoneList::PhoneList(PhoneList&&) noexcept = default;
+
+void PhoneList::open_list_for_reading() { state_->open_for_reading(); }
+
+bool PhoneList::list_at_end() { return state_->reader_for_reading().at_end(); }
+
+void PhoneList::read_field(std::string& field) { state_->reader_for_reading().read_field(field); }
+
+void PhoneList::read_record(PhoneRecord& record, StepRunner& steps) {
+  steps.run_step([&] { read_field(record.number); });
+  steps.run_step([&] { read_field(record.real_name); });
+  steps.run_step([&] { read_field(record.handle); });
+}
+
+PhoneRecord PhoneList::read_record(StepRunner& steps) {
+  PhoneRecord record;
+  read_record(record, steps);
+  return record;
+}
+
+void PhoneList::append_record(const PhoneRecord& record, StepRunner& steps) {
+  state_->write_new_record(record, steps, WriteOpening::kAppend);
+}
+
+void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
+  state_->write_new_record(record, steps, WriteOpening::kCreate);
+}
+
+void PhoneList::close_list() { state_->close(); }
+
+bool PhoneList::is_open() const { return state_->file != nullptr; }
+
+std::string PhoneList::path() const { return state_->list_path(); }
+
+}  // namespace dg

@@ -1,0 +1,254 @@
+#include "tests/fakes/memory_file_system.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/raised_error.h"
+
+namespace dg::testing {
+
+struct MemoryFileSystem::Node {
+  std::string path;
+  std::string bytes;
+  std::string synced;
+  std::map<const File*, LockMode> locks;
+};
+
+namespace {
+
+enum OpenHow { kForReading, kForAppending, kForWriting };
+
+std::string normal_path(std::string path) {
+  while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  return path;
+}
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+[[noreturn]] void misuse(const std::string& what) { throw std::logic_error("memory file system: " + what); }
+
+class MemoryFile final : public File {
+ public:
+  MemoryFile(MemoryFileSystem& files, std::shared_ptr<MemoryFileSystem::Node> node, OpenHow how)
+      : files_(files), node_(std::move(node)), how_(how) {}
+  ~MemoryFile() override { release_lock(); }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    check_open("read");
+    if (how_ != kForReading) misuse("read from a file opened for writing");
+    files_.raise_if_failing(FileOperation::kRead);
+    std::size_t count = std::min(size, node_->bytes.size() - std::min(position_, node_->bytes.size()));
+    if (files_.read_cap() != 0) count = std::min(count, files_.read_cap());
+    node_->bytes.copy(buffer, count, position_);
+    position_ += count;
+    return count;
+  }
+
+  void write(const char* data, std::size_t size) override {
+    check_writable("write");
+    std::size_t through = 0;
+    try {
+      files_.raise_if_failing(FileOperation::kWrite, &through);
+    } catch (const RaisedError&) {
+      store(data, std::min(through, size));
+      throw;
+    }
+    store(data, size);
+  }
+
+  std::uint64_t size() override {
+    check_open("size");
+    return node_->bytes.size();
+  }
+
+  void truncate(std::uint64_t length) override {
+    check_writable("truncate");
+    files_.raise_if_failing(FileOperation::kTruncate);
+    node_->bytes.resize(length);
+    position_ = length;
+  }
+
+  void sync() override {
+    check_writable("sync");
+    files_.raise_if_failing(FileOperation::kSync);
+    node_->synced = node_->bytes;
+  }
+
+  void lock(LockMode mode) override {
+    if (!try_lock(mode)) misuse("a lock that waits for another open file would wait forever");
+  }
+
+  bool try_lock(LockMode mode) override {
+    check_open("lock");
+    files_.raise_if_failing(FileOperation::kLock);
+    for (const auto& [holder, held] : node_->locks) {
+      if (holder != this && (held == LockMode::kExclusive || mode == LockMode::kExclusive)) return false;
+    }
+    node_->locks[this] = mode;
+    return true;
+  }
+
+  void unlock() override {
+    check_open("unlock");
+    release_lock();
+  }
+
+  void close() override {
+    check_open("close");
+    files_.raise_if_failing(FileOperation::kClose);
+    release_lock();
+    open_ = false;
+  }
+
+ private:
+  void check_open(const char* what) const {
+    if (!open_) misuse(std::string(what) + " after close");
+  }
+  void check_writable(const char* what) const {
+    check_open(what);
+    if (how_ == kForReading) misuse(std::string(what) + " on a file opened for reading");
+  }
+  // Appending always writes at the end, as O_APPEND does.
+  void store(const char* data, std::size_t size) {
+    if (how_ == kForAppending) position_ = node_->bytes.size();
+    if (position_ > node_->bytes.size()) node_->bytes.resize(position_);
+    node_->bytes.replace(position_, std::min(size, node_->bytes.size() - position_), data, size);
+    position_ += size;
+  }
+  void release_lock() {
+    const auto held = node_->locks.find(this);
+    if (held == node_->locks.end()) return;
+    const bool exclusive = held->second == LockMode::kExclusive;
+    node_->locks.erase(held);
+    if (exclusive) files_.report_unlock(*node_);
+  }
+
+  MemoryFileSystem& files_;
+  std::shared_ptr<MemoryFileSystem::Node> node_;
+  OpenHow how_;
+  std::size_t position_ = 0;
+  bool open_ = true;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() = default;
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+void MemoryFileSystem::set_file(const std::string& path, std::string bytes) {
+  auto& node = files_[normal_path(path)];
+  if (!node) node = std::make_shared<Node>();
+  node->path = normal_path(path);
+  node->bytes = std::move(bytes);
+}
+
+std::string MemoryFileSystem::file(const std::string& path) const {
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) misuse("no file " + path);
+  return found->second->bytes;
+}
+
+std::string MemoryFileSystem::synced_file(const std::string& path) const {
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) misuse("no file " + path);
+  return found->second->synced;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const { return files_.count(normal_path(path)) != 0; }
+
+std::vector<std::string> MemoryFileSystem::paths() const {
+  std::vector<std::string> names;
+  for (const auto& entry : files_) names.push_back(entry.first);
+  return names;
+}
+
+bool MemoryFileSystem::locked(const std::string& path) const {
+  const auto found = files_.find(normal_path(path));
+  return found != files_.end() && !found->second->locks.empty();
+}
+
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through) {
+  faults_.push_back(Fault{operation, calls(operation) + nth, error_number, bytes_through});
+}
+
+int MemoryFileSystem::calls(FileOperation operation) const {
+  const auto found = calls_.find(operation);
+  return found == calls_.end() ? 0 : found->second;
+}
+
+void MemoryFileSystem::watch_unlocks(std::function<void(const std::string&, const std::string&)> watcher) {
+  unlock_watcher_ = std::move(watcher);
+}
+
+void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* bytes_through) {
+  const int call = ++calls_[operation];
+  const auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
+    return f.operation == operation && f.at_call == call;
+  });
+  if (fault == faults_.end()) return;
+  const int number = fault->error_number;
+  if (bytes_through != nullptr) *bytes_through = fault->bytes_through;
+  faults_.erase(fault);
+  throw RaisedError(number);
+}
+
+void MemoryFileSystem::report_unlock(const Node& node) const {
+  if (unlock_watcher_) unlock_watcher_(node.path, node.bytes);
+}
+
+std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory, const std::string& name) {
+  ++requests_;
+  std::string prefix = normal_path(directory);
+  if (prefix == ".") prefix.clear();
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  std::optional<std::string> match;
+  for (const auto& entry : files_) {
+    const std::string& path = entry.first;
+    if (path.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string base = path.substr(prefix.size());
+    if (base.find('/') != std::string::npos || !same_ignoring_case(base, name)) continue;
+    if (base == name) return base;
+    if (!match) match = base;
+  }
+  return match;
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_file(const std::string& path, int how) {
+  ++requests_;
+  static constexpr FileOperation kOperations[] = {FileOperation::kOpenForReading,
+                                                  FileOperation::kOpenForAppending, FileOperation::kCreate};
+  raise_if_failing(kOperations[how]);
+  auto& node = files_[normal_path(path)];
+  if (!node) {
+    if (how == kForReading) {
+      files_.erase(normal_path(path));
+      throw RaisedError(error_number::kFileNotFound);
+    }
+    node = std::make_shared<Node>();
+    node->path = normal_path(path);
+  }
+  if (how == kForWriting) node->bytes.clear();
+  return std::make_unique<MemoryFile>(*this, node, static_cast<OpenHow>(how));
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_for_reading(const std::string& path) {
+  return open_file(path, kForReading);
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_for_appending(const std::string& path) {
+  return open_file(path, kForAppending);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) { return open_file(path, kForWriting); }
+
+void MemoryFileSystem::remove(const std::string& path) {
+  ++requests_;
+  raise_if_failing(FileOperation::kRemove);
+  if (files_.erase(normal_path(path)) == 0) throw RaisedError(error_number::kFileNotFound);
+}
+
+}  // namespace dg::testing

@@ -1,0 +1,93 @@
+#pragma once
+// An in-memory disk for tests of the phone list: files are byte strings,
+// any call of a named operation can be made to fail with a given error
+// number (a write can first let some bytes through, a short write), and
+// reads can be capped to a few bytes per call so that every buffer boundary
+// gets crossed. Misuse that the real file system would not forgive (a
+// write to a file opened for reading, any use after close, a lock that
+// would wait forever in a one-threaded test) throws std::logic_error.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace dg::testing {
+
+enum class FileOperation {
+  kOpenForReading,
+  kOpenForAppending,
+  kCreate,
+  kRead,
+  kWrite,
+  kTruncate,
+  kSync,
+  kClose,
+  kRemove,
+  kLock,  // lock and try_lock
+};
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  struct Node;  // one file's bytes and locks
+
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+
+  // Paths are kept as given, less any leading "./".
+  void set_file(const std::string& path, std::string bytes);
+  // The file's bytes; throws std::logic_error when there is no such file.
+  std::string file(const std::string& path) const;
+  // The bytes as they stood at the file's last sync ("" if never synced).
+  std::string synced_file(const std::string& path) const;
+  bool exists(const std::string& path) const;
+  std::vector<std::string> paths() const;
+  // Whether an open file holds a lock on path.
+  bool locked(const std::string& path) const;
+
+  // The nth call of operation from now on (1 is the next one) raises
+  // error_number; a failing write first stores bytes_through bytes.
+  void fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through = 0);
+  // Every read hands out at most bytes_per_call bytes (0: no cap).
+  void cap_reads(std::size_t bytes_per_call) { read_cap_ = bytes_per_call; }
+  // Calls of operation so far, failed ones included.
+  int calls(FileOperation operation) const;
+  // Calls of the FileSystem itself so far (lookups, opens, removes).
+  int requests() const { return requests_; }
+  // Runs watcher with the file's path and bytes whenever an exclusive lock
+  // on it is released (by unlock, close or the file's destruction).
+  void watch_unlocks(std::function<void(const std::string&, const std::string&)> watcher);
+
+  std::optional<std::string> find_any_case(const std::string& directory, const std::string& name) override;
+  std::unique_ptr<File> open_for_reading(const std::string& path) override;
+  std::unique_ptr<File> open_for_appending(const std::string& path) override;
+  std::unique_ptr<File> create(const std::string& path) override;
+  void remove(const std::string& path) override;
+
+  // Used by the files this file system hands out.
+  void raise_if_failing(FileOperation operation, std::size_t* bytes_through = nullptr);
+  std::size_t read_cap() const { return read_cap_; }
+  void report_unlock(const Node& node) const;
+
+ private:
+  struct Fault {
+    FileOperation operation;
+    int at_call;
+    int error_number;
+    std::size_t bytes_through;
+  };
+  std::unique_ptr<File> open_file(const std::string& path, int how);
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::map<FileOperation, int> calls_;
+  std::vector<Fault> faults_;
+  std::size_t read_cap_ = 0;
+  int requests_ = 0;
+  std::function<void(const std::string&, const std::string&)> unlock_watcher_;
+};
+
+}  // namespace dg::testing
