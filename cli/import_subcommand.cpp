@@ -78,52 +78,73 @@ std::unordered_set<std::string> numbers_on_list(CliList& list, const std::vector
   return found;
 }
 
-struct Tally {
-  long added = 0;
-  long skipped = 0;
-  std::string text() const {
-    return std::to_string(added) + " added, " + std::to_string(skipped) + " skipped";
+// Appends the checked rows in order, skipping (unless forced) the numbers
+// already on the list or earlier in the import, and keeps the tally.
+class RowAppender {
+ public:
+  RowAppender(CliEnvironment& environment, const std::string& source_name, std::unordered_set<std::string> on_list,
+              bool force)
+      : err_(environment.err), source_name_(source_name), on_list_(std::move(on_list)), force_(force) {}
+
+  void append(CliList& list, const ImportRow& row) {
+    if (skipped(row)) return;
+    try {
+      list.append(row.record);
+    } catch (const CliFailure& failure) {
+      err_ << failure.message() << '\n';
+      throw trouble("import stopped at line " + std::to_string(row.line) + ": " + tally());
+    }
+    ++added_;
+    if (auto warning = alteration_warning(row.record)) report(row.line, *warning);
   }
+
+  std::string tally() const { return std::to_string(added_) + " added, " + std::to_string(skipped_) + " skipped"; }
+  bool any_skipped() const { return skipped_ != 0; }
+
+ private:
+  bool skipped(const ImportRow& row) {
+    if (force_) return false;
+    const std::string& number = row.record.number;
+    const char* why = on_list_.count(number) != 0      ? " is already on the list; skipped"
+                      : !earlier_.insert(number).second ? " is earlier in this import; skipped"
+                                                        : nullptr;
+    if (why == nullptr) return false;
+    report(row.line, number + why);
+    ++skipped_;
+    return true;
+  }
+
+  void report(long line, const std::string& text) {
+    err_ << "dialguard: " << source_name_ << ": line " << line << ": " << text << '\n';
+  }
+
+  std::ostream& err_;
+  const std::string& source_name_;
+  std::unordered_set<std::string> on_list_;
+  std::unordered_set<std::string> earlier_;
+  bool force_;
+  long added_ = 0;
+  long skipped_ = 0;
 };
 
 }  // namespace
 
 int run_import(const Invocation& invocation, CliEnvironment& environment) {
   ImportSource source = open_source(environment.files, invocation.operands[0]);
-  std::vector<ImportRow> rows = read_rows(source);
+  const std::vector<ImportRow> rows = read_rows(source);
   const bool force = invocation.has("--force");
   CliList list(environment, invocation.list_path);
   std::unordered_set<std::string> on_list;
   if (force) {
     list.require_existing();
   } else {
-    list.hold_exclusive_lock();  // no other process adds between scan and appends
+    list.hold_exclusive_lock();  // no other process adds between the scan and the appends
     on_list = numbers_on_list(list, rows);
   }
-  std::unordered_set<std::string> earlier;
-  Tally tally;
-  auto report = [&](long line, const std::string& text) {
-    environment.err << "dialguard: " << source.name << ": line " << line << ": " << text << '\n';
-  };
-  for (const ImportRow& row : rows) {
-    const std::string& number = row.record.number;
-    if (!force && (on_list.count(number) != 0 || !earlier.insert(number).second)) {
-      report(row.line, number + (on_list.count(number) != 0 ? " is already on the list" : " is earlier in this import") +
-                           "; skipped");
-      ++tally.skipped;
-      continue;
-    }
-    try {
-      list.append(row.record);
-    } catch (const CliFailure& failure) {
-      environment.err << failure.message() << '\n';
-      throw trouble("import stopped at line " + std::to_string(row.line) + ": " + tally.text());
-    }
-    ++tally.added;
-    if (auto warning = alteration_warning(row.record)) report(row.line, *warning);
-  }
-  environment.err << "dialguard: import: " << tally.text() << '\n';
-  return tally.skipped == 0 ? cli_status::kYes : cli_status::kNo;
+  RowAppender appender(environment, source.name, std::move(on_list), force);
+  for (const ImportRow& row : rows) appender.append(list, row);
+  environment.err << "dialguard: import: " << appender.tally() << '\n';
+  return appender.any_skipped() ? cli_status::kNo : cli_status::kYes;
 }
 
 }  // namespace dg
