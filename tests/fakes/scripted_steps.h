@@ -14,6 +14,9 @@ namespace dg::testing {
 class ScriptedSteps final : public StepRunner {
  public:
   explicit ScriptedSteps(int retries = 0) : retries_(retries) {}
+  // Runs action each time before a failed step is run again (while the
+  // operator would be looking at the error, say).
+  void before_retry(std::function<void()> action) { before_retry_ = std::move(action); }
 
   void run_step(const std::function<void()>& step) override {
     for (;;) {
@@ -24,6 +27,7 @@ class ScriptedSteps final : public StepRunner {
         errors_.push_back(error.number());
         if (retries_ == 0) throw CommandAbandoned();
         --retries_;
+        if (before_retry_) before_retry_();
       }
     }
   }
@@ -32,6 +36,7 @@ class ScriptedSteps final : public StepRunner {
 
  private:
   int retries_;
+  std::function<void()> before_retry_;
   std::vector<int> errors_;
 };
 

@@ -1,0 +1,167 @@
+#include "platform/linux/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/linux/errno_mapping.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+// The one place where a call interrupted by a signal is made again.
+template <typename Call>
+auto retry_interrupted(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool directory_missing(const std::string& path) {
+  struct stat info;
+  return ::stat(directory_of(path).c_str(), &info) != 0;
+}
+
+// Raises the error number for errno_value; path, when given, tells a
+// missing file (53) from a missing directory (76).
+[[noreturn]] void raise_errno(int errno_value, const std::string& path = {}) {
+  const bool parent_missing = errno_value == ENOENT && !path.empty() && directory_missing(path);
+  throw RaisedError(error_number_for_errno(errno_value, parent_missing));
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size(); ++i) {
+    if (b[i] == '\0' || lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return b[i] == '\0';
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int descriptor) : descriptor_(descriptor) {}
+  ~PosixFile() override {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    const ssize_t count = retry_interrupted([&] { return ::read(descriptor_, buffer, size); });
+    if (count < 0) raise_errno(errno);
+    return static_cast<std::size_t>(count);
+  }
+
+  // Goes on after a short write; one that makes no progress is a full disk.
+  void write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const ssize_t count = retry_interrupted([&] { return ::write(descriptor_, data, size); });
+      if (count < 0) raise_errno(errno);
+      if (count == 0) throw RaisedError(error_number::kDiskFull);
+      data += count;
+      size -= static_cast<std::size_t>(count);
+    }
+  }
+
+  std::uint64_t size() override {
+    struct stat info;
+    if (::fstat(descriptor_, &info) != 0) raise_errno(errno);
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  void truncate(std::uint64_t length) override {
+    const auto offset = static_cast<off_t>(length);
+    if (retry_interrupted([&] { return ::ftruncate(descriptor_, offset); }) != 0) raise_errno(errno);
+    if (::lseek(descriptor_, offset, SEEK_SET) < 0) raise_errno(errno);
+  }
+
+  void sync() override {
+    if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) raise_errno(errno);
+  }
+
+  void lock(LockMode mode) override {
+    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode)); }) != 0) raise_errno(errno);
+  }
+
+  bool try_lock(LockMode mode) override {
+    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode) | LOCK_NB); }) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    raise_errno(errno);
+  }
+
+  void unlock() override {
+    if (retry_interrupted([&] { return ::flock(descriptor_, LOCK_UN); }) != 0) raise_errno(errno);
+  }
+
+  // The descriptor is gone after close() whatever it reports, so a second
+  // close does nothing; an interrupted close is not made again.
+  void close() override {
+    if (descriptor_ < 0) return;
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0 && errno != EINTR) raise_errno(errno);
+  }
+
+ private:
+  static int operation_for(LockMode mode) { return mode == LockMode::kShared ? LOCK_SH : LOCK_EX; }
+
+  int descriptor_;
+};
+
+std::unique_ptr<File> open_file(const std::string& path, int flags) {
+  const int descriptor = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
+  if (descriptor < 0) raise_errno(errno, path);
+  return std::make_unique<PosixFile>(descriptor);
+}
+
+}  // namespace
+
+std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory, const std::string& name) {
+  DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (entries == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!same_ignoring_case(name, entry->d_name)) continue;
+    if (name == entry->d_name) {
+      found = name;
+      break;
+    }
+    // Of several spellings, the same one every time.
+    if (!found || *found > entry->d_name) found = entry->d_name;
+  }
+  ::closedir(entries);
+  return found;
+}
+
+std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path) {
+  return open_file(path, O_RDONLY);
+}
+
+std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {
+  return open_file(path, O_WRONLY | O_APPEND | O_CREAT);
+}
+
+std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
+  return open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+void PosixFileSystem::remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) raise_errno(errno, path);
+}
+
+}  // namespace dg

@@ -1,0 +1,22 @@
+#pragma once
+// The phone list's disk on Linux: POSIX calls on real files. Every failure
+// raises RaisedError with the number that error_number_for_errno gives for
+// its errno (a missing file whose directory is missing too is 76); a write
+// that the disk will not take in full raises 61. Calls interrupted by a
+// signal are made again.
+#include "platform/file_system.h"
+
+namespace dg {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // Looks through directory's entries; nothing when it cannot be read (the
+  // open that follows then reports why).
+  std::optional<std::string> find_any_case(const std::string& directory, const std::string& name) override;
+  std::unique_ptr<File> open_for_reading(const std::string& path) override;
+  std::unique_ptr<File> open_for_appending(const std::string& path) override;
+  std::unique_ptr<File> create(const std::string& path) override;
+  void remove(const std::string& path) override;
+};
+
+}  // namespace dg

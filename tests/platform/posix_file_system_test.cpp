@@ -1,0 +1,170 @@
+// The Linux disk: names in any letter case, errno to error numbers, full
+// disks, and locks between two opens of one file. Runs in a fresh
+// directory under the system's temporary directory.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "platform/linux/errno_mapping.h"
+#include "platform/linux/posix_file_system.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+namespace {
+
+namespace fs = std::filesystem;
+
+int error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RaisedError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dialguard-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(directory, ignored);
+  }
+
+  std::string path(const std::string& name) const { return (fs::path(directory) / name).string(); }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string contents(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string directory;
+  PosixFileSystem disk;
+};
+
+TEST_F(PosixFileSystemTest, FindsANameInAnyLetterCaseTheExactSpellingFirst) {
+  EXPECT_EQ(disk.find_any_case(directory, "DGLIST.DAT"), std::nullopt);
+  put("dglist.dat", "");
+  put("dglist.dat.bak", "");
+  EXPECT_EQ(disk.find_any_case(directory, "DGLIST.DAT"), "dglist.dat");
+  put("DgList.Dat", "");
+  EXPECT_EQ(disk.find_any_case(directory, "DGLIST.DAT"), "DgList.Dat");  // the first in byte order
+  put("DGLIST.DAT", "");
+  EXPECT_EQ(disk.find_any_case(directory, "DGLIST.DAT"), "DGLIST.DAT");
+  EXPECT_EQ(disk.find_any_case(path("missing"), "DGLIST.DAT"), std::nullopt);
+}
+
+TEST_F(PosixFileSystemTest, WritesReadsTruncatesAndAppends) {
+  auto file = disk.create(path("DGLIST.DAT"));
+  file->write("abcdef", 6);
+  EXPECT_EQ(file->size(), 6u);
+  file->truncate(2);
+  file->write("Z", 1);
+  file->sync();
+  file->close();
+  file->close();  // a second close does nothing
+  auto appending = disk.open_for_appending(path("DGLIST.DAT"));
+  appending->write("\r\n", 2);
+  appending->close();
+  EXPECT_EQ(contents("DGLIST.DAT"), "abZ\r\n");
+  auto reading = disk.open_for_reading(path("DGLIST.DAT"));
+  char buffer[16];
+  EXPECT_EQ(reading->read(buffer, sizeof buffer), 5u);
+  EXPECT_EQ(reading->read(buffer, sizeof buffer), 0u);
+  disk.create(path("DGLIST.DAT"))->close();
+  EXPECT_EQ(contents("DGLIST.DAT"), "");
+}
+
+TEST_F(PosixFileSystemTest, MissingFileIs53) {
+  EXPECT_EQ(error_of([&] { disk.open_for_reading(path("DGLIST.DAT")); }), 53);
+  EXPECT_EQ(error_of([&] { disk.remove(path("DGLIST.DAT")); }), 53);
+}
+
+TEST_F(PosixFileSystemTest, MissingDirectoryIs76) {
+  const std::string inside_missing = path("nowhere/DGLIST.DAT");
+  EXPECT_EQ(error_of([&] { disk.open_for_reading(inside_missing); }), 76);
+  EXPECT_EQ(error_of([&] { disk.open_for_appending(inside_missing); }), 76);
+  EXPECT_EQ(error_of([&] { disk.create(inside_missing); }), 76);
+  put("plain", "");
+  EXPECT_EQ(error_of([&] { disk.open_for_reading(path("plain/DGLIST.DAT")); }), 76);  // ENOTDIR
+}
+
+TEST_F(PosixFileSystemTest, AccessDeniedIs75) {
+  fs::create_directory(path("DGLIST.DAT"));
+  EXPECT_EQ(error_of([&] { disk.open_for_appending(path("DGLIST.DAT")); }), 75);  // EISDIR
+  put("readonly.dat", "x");
+  fs::permissions(path("readonly.dat"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const int error = error_of([&] { disk.open_for_appending(path("readonly.dat")); });
+  if (error == 0) GTEST_SKIP() << "running with rights that ignore file permissions";
+  EXPECT_EQ(error, 75);
+}
+
+TEST_F(PosixFileSystemTest, FullDiskIs61) {
+  std::unique_ptr<File> full;
+  if (error_of([&] { full = disk.open_for_appending("/dev/full"); }) != 0) GTEST_SKIP() << "no writable /dev/full";
+  EXPECT_EQ(error_of([&] { full->write("5550101234\r\n", 12); }), 61);
+}
+
+TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {
+  put("DGLIST.DAT", "x");
+  auto writer = disk.open_for_appending(path("DGLIST.DAT"));
+  auto reader = disk.open_for_reading(path("DGLIST.DAT"));
+  writer->lock(LockMode::kExclusive);
+  EXPECT_FALSE(reader->try_lock(LockMode::kShared));
+  writer->unlock();
+  EXPECT_TRUE(reader->try_lock(LockMode::kShared));
+  EXPECT_FALSE(writer->try_lock(LockMode::kExclusive));
+  auto second_reader = disk.open_for_reading(path("DGLIST.DAT"));
+  EXPECT_TRUE(second_reader->try_lock(LockMode::kShared));
+  reader->close();
+  second_reader->unlock();
+  EXPECT_TRUE(writer->try_lock(LockMode::kExclusive));
+}
+
+struct ErrnoCase {
+  int errno_value;
+  bool parent_missing;
+  int error;
+};
+
+TEST(ErrnoMapping, EveryConditionHasItsNumber) {
+  const ErrnoCase cases[] = {
+      {ENOENT, false, 53},  // file not found
+      {ENOENT, true, 76},   // path not found
+      {ENOTDIR, false, 76}, {ENAMETOOLONG, false, 76},
+      {EMFILE, false, 67},  // too many open files
+      {ENFILE, false, 67},
+      {EACCES, false, 75},  // access denied
+      {EPERM, false, 75},   {EISDIR, false, 75}, {ETXTBSY, false, 75},
+      {ENOMEM, false, 7},   // not enough memory
+      {EXDEV, false, 74},   // not the same device
+      {EROFS, false, 70},   // write-protected
+      {ENXIO, false, 71},   // drive not ready
+      {ENODEV, false, 71},  {ENOMEDIUM, false, 71},
+      {EIO, false, 72},     // data error
+      {ENOSPC, false, 61},  // disk full
+      {EDQUOT, false, 61},  {EFBIG, false, 61},
+      {EBADF, false, 51},   // anything else
+      {EINVAL, false, 51},
+  };
+  for (const ErrnoCase& row : cases) {
+    SCOPED_TRACE(row.errno_value);
+    EXPECT_EQ(error_number_for_errno(row.errno_value, row.parent_missing), row.error);
+  }
+}
+
+}  // namespace
+}  // namespace dg
