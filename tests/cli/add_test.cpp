@@ -115,7 +115,7 @@ TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
   } cases[] = {
       // quoted so that the reading rules give them back
       {"Lee, Ann", " Quill", "\"Lee, Ann\"", "\" Quill\"", ""},
-      {"\"Ace\" Lee", "Tab\there", "\"'Ace' Lee\"", "Tab\there",
+      {"\"Ace\" Lee", "Tab\there", "'Ace' Lee", "Tab\there",
        "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
        "was stored\n"},
       // 255 characters is one too many for the reading rules
