@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "errors/error_table.h"
 #include "platform/raised_error.h"
+#include "platform/stop_signals.h"
 
 namespace dg {
 
@@ -31,6 +32,12 @@ CliFailure file_failure(std::string_view file_name, int number, std::string_view
 
 CliFailure trouble(std::string_view message) {
   return CliFailure("dialguard: " + std::string(message), cli_status::kTrouble);
+}
+
+void stop_if_requested(StopSignals* stop_signals) {
+  if (stop_signals == nullptr) return;
+  if (stop_signals->break_marked()) throw CliFailure("", cli_status::kBreak);
+  if (int signal = stop_signals->termination_requested()) throw CliFailure("", 128 + signal);
 }
 
 CliFailure usage_failure(std::string_view message) {

@@ -32,6 +32,11 @@ CliFailure file_failure(std::string_view file_name, int number, std::string_view
 // Any other failure: "dialguard: " and the message, with status 2.
 CliFailure trouble(std::string_view message);
 
+// Stops the run with 130 after Ctrl-C, 128 + n after signal n, when the
+// stop signals report one; nothing happens otherwise.
+class StopSignals;
+void stop_if_requested(StopSignals* stop_signals);
+
 // A usage mistake: the message with status 2, the usage shown after it.
 CliFailure usage_failure(std::string_view message);
 

@@ -30,7 +30,8 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
     : list_(make_list(environment.files, path)),
       name_(shown_name(path, list_)),
-      lock_wait_limit_(environment.lock_wait_limit) {
+      lock_wait_limit_(environment.lock_wait_limit),
+      stop_signals_(environment.stop_signals) {
   list_.set_lock_wait_limit(lock_wait_limit_);
 }
 
@@ -55,6 +56,7 @@ void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
   long record_number = 0;
   bool more = true;
   while (more) {
+    stop_if_requested(stop_signals_);
     ++record_number;
     run([&] { more = !list_.list_at_end(); }, record_number);
     if (!more) break;
@@ -72,6 +74,7 @@ void CliList::require_existing() {
 }
 
 void CliList::append(const PhoneRecord& record) {
+  stop_if_requested(stop_signals_);
   StepsAsOne steps;
   run([&] { list_.append_record(record, steps); });
 }

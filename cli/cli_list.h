@@ -19,12 +19,14 @@ class CliList {
   const std::string& name() const { return name_; }
 
   // Reads the records from the first, handing each to visit until visit
-  // answers false or the list ends. Fails on a missing list (53), a record
+  // answers false or the list ends (or a stop is requested: see
+  // CliEnvironment). Fails on a missing list (53), a record
   // cut short (62, naming the record) or any read fault.
   void scan(const std::function<bool(const PhoneRecord&)>& visit);
   // Fails unless the list exists (53).
   void require_existing();
-  // Appends one record, on disk when this returns (raises as scan()).
+  // Appends one record, on disk when this returns (raises as scan()). A
+  // stop requested before it begins stops the run instead.
   void append(const PhoneRecord& record);
   // Holds the exclusive lock for the life of this object (or until
   // release), so that a duplicate scan and the appends after it are one
@@ -40,6 +42,7 @@ class CliList {
   PhoneList list_;
   std::string name_;
   std::chrono::milliseconds lock_wait_limit_;
+  StopSignals* stop_signals_;
 };
 
 }  // namespace dg

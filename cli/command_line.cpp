@@ -31,7 +31,7 @@ int run_invocation(const Invocation& invocation, CliEnvironment& environment) {
 }
 
 int report(const CliFailure& failure, CliEnvironment& environment) {
-  environment.err << failure.message() << '\n';
+  if (!failure.message().empty()) environment.err << failure.message() << '\n';
   if (failure.show_usage()) environment.err << usage_text();
   return failure.status();
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 
 namespace dg {
 
@@ -18,6 +19,10 @@ struct CliEnvironment {
   // How long a lock held by another process is waited for before the run
   // fails (tests shorten it).
   std::chrono::milliseconds lock_wait_limit{5000};
+  // Where Ctrl-C, SIGHUP and SIGTERM only mark the request, the run stops at
+  // the next record boundary (nothing is ever left half written); none:
+  // the signals act as they always do.
+  StopSignals* stop_signals = nullptr;
 };
 
 // Exit statuses, as grep has them.
@@ -25,6 +30,7 @@ namespace cli_status {
 inline constexpr int kYes = 0;      // done; check found, dupes found none
 inline constexpr int kNo = 1;       // check found none, add refused, dupes found some
 inline constexpr int kTrouble = 2;  // any error or a usage mistake
+inline constexpr int kBreak = 130;  // stopped by Ctrl-C; 128 + n for signal n
 }  // namespace cli_status
 
 // Runs the command line (argv[0] is the program's name) and returns the

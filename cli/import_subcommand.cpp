@@ -91,8 +91,9 @@ class RowAppender {
     try {
       list.append(row.record);
     } catch (const CliFailure& failure) {
-      err_ << failure.message() << '\n';
-      throw trouble("import stopped at line " + std::to_string(row.line) + ": " + tally());
+      if (!failure.message().empty()) err_ << failure.message() << '\n';
+      err_ << "dialguard: import stopped at line " << row.line << ": " << tally() << '\n';
+      throw CliFailure("", failure.status());
     }
     ++added_;
     if (auto warning = alteration_warning(row.record)) report(row.line, *warning);

@@ -4,6 +4,7 @@
 
 #include "platform/raised_error.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
@@ -112,6 +113,17 @@ TEST_F(CheckTest, TabsAndLineEndsInAFieldAreEscapedOtherBytesKept) {
   disk.set_file("DGLIST.DAT", "5550101234\r\n\"Ann\r\nLee\"\r\nQu\till\x1b[31m\r\n");
   auto run = run_cli(disk, {"check", "5550101234"});
   EXPECT_EQ(run.out, "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
+}
+
+TEST_F(CheckTest, StopSignalsEndTheScanWithTheirStatus) {
+  testing::FakeStopSignals stops;
+  stops.request_termination(15);
+  auto terminated = run_cli(disk, {"check", "5550101234"}, std::chrono::milliseconds(100), &stops);
+  EXPECT_EQ(terminated.status, 143);
+  EXPECT_EQ(terminated.out, "");
+  EXPECT_EQ(terminated.err, "");
+  stops.mark_break();
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}, std::chrono::milliseconds(100), &stops).status, 130);
 }
 
 TEST_F(CheckTest, ListLockedByAnotherProcessFailsAfterTheWaitLimit) {

@@ -17,10 +17,11 @@ struct CliRun {
 };
 
 inline CliRun run_cli(FileSystem& files, std::vector<std::string> args,
-                      std::chrono::milliseconds lock_wait_limit = std::chrono::milliseconds(100)) {
+                      std::chrono::milliseconds lock_wait_limit = std::chrono::milliseconds(100),
+                      StopSignals* stop_signals = nullptr) {
   std::ostringstream out;
   std::ostringstream err;
-  CliEnvironment environment{files, out, err, lock_wait_limit};
+  CliEnvironment environment{files, out, err, lock_wait_limit, stop_signals};
   args.insert(args.begin(), "dialguard");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

@@ -5,6 +5,7 @@
 #include "errors/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
@@ -168,6 +169,17 @@ TEST_F(ImportTest, FailedAppendStopsAfterWholeRecordsAndSaysHowFarItGot) {
             "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n");
+  testing::FakeStopSignals stops;
+  disk.watch_unlocks([&](const std::string&, const std::string&) { stops.mark_break(); });  // during record 1
+  auto run = run_cli(disk, {"import", "--force", "in.csv"}, std::chrono::milliseconds(100), &stops);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.err, "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
 }
 
 TEST_F(ImportTest, WarnsOfTextsTheListCannotHoldExactly) {
