@@ -1,4 +1,4 @@
-#include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -16,28 +16,32 @@ using NumberHash = std::size_t;
 
 NumberHash hash_of(const std::string& number) { return std::hash<std::string_view>{}(number); }
 
-// First pass: how often each number's hash occurs (counted up to 2). Only
-// a hash per distinct number is held, not the numbers themselves.
-std::unordered_map<NumberHash, std::uint8_t> count_hashes(CliList& list) {
-  std::unordered_map<NumberHash, std::uint8_t> counts;
+// First pass: the hashes that occur more than once, sorted. Only a hash
+// per record is held, never the records or their numbers.
+std::vector<NumberHash> repeated_hashes(CliList& list) {
+  std::vector<NumberHash> hashes;
   list.scan([&](const PhoneRecord& record) {
-    std::uint8_t& count = counts[hash_of(record.number)];
-    if (count < 2) ++count;
+    hashes.push_back(hash_of(record.number));
     return true;
   });
-  return counts;
+  std::sort(hashes.begin(), hashes.end());
+  std::vector<NumberHash> repeated;
+  for (std::size_t i = 1; i < hashes.size(); ++i) {
+    if (hashes[i] == hashes[i - 1] && (repeated.empty() || repeated.back() != hashes[i])) {
+      repeated.push_back(hashes[i]);
+    }
+  }
+  return repeated;
 }
 
-// Second pass: the records whose hash occurred twice, grouped by number in
-// the order of each number's first record. A hash shared by two different
-// numbers gives two groups of one, which are dropped.
-std::vector<std::vector<PhoneRecord>> group_candidates(CliList& list,
-                                                       const std::unordered_map<NumberHash, std::uint8_t>& counts) {
+// Second pass: the records whose hash is repeated, grouped by number in
+// the order of each number's first record. Two different numbers that
+// share a hash give two groups of one, which are dropped.
+std::vector<std::vector<PhoneRecord>> candidate_groups(CliList& list, const std::vector<NumberHash>& repeated) {
   std::vector<std::vector<PhoneRecord>> groups;
   std::unordered_map<std::string, std::size_t> group_of_number;
   list.scan([&](const PhoneRecord& record) {
-    auto count = counts.find(hash_of(record.number));
-    if (count == counts.end() || count->second < 2) return true;
+    if (!std::binary_search(repeated.begin(), repeated.end(), hash_of(record.number))) return true;
     auto [entry, is_new] = group_of_number.try_emplace(record.number, groups.size());
     if (is_new) groups.emplace_back();
     groups[entry->second].push_back(record);
@@ -50,7 +54,7 @@ std::vector<std::vector<PhoneRecord>> group_candidates(CliList& list,
 
 int run_dupes(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
-  auto groups = group_candidates(list, count_hashes(list));
+  auto groups = candidate_groups(list, repeated_hashes(list));
   LineWriter output(environment.out);
   bool found = false;
   for (const auto& group : groups) {

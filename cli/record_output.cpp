@@ -7,6 +7,10 @@ namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 void append_tsv_field(std::string& text, std::string_view field) {
+  if (field.find_first_of("\t\r\n") == std::string_view::npos) {
+    text += field;  // the usual case, in one piece
+    return;
+  }
   for (char c : field) {
     switch (c) {
       case '\t': text += "\\t"; break;
@@ -18,8 +22,12 @@ void append_tsv_field(std::string& text, std::string_view field) {
 }
 
 bool needs_quotes(std::string_view field) {
-  if (field.find_first_of(",\"\r\n") != std::string_view::npos) return true;
-  return !field.empty() && (field.front() == ' ' || field.back() == ' ');
+  if (field.empty()) return false;
+  if (field.front() == ' ' || field.back() == ' ') return true;
+  for (char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
 }
 
 void append_csv_field(std::string& text, std::string_view field) {

@@ -27,7 +27,7 @@ std::string_view usage_text() {
          "               standard input); numbers on the list or earlier in the file\n"
          "               are skipped unless --force; the rows are held in memory\n"
          "  dupes        print every record whose number another record holds too;\n"
-         "               status 0 none, 1 some; holds a hash per distinct number\n"
+         "               status 0 none, 1 some; holds 8 bytes per record meanwhile\n"
          "\n"
          "Status 2 on any error. A lock held by another process is waited for 5 seconds.\n"
          "See dialguard(1).\n";
