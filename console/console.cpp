@@ -177,9 +177,11 @@ void Console::present() { terminal_.present(cells_, row_, column_); }
 
 Key Console::wait_key() {
   present();
+  // Asked before every read, so keys typed ahead cannot keep a termination
+  // request waiting.
   for (;;) {
-    if (std::optional<Key> key = terminal_.read_key(kKeyWaitSliceMs)) return *key;
     if (int signal_number = signals_.termination_requested()) throw ProgramExit(128 + signal_number);
+    if (std::optional<Key> key = terminal_.read_key(kKeyWaitSliceMs)) return *key;
   }
 }
 

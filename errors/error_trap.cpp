@@ -16,8 +16,9 @@ constexpr std::string_view kRetryPrompt = "1404[R]etry or [A]bort";
 }  // namespace
 
 void report_unhandled_error(Console& console, int number) {
-  console.new_line();
+  // The colour first, so a new row that scrolls in is light grey on black too.
   console.set_colour(7, 0);
+  console.new_line();
   console.write_text("Error " + std::to_string(number));
   throw ProgramExit(exit_status::kUnhandledError);
 }

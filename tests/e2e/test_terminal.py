@@ -1,0 +1,120 @@
+"""End-to-end tests of the terminal layer: keys as a real terminal sends
+them, a terminal resized during the run, and the termination signals.
+
+Run: python3 tests/e2e/test_terminal.py path/to/dialguard
+"""
+
+import os
+import signal
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import DialguardSession  # noqa: E402
+
+BINARY = None
+PROMPT = "[DIALGUARD]> "
+COMMAND_BAR = ".Add   .Check   .Init   .Find   .View   .Quit   .Help"
+
+
+def main_screen_shown(screen):
+    return screen.row_text(7).startswith(PROMPT) and COMMAND_BAR in screen.row_text(24)
+
+
+class TerminalTestCase(unittest.TestCase):
+    def started(self, rows=25, **options):
+        session = DialguardSession(BINARY, rows=rows, **options)
+        self.addCleanup(session.close)
+        session.start()
+        session.wait_for(main_screen_shown)
+        return session
+
+    def wait_for_entry(self, session, typed):
+        return session.wait_for(lambda s: s.row_trimmed(7) == (PROMPT + typed).rstrip())
+
+
+class KeysTest(TerminalTestCase):
+    def test_keys_without_a_character_are_dropped_by_the_line_entry(self):
+        for term in ("xterm-256color", "xterm"):
+            with self.subTest(term=term):
+                session = self.started(term=term)
+                session.type("abc")
+                self.wait_for_entry(session, "abc")
+                # Function, cursor and editing keys, Alt with a letter, Tab
+                # and a Ctrl letter: none of them changes the entry.
+                session.keys("F1", "F5", "F10", "F12", "Up", "Down", "Right", "Home", "End", "IC", "DC",
+                             "PPage", "NPage", "M-a", "M-x", "Tab", "C-a", "C-s", "C-q")
+                session.type("d")
+                screen = self.wait_for_entry(session, "abcd")
+                self.assertEqual(session.cursor(), (7, 18), f"\n{screen}")
+
+    def test_backspace_left_and_esc_erase(self):
+        session = self.started()
+        session.type("abcd")
+        self.wait_for_entry(session, "abcd")
+        session.backspace()
+        self.wait_for_entry(session, "abc")
+        session.keys("Left")
+        self.wait_for_entry(session, "ab")
+        session.escape()
+        self.wait_for_entry(session, "")
+        self.assertEqual(session.cursor(), (7, 14))
+        # Typing starts again where the entry began.
+        session.type("?")
+        self.wait_for_entry(session, "?")
+        session.enter()
+        session.wait_for("Help Information")
+
+    def test_bytes_outside_ascii_typed_on_a_utf8_keyboard_are_dropped(self):
+        session = self.started()
+        session.type("a\u00e9\u20ac\u2588b")
+        screen = self.wait_for_entry(session, "ab")
+        self.assertEqual(screen.row_trimmed(7), PROMPT + "ab")
+
+
+class ResizeTest(TerminalTestCase):
+    def test_a_shrunk_terminal_shows_a_notice_then_the_screen_comes_back(self):
+        session = self.started(rows=25)
+        session.type("ab")
+        self.wait_for_entry(session, "ab")
+        session.resize(20, 60)
+        session.wait_for("at least 80 x 24")
+        # Keys typed meanwhile are kept and shown once the screen is back.
+        session.type("c")
+        session.settle()
+        session.resize(25, 80)
+        screen = session.wait_for(main_screen_shown)
+        self.assertEqual(screen.row_trimmed(7), PROMPT + "abc")
+        self.assertEqual(screen.cell(1, 1).bg, 1, "the whole model is painted afresh")
+        self.assertEqual(session.cursor(), (7, 17))
+
+
+class SignalTest(TerminalTestCase):
+    def test_hang_up_and_terminate_end_the_run_cleanly(self):
+        for signal_number in (signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal=signal_number.name):
+                session = self.started()
+                session.signal(signal_number)
+                status = session.wait_exit()
+                self.assertEqual(status, 128 + signal_number)
+                # The terminal is restored and the last screen kept.
+                screen = session.screen()
+                self.assertIn(COMMAND_BAR, screen.row_text(24))
+                self.assertEqual(screen.row_trimmed(25), f"[exit {128 + signal_number}]")
+
+    def test_a_crash_restores_the_terminal(self):
+        session = self.started()
+        session.signal(signal.SIGSEGV)
+        status = session.wait_exit()
+        self.assertEqual(status, 128 + signal.SIGSEGV)
+        # Out of the alternate screen: the shell's line is on the normal one.
+        screen = session.screen()
+        self.assertNotIn(COMMAND_BAR, screen.text())
+        self.assertIn(f"[exit {128 + signal.SIGSEGV}]", screen.text())
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_terminal.py path/to/dialguard [unittest options]")
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
