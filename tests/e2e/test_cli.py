@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_harness import Scratch, read_records, record_bytes, run  # noqa: E402
+from tmux_harness import DialguardSession  # noqa: E402
 
 BINARY = None
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
@@ -117,6 +118,18 @@ class StreamsAndStatuses(CliTestCase):
                               capture_output=True, timeout=60)
         self.assertEqual(done.stdout, b"number,real_name,handle\r\n")
         self.assertEqual(done.stderr, b"")
+
+
+class InATerminal(CliTestCase):
+    def test_with_arguments_it_writes_plain_lines_and_never_takes_the_screen(self):
+        self.scratch.file("work/DGLIST.DAT", ANN)
+        wrapper = self.scratch.file("check.sh", f"#!/bin/sh\nexec '{BINARY}' check 5550101234\n".encode())
+        os.chmod(wrapper, 0o755)
+        with DialguardSession(wrapper, workdir=self.scratch.file("work")) as session:
+            screen = session.wait_for("[exit 0]")
+        self.assertEqual(screen.row_trimmed(1), "5550101234      Ann Lee Quill")
+        self.assertEqual(screen.row_trimmed(2), "[exit 0]")
+        self.assertEqual(screen.row_trimmed(3), "")
 
 
 class LockWaits(CliTestCase):
