@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stop_signals.h"
+
 namespace dg {
 
 class CliFailure : public std::exception {
@@ -34,7 +36,6 @@ CliFailure trouble(std::string_view message);
 
 // Stops the run with 130 after Ctrl-C, 128 + n after signal n, when the
 // stop signals report one; nothing happens otherwise.
-class StopSignals;
 void stop_if_requested(StopSignals* stop_signals);
 
 // A usage mistake: the message with status 2, the usage shown after it.

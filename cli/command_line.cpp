@@ -49,10 +49,12 @@ int run_command_line(int argc, char** argv, CliEnvironment& environment) {
     status = report(trouble(describe_error(error.number())), environment);
   } catch (const std::bad_alloc&) {
     status = report(trouble(describe_error(error_number::kOutOfMemory)), environment);
+  } catch (const std::exception&) {
+    status = report(trouble(describe_error(error_number::kInternalError)), environment);
   }
   environment.out.flush();
   if (!environment.out) {
-    environment.err << "dialguard: standard output: the output could not be written\n";
+    environment.err << "dialguard: standard output: " << describe_error(error_number::kDeviceIO) << '\n';
     return cli_status::kTrouble;
   }
   return status;

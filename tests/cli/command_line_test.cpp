@@ -82,7 +82,7 @@ TEST_F(CommandLineTest, UnwritableStandardOutputIsAnError) {
   std::string program = "dialguard", command = "export";
   char* argv[] = {program.data(), command.data(), nullptr};
   EXPECT_EQ(run_command_line(2, argv, environment), 2);
-  EXPECT_EQ(err.str(), "dialguard: standard output: the output could not be written\n");
+  EXPECT_EQ(err.str(), "dialguard: standard output: Device I/O (error 57)\n");
 }
 
 }  // namespace
