@@ -6,8 +6,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
+bool needs_escapes(std::string_view field) {
+  for (char c : field) {
+    if (c == '\t' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void append_tsv_field(std::string& text, std::string_view field) {
-  if (field.find_first_of("\t\r\n") == std::string_view::npos) {
+  if (!needs_escapes(field)) {
     text += field;  // the usual case, in one piece
     return;
   }
