@@ -9,6 +9,7 @@
 #include "commands/printer_line.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
+#include "platform/linux/command_line_main.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
@@ -51,7 +52,8 @@ int run(NcursesTerminal& terminal, StopSignals& signals) {
 }  // namespace
 }  // namespace dg
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return dg::run_linux_command_line(argc, argv);
   // The handlers go in before curses starts, so curses leaves Ctrl-C to them.
   dg::PosixStopSignals signals;
   if (!dg::terminal_is_large_enough()) return dg::exit_status::kUnhandledError;

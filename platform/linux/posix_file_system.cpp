@@ -160,6 +160,12 @@ std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
   return open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+std::unique_ptr<File> PosixFileSystem::open_standard_input() {
+  const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) raise_errno(errno == EBADF ? ENOENT : errno);
+  return std::make_unique<PosixFile>(descriptor);
+}
+
 void PosixFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) raise_errno(errno, path);
 }

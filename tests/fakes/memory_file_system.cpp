@@ -251,4 +251,16 @@ void MemoryFileSystem::remove(const std::string& path) {
   if (files_.erase(normal_path(path)) == 0) throw RaisedError(error_number::kFileNotFound);
 }
 
+void MemoryFileSystem::set_standard_input(std::string bytes) {
+  standard_input_ = std::make_shared<Node>();
+  standard_input_->path = "-";
+  standard_input_->bytes = std::move(bytes);
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_standard_input() {
+  ++requests_;
+  if (!standard_input_) throw RaisedError(error_number::kFileNotFound);
+  return std::make_unique<MemoryFile>(*this, standard_input_, kForReading);
+}
+
 }  // namespace dg::testing

@@ -35,9 +35,10 @@ const StoredFormCase kStoredFormCases[] = {
     {"comma alone", ",", "\",\"", ","},
     {"leading blank", " Ann", "\" Ann\"", " Ann"},
     {"blanks only", "   ", "\"   \"", "   "},
-    // Quoted and holding quotes: each quote becomes ' (nearest readable).
-    {"leading quote", "\"Ace\"", "\"'Ace'\"", "'Ace'"},
-    {"quote alone", "\"", "\"'\"", "'"},
+    // Quoted and holding quotes: each quote becomes ' (nearest readable),
+    // and the quotes go when nothing else needs them.
+    {"leading quote", "\"Ace\"", "'Ace'", "'Ace'"},
+    {"quote alone", "\"", "'", "'"},
     {"comma and quotes", "Lee, \"Ann\"", "\"Lee, 'Ann'\"", "Lee, 'Ann'"},
     // 255 characters: the first 254, then the rules above.
     {"255 characters", std::string(255, 'x'), std::string(254, 'x'), std::string(254, 'x')},
