@@ -7,6 +7,7 @@
 // other line is a fault of the caller and throws std::logic_error.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/command_interpreter.h"
@@ -28,11 +29,12 @@ class DeletingInterpreter final : public CommandInterpreter {
       throw RaisedError(failure_);
     }
     if (command_line != kDeleteListLine) throw std::logic_error("unexpected command line: " + command_line);
-    while (auto name = disk_.find_any_case(".", "dglist.dat")) {
+    for (const std::string& path : disk_.paths()) {
+      if (!is_list_name(path)) continue;
       try {
-        disk_.remove(*name);
+        disk_.remove(path);
       } catch (const RaisedError&) {
-        return;
+        // Unreported, and the other spellings still go.
       }
     }
   }
@@ -46,6 +48,16 @@ class DeletingInterpreter final : public CommandInterpreter {
   const std::vector<std::string>& lines() const { return lines_; }
 
  private:
+  static bool is_list_name(const std::string& path) {
+    static constexpr std::string_view kName = "dglist.dat";
+    if (path.size() != kName.size()) return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const char c = path[i] >= 'A' && path[i] <= 'Z' ? static_cast<char>(path[i] - 'A' + 'a') : path[i];
+      if (c != kName[i]) return false;
+    }
+    return true;
+  }
+
   MemoryFileSystem& disk_;
   std::vector<std::string> lines_;
   int failures_left_ = 0;
