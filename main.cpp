@@ -1,7 +1,7 @@
 // Wires the Linux platform into the shell and runs it.
 //
-// Stand-ins for the parts not built yet (the POSIX file system and the
-// printer) stand below; they go when those land.
+// A stand-in for the part not built yet (the printer) stands below; it goes
+// when that lands.
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "errors/error_trap.h"
 #include "platform/linux/ncurses_terminal.h"
+#include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
 #include "platform/linux/shell_command_interpreter.h"
 #include "platform/linux/terminal_size.h"
@@ -22,16 +23,6 @@
 namespace dg {
 namespace {
 
-// Stand-in: every file operation fails as a missing file.
-class UnbuiltFileSystem final : public FileSystem {
- public:
-  std::optional<std::string> find_any_case(const std::string&, const std::string&) override { return {}; }
-  std::unique_ptr<File> open_for_reading(const std::string&) override { throw RaisedError(53); }
-  std::unique_ptr<File> open_for_appending(const std::string&) override { throw RaisedError(53); }
-  std::unique_ptr<File> create(const std::string&) override { throw RaisedError(53); }
-  void remove(const std::string&) override { throw RaisedError(53); }
-};
-
 // Stand-in: no printer.
 class UnbuiltPrinter final : public Printer {
  public:
@@ -41,7 +32,7 @@ class UnbuiltPrinter final : public Printer {
 
 int run(NcursesTerminal& terminal, StopSignals& signals) {
   Console console(terminal, signals);
-  UnbuiltFileSystem files;
+  PosixFileSystem files;
   PhoneList list(files);
   ShellCommandInterpreter interpreter(
       files, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); });

@@ -130,7 +130,13 @@ bool PhoneList::list_at_end() { return state_->reader_for_reading().at_end(); }
 
 void PhoneList::read_field(std::string& field) { state_->reader_for_reading().read_field(field); }
 
+// A record that lies wholly in the read buffer cannot fail, so it is read
+// in one go; any other is read field by field, each a step of its own.
 void PhoneList::read_record(PhoneRecord& record, StepRunner& steps) {
+  if (state_->mode == Mode::kReading &&
+      state_->reader->read_record_within_buffer(record.number, record.real_name, record.handle)) {
+    return;
+  }
   steps.run_step([&] { read_field(record.number); });
   steps.run_step([&] { read_field(record.real_name); });
   steps.run_step([&] { read_field(record.handle); });
