@@ -29,6 +29,7 @@ class SharedLock {
  private:
   File& file_;
 };
+
 // Copies up to 16 bytes with a few overlapping word moves instead of a
 // call; fields are mostly short.
 inline void copy_bytes(char* to, const char* from, std::size_t count) {

@@ -171,7 +171,8 @@ bool MemoryFileSystem::locked(const std::string& path) const {
   return found != files_.end() && !found->second->locks.empty();
 }
 
-void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through) {
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number,
+                                 std::size_t bytes_through) {
   faults_.push_back(Fault{operation, calls(operation) + nth, error_number, bytes_through});
 }
 
@@ -200,7 +201,8 @@ void MemoryFileSystem::report_unlock(const Node& node) const {
   if (unlock_watcher_) unlock_watcher_(node.path, node.bytes);
 }
 
-std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory, const std::string& name) {
+std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory,
+                                                           const std::string& name) {
   ++requests_;
   std::string prefix = normal_path(directory);
   if (prefix == ".") prefix.clear();
@@ -243,7 +245,9 @@ std::unique_ptr<File> MemoryFileSystem::open_for_appending(const std::string& pa
   return open_file(path, kForAppending);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) { return open_file(path, kForWriting); }
+std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) {
+  return open_file(path, kForWriting);
+}
 
 void MemoryFileSystem::remove(const std::string& path) {
   ++requests_;
