@@ -3,11 +3,13 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
+#include "platform/linux/command_line_main.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
@@ -33,24 +35,25 @@ int run(NcursesTerminal& terminal, StopSignals& signals) {
   PrinterLine printer_line(*printer, console);
   CommandContext context{console, trap, list, interpreter, printer_line};
   int status = exit_status::kUnhandledError;
-  const char* failure = nullptr;
+  std::string failure;
   try {
     run_dialguard(context);
   } catch (const ProgramExit& exit) {
     status = exit.status();
   } catch (const std::exception& error) {
-    failure = error.what();
+    failure = error.what();  // kept: the exception is gone after the handler
   }
   // Every way out leaves the last screen in view above the shell's prompt.
   terminal.shutdown(console.cells(), console.cursor_row(), console.cursor_column());
-  if (failure) std::fprintf(stderr, "dialguard: %s\n", failure);
+  if (!failure.empty()) std::fprintf(stderr, "dialguard: %s\n", failure.c_str());
   return status;
 }
 
 }  // namespace
 }  // namespace dg
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return dg::run_linux_command_line(argc, argv);
   // The handlers go in before curses starts, so curses leaves Ctrl-C to them.
   dg::PosixStopSignals signals;
   if (!dg::terminal_is_large_enough()) return dg::exit_status::kUnhandledError;

@@ -1,8 +1,72 @@
 #include "commands/add_command.h"
 
+#include <optional>
+#include <string>
+
+#include "commands/find_duplicate.h"
+#include "commands/match_display.h"
+#include "console/keyboard.h"
+
 namespace dg {
 
-// Not built yet: returns to the command loop at once.
-void add_command(CommandContext&) {}
+namespace {
+
+constexpr std::string_view kRealNamePrompt = "1404Input user's real first and last name";
+constexpr std::string_view kRealNameEntryLabel = "0600Real name   : ";
+constexpr std::string_view kHandlePrompt = "1404Input user's handle";
+constexpr std::string_view kHandleEntryLabel = "0600Handle      : ";
+constexpr std::string_view kYesOrNo = "1404[Y]es or [N]o";
+constexpr std::string_view kAnother = "1100Another";
+constexpr std::string_view kBlinkingQuestionMark = "2700?";
+constexpr int kFirstEntryRow = 7;
+constexpr int kAnotherRow = 15;
+
+const PhoneNumberField kAddNumberField{9, "1500Number      : ", 15, 9, 0};
+
+// One labelled free-text line, echoed in light grey from column 15; the
+// first line of an entry blanks its row first (it holds the command typed).
+std::string read_entry_text(Console& console, int row, std::string_view prompt, std::string_view label,
+                            bool blank_row_first) {
+  write_centred_at(console, kPromptRow, prompt);
+  if (blank_row_first) console.clear_row(row);
+  console.move_cursor(row, 1);
+  console.write_tagged(label);
+  console.set_colour(7, 0);
+  return read_line(console);
+}
+
+// Typed as real name, handle, number; nothing for Q at the number.
+std::optional<PhoneRecord> read_new_entry(Console& console) {
+  PhoneRecord entry;
+  entry.real_name = read_entry_text(console, kFirstEntryRow, kRealNamePrompt, kRealNameEntryLabel, true);
+  entry.handle = read_entry_text(console, kFirstEntryRow + 1, kHandlePrompt, kHandleEntryLabel, false);
+  std::optional<std::string> number = read_phone_number(console, kAddNumberField);
+  if (!number) return std::nullopt;
+  entry.number = std::move(*number);
+  return entry;
+}
+
+bool operator_wants_another(Console& console) {
+  write_centred_at(console, kPromptRow, kYesOrNo);
+  console.move_cursor(kAnotherRow, 1);
+  console.write_tagged(kAnother);
+  console.write_tagged(kBlinkingQuestionMark);
+  return read_choice(console, "YN") == 'Y';
+}
+
+}  // namespace
+
+void add_command(CommandContext& context) {
+  Console& console = context.console;
+  for (;;) {
+    const std::optional<PhoneRecord> entry = read_new_entry(console);
+    if (!entry) return;
+    if (find_duplicate(context, entry->number) == DuplicateAnswer::kStore) {
+      context.list.append_record(*entry, context.trap);
+    }
+    if (!operator_wants_another(console)) return;
+    clear_rows(console, kFirstEntryRow, kAnotherRow);
+  }
+}
 
 }  // namespace dg

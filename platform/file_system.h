@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/raised_error.h"
+
 namespace dg {
 
 enum class LockMode { kShared, kExclusive };
@@ -50,6 +52,13 @@ class FileSystem {
   // Creates the file, or cuts an existing one to length 0.
   virtual std::unique_ptr<File> create(const std::string& path) = 0;
   virtual void remove(const std::string& path) = 0;
+  // The process's standard input as a file open for reading (an import
+  // read from a pipe). Implementations without one raise 53.
+  virtual std::unique_ptr<File> open_standard_input();
 };
+
+inline std::unique_ptr<File> FileSystem::open_standard_input() {
+  throw RaisedError(error_number::kFileNotFound);
+}
 
 }  // namespace dg

@@ -1,6 +1,7 @@
 #include "store/field_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/raised_error.h"
@@ -28,6 +29,42 @@ class SharedLock {
  private:
   File& file_;
 };
+
+// Copies up to 16 bytes with a few overlapping word moves instead of a
+// call; fields are mostly short.
+inline void copy_bytes(char* to, const char* from, std::size_t count) {
+  if (count >= 16) {
+    std::memcpy(to, from, count);
+  } else if (count >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+// Replaces text's content, reusing its capacity. Copying a text no longer
+// than the one it replaces stays out of the string's own (out-of-line)
+// assignment, which costs more than the copy itself for fields this short.
+void set_text(std::string& text, FieldReader::Span span) {
+  const auto length = static_cast<std::size_t>(span.end - span.begin);
+  if (length <= text.size()) {
+    copy_bytes(text.data(), span.begin, length);
+    text.erase(length);
+  } else {
+    text.assign(span.begin, length);
+  }
+}
+
 }  // namespace
 
 FieldReader::FieldReader() : buffer_(new char[kBufferSize]) {}
@@ -62,7 +99,7 @@ bool FieldReader::refill() {
   return next_ != end_;
 }
 
-bool FieldReader::at_end() {
+bool FieldReader::at_end_after_line_end() {
   finish_line_end();
   return !has_data();
 }
@@ -74,23 +111,105 @@ void FieldReader::begin_line_end(char terminator) {
   line_end_ = terminator == '\r' ? LineEnd::kLineFeeds : LineEnd::kOneMoreThenLineFeeds;
 }
 
+// Skips what remains of a line end in [next, end) and answers where it
+// stopped; state becomes kNone once a byte that is not part of it is seen.
+inline const char* FieldReader::skip_line_end(const char* next, const char* end, LineEnd& state) {
+  while (state != LineEnd::kNone && next != end) {
+    const char c = *next;
+    if (c == '\n' || (c == '\r' && state == LineEnd::kOneMoreThenLineFeeds)) {
+      ++next;
+      state = LineEnd::kLineFeeds;
+    } else {
+      state = LineEnd::kNone;
+    }
+  }
+  return next;
+}
+
 void FieldReader::finish_line_end() {
   while (line_end_ != LineEnd::kNone) {
     if (!has_data()) {
       line_end_ = LineEnd::kNone;
       return;
     }
-    const char c = *next_;
-    if (c == '\n' || (c == '\r' && line_end_ == LineEnd::kOneMoreThenLineFeeds)) {
-      ++next_;
-      line_end_ = LineEnd::kLineFeeds;
-    } else {
-      line_end_ = LineEnd::kNone;
-    }
+    next_ = skip_line_end(next_, end_, line_end_);
   }
 }
 
+// The common case, an unquoted field with its line end inside the buffer,
+// found without the general machinery (a scan of the list is mostly this).
+// Moves next and line_end past it and answers true; answers false, with
+// next and line_end left half-way, when the field needs anything more (a
+// refill, quotes, the length limit): callers pass copies.
+[[gnu::always_inline]] inline bool FieldReader::scan_field_within_buffer(const char*& next, LineEnd& line_end,
+                                                                        Span& field) const {
+  const char* at = next;
+  if (line_end != LineEnd::kNone) {
+    at = skip_line_end(at, end_, line_end);
+    if (line_end != LineEnd::kNone) return false;
+  }
+  if (at == end_) return false;
+  if (*at == ' ' || *at == '"') {
+    while (at != end_ && *at == ' ') ++at;
+    if (at == end_ || *at == '"') return false;
+  }
+  const char* limit = static_cast<std::size_t>(end_ - at) > kMaxFieldLength ? at + kMaxFieldLength : end_;
+  const char* stop = find_unquoted_field_end(at, limit);
+  if (stop == limit) return false;
+  field = Span{at, stop};
+  const char terminator = *stop++;
+  if (terminator == '\r') {
+    while (stop != end_ && *stop == '\n') ++stop;
+    line_end = stop == end_ ? LineEnd::kLineFeeds : LineEnd::kNone;
+  } else if (terminator == '\n') {
+    line_end = LineEnd::kOneMoreThenLineFeeds;
+    stop = skip_line_end(stop, end_, line_end);
+  }
+  next = stop;
+  return true;
+}
+
+// The commonest line of all, plain text (beginning with neither a blank
+// nor a quote) ended by exactly CR LF, taken where it starts far enough
+// from the end of the buffer that no bound needs checking on the way.
+[[gnu::always_inline]] inline bool FieldReader::scan_plain_line(const char*& next, Span& field) const {
+  const char* at = next;
+  if (end_ - at < kPlainLineWindow || *at == ' ' || *at == '"') return false;
+  const char* stop = find_unquoted_field_end_in_256(at);
+  if (stop - at >= static_cast<std::ptrdiff_t>(kMaxFieldLength)) return false;
+  if (stop[0] != '\r' || stop[1] != '\n' || stop[2] == '\n') return false;
+  field = Span{at, stop};
+  next = stop + 2;
+  return true;
+}
+
+bool FieldReader::read_record_within_buffer(std::string& first, std::string& second, std::string& third) {
+  if (resuming_) return false;
+  const char* next = next_;
+  LineEnd line_end = line_end_;
+  Span spans[3];
+  for (Span& span : spans) {
+    if (line_end == LineEnd::kNone && scan_plain_line(next, span)) continue;
+    if (!scan_field_within_buffer(next, line_end, span)) return false;
+  }
+  set_text(first, spans[0]);
+  set_text(second, spans[1]);
+  set_text(third, spans[2]);
+  next_ = next;
+  line_end_ = line_end;
+  return true;
+}
+
 void FieldReader::read_field(std::string& field) {
+  const char* next = next_;
+  LineEnd line_end = line_end_;
+  Span span;
+  if (!resuming_ && scan_field_within_buffer(next, line_end, span)) {
+    set_text(field, span);
+    next_ = next;
+    line_end_ = line_end;
+    return;
+  }
   if (resuming_) {
     field = partial_;
     resuming_ = false;
@@ -143,7 +262,9 @@ void FieldReader::read_unquoted(std::string& field) {
     if (!has_data()) throw RaisedError(error_number::kInputPastEnd);
     const char* limit = next_ + std::min<std::size_t>(room, end_ - next_);
     const char* stop = find_unquoted_field_end(next_, limit);
-    field.append(next_, stop);
+    // Pointer and count: the iterator-pair append goes through replace(),
+    // a tenth of the cost of a scan.
+    field.append(next_, static_cast<std::size_t>(stop - next_));
     next_ = stop;
     if (stop != limit) break;
   }
@@ -160,7 +281,7 @@ bool FieldReader::read_quoted(std::string& field) {
     const std::size_t span = std::min<std::size_t>(room, end_ - next_);
     const char* quote = static_cast<const char*>(std::memchr(next_, '"', span));
     const char* stop = quote != nullptr ? quote : next_ + span;
-    field.append(next_, stop);
+    field.append(next_, static_cast<std::size_t>(stop - next_));
     next_ = stop;
     if (quote != nullptr) break;
   }

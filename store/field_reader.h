@@ -22,6 +22,10 @@ inline constexpr std::size_t kMaxFieldLength = 255;
 class FieldReader {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  struct Span {
+    const char* begin;
+    const char* end;
+  };
 
   FieldReader();
   // Starts reading file from its current position (its first byte).
@@ -29,10 +33,17 @@ class FieldReader {
 
   // True when no unread data remains: the next byte is past the end of the
   // file or is Ctrl-Z. Raises the file's error when a refill fails.
-  bool at_end();
+  bool at_end() {
+    // Mostly a byte is waiting and no line end is half skipped.
+    if (line_end_ == LineEnd::kNone && next_ != end_) return false;
+    return at_end_after_line_end();
+  }
   // Reads the next field into field (replacing its content, reusing its
   // capacity). Raises 62 when the data ends before the field has ended.
   void read_field(std::string& field);
+  // Reads three fields at once when they lie wholly in the buffer, where
+  // nothing can fail; otherwise reads nothing and answers false.
+  bool read_record_within_buffer(std::string& first, std::string& second, std::string& third);
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
@@ -40,8 +51,14 @@ class FieldReader {
   enum class LineEnd : unsigned char { kNone, kLineFeeds, kOneMoreThenLineFeeds };
 
   bool has_data() { return next_ != end_ || refill(); }
+  bool at_end_after_line_end();
   bool refill();
+  static const char* skip_line_end(const char* next, const char* end, LineEnd& state);
   void finish_line_end();
+  bool scan_field_within_buffer(const char*& next, LineEnd& line_end, Span& field) const;
+  // 256 bytes of scan, 16 more read by it, and the line end after.
+  static constexpr std::ptrdiff_t kPlainLineWindow = 256 + 16;
+  bool scan_plain_line(const char*& next, Span& field) const;
   void begin_line_end(char terminator);
   void continue_field(std::string& field);
   void skip_leading_spaces();

@@ -5,6 +5,7 @@
 
 #include "platform/raised_error.h"
 #include "store/field_reader.h"
+#include "store/lock_policy.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -34,6 +35,8 @@ struct PhoneList::State {
   void open_for_writing(WriteOpening opening);
   void close();
   void discard() noexcept;
+  void hold_exclusive_lock();
+  void release_exclusive_lock() noexcept;
 
   FileSystem& files;
   std::string directory;
@@ -42,6 +45,8 @@ struct PhoneList::State {
   Mode mode = Mode::kClosed;
   std::unique_ptr<FieldReader> reader;  // made by the first open for reading
   RecordWriter writer;
+  LockPolicy lock_policy;
+  std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
 };
 
 std::string PhoneList::State::list_path() const {
@@ -56,7 +61,7 @@ void PhoneList::State::ensure_closed() const {
 
 void PhoneList::State::open_for_reading() {
   ensure_closed();
-  std::unique_ptr<File> opened = files.open_for_reading(list_path());
+  std::unique_ptr<File> opened = with_lock_policy(files.open_for_reading(list_path()), lock_policy);
   if (!reader) reader = std::make_unique<FieldReader>();
   reader->start(*opened);
   file = std::move(opened);
@@ -71,7 +76,8 @@ FieldReader& PhoneList::State::reader_for_reading() {
 void PhoneList::State::open_for_writing(WriteOpening opening) {
   ensure_closed();
   const std::string path = list_path();
-  file = opening == WriteOpening::kAppend ? files.open_for_appending(path) : files.create(path);
+  file = with_lock_policy(opening == WriteOpening::kAppend ? files.open_for_appending(path) : files.create(path),
+                          lock_policy);
   mode = Mode::kWriting;
 }
 
@@ -109,6 +115,28 @@ void PhoneList::State::discard() noexcept {
   mode = Mode::kClosed;
 }
 
+// The lock is taken through a file of its own, opened for reading: an
+// advisory lock does not care how its file was opened.
+void PhoneList::State::hold_exclusive_lock() {
+  if (lock_holder) throw RaisedError(error_number::kFileAlreadyOpen);
+  std::unique_ptr<File> holder = files.open_for_reading(list_path());
+  take_lock(*holder, LockMode::kExclusive, lock_policy);
+  lock_holder = std::move(holder);
+  lock_policy.exclusive_held = true;
+}
+
+void PhoneList::State::release_exclusive_lock() noexcept {
+  if (!lock_holder) return;
+  lock_policy.exclusive_held = false;
+  try {
+    lock_holder->unlock();
+    lock_holder->close();
+  } catch (...) {
+    // Dropping the file below closes it, which lets the lock go.
+  }
+  lock_holder.reset();
+}
+
 PhoneList::PhoneList(FileSystem& files, std::string directory)
     : state_(std::make_unique<State>(files, std::move(directory))) {}
 
@@ -119,7 +147,9 @@ PhoneList PhoneList::at_path(FileSystem& files, std::string path) {
 }
 
 PhoneList::~PhoneList() {
-  if (state_) state_->discard();
+  if (!state_) return;
+  state_->discard();
+  state_->release_exclusive_lock();
 }
 
 PhoneList::PhoneList(PhoneList&&) noexcept = default;
@@ -130,7 +160,13 @@ bool PhoneList::list_at_end() { return state_->reader_for_reading().at_end(); }
 
 void PhoneList::read_field(std::string& field) { state_->reader_for_reading().read_field(field); }
 
+// A record that lies wholly in the read buffer cannot fail, so it is read
+// in one go; any other is read field by field, each a step of its own.
 void PhoneList::read_record(PhoneRecord& record, StepRunner& steps) {
+  if (state_->mode == Mode::kReading &&
+      state_->reader->read_record_within_buffer(record.number, record.real_name, record.handle)) {
+    return;
+  }
   steps.run_step([&] { read_field(record.number); });
   steps.run_step([&] { read_field(record.real_name); });
   steps.run_step([&] { read_field(record.handle); });
@@ -151,6 +187,12 @@ void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
 }
 
 void PhoneList::close_list() { state_->close(); }
+
+void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
+
+void PhoneList::hold_exclusive_lock() { state_->hold_exclusive_lock(); }
+
+void PhoneList::release_exclusive_lock() { state_->release_exclusive_lock(); }
 
 bool PhoneList::is_open() const { return state_->file != nullptr; }
 

@@ -6,6 +6,7 @@
 // Failures raise RaisedError: 55 when the list is already open, 53 when it
 // does not exist, 54 when reading a list not open for reading, 62 when the
 // data ends inside a field, and the file system's numbers otherwise.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,20 @@ class PhoneList {
   // Closes the list if it is open; nothing happens otherwise. A close that
   // fails raises and leaves the list open, so that it can be retried.
   void close_list();
+
+  // How long each lock of the list may be waited for. Without a limit (the
+  // default) a lock is waited for as long as another process holds it; with
+  // one, a lock not got within it raises 24 (Device Timeout).
+  void set_lock_wait_limit(std::chrono::milliseconds limit);
+
+  // Takes the exclusive lock on the existing list (53 when there is none,
+  // 55 when this list holds it already) and keeps it until
+  // release_exclusive_lock() or destruction. Meanwhile this list's own reads
+  // and appends take no lock of their own, so a duplicate scan and the
+  // appends after it are one step to every other process.
+  void hold_exclusive_lock();
+  // Releases the held lock; nothing happens when none is held.
+  void release_exclusive_lock();
 
   bool is_open() const;
   // The path of the list as it exists now (any letter case), or the path a

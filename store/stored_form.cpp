@@ -9,7 +9,9 @@
 //   reads back exactly when the text holds no double quote.
 // - Where the text must be quoted and holds double quotes, each becomes a
 //   single quote ' (there is no escape for a quote inside quotes); the text
-//   keeps its length and everything else of it.
+//   keeps its length and everything else of it. When that leaves it needing
+//   no quotes (it began with a double quote and holds no comma), it is
+//   written bare.
 // - A double quote in a text that needs no quoting is written as it stands:
 //   an unquoted field reads it back.
 // - A field ends as soon as it holds 255 characters, leaving its line end
@@ -36,12 +38,15 @@ bool needs_quotes(std::string_view text) {
 std::string stored_form(std::string_view text) {
   if (text.size() >= kMaxFieldLength) text = text.substr(0, kMaxFieldLength - 1);
   if (!needs_quotes(text)) return std::string(text);
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += '"';
-  for (const char c : text) quoted += c == '"' ? '\'' : c;
-  quoted += '"';
-  return quoted;
+  std::string nearest(text);
+  for (char& c : nearest) {
+    if (c == '"') c = '\'';
+  }
+  // A text that needed quotes only for its leading quote needs none now;
+  // written bare, it is stored the same way again when it is read back and
+  // stored anew (an export and import give the same bytes).
+  if (!needs_quotes(nearest)) return nearest;
+  return '"' + nearest + '"';
 }
 
 }  // namespace dg

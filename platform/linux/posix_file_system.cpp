@@ -99,7 +99,8 @@ class PosixFile final : public File {
   }
 
   bool try_lock(LockMode mode) override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode) | LOCK_NB); }) == 0) return true;
+    const int operation = operation_for(mode) | LOCK_NB;
+    if (retry_interrupted([&] { return ::flock(descriptor_, operation); }) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
     raise_errno(errno);
   }
@@ -131,7 +132,8 @@ std::unique_ptr<File> open_file(const std::string& path, int flags) {
 
 }  // namespace
 
-std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory, const std::string& name) {
+std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory,
+                                                          const std::string& name) {
   DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
   if (entries == nullptr) return std::nullopt;
   std::optional<std::string> found;
@@ -158,6 +160,12 @@ std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& pat
 
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
   return open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+std::unique_ptr<File> PosixFileSystem::open_standard_input() {
+  const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) raise_errno(errno == EBADF ? ENOENT : errno);
+  return std::make_unique<PosixFile>(descriptor);
 }
 
 void PosixFileSystem::remove(const std::string& path) {

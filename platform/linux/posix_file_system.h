@@ -17,6 +17,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> open_for_appending(const std::string& path) override;
   std::unique_ptr<File> create(const std::string& path) override;
   void remove(const std::string& path) override;
+  // A duplicate of descriptor 0, so that closing it leaves standard input be.
+  std::unique_ptr<File> open_standard_input() override;
 };
 
 }  // namespace dg

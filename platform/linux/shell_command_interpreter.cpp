@@ -1,9 +1,12 @@
 #include "platform/linux/shell_command_interpreter.h"
 
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/errno_mapping.h"
 #include "platform/raised_error.h"
@@ -15,6 +18,29 @@ namespace dg {
 namespace {
 constexpr const char* kBreakOff = "break off";
 constexpr const char* kDeletePhoneList = "if exist dglist.dat del dglist.dat";
+constexpr std::string_view kPhoneListName = "dglist.dat";
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Every entry of the current directory named dglist.dat in any letter case.
+std::vector<std::string> phone_list_names() {
+  std::vector<std::string> names;
+  DIR* entries = ::opendir(".");
+  if (entries == nullptr) return names;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (same_ignoring_case(entry->d_name, kPhoneListName)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  return names;
+}
+
 }  // namespace
 
 ShellCommandInterpreter::ShellCommandInterpreter(FileSystem& files, std::function<void()> release_terminal,
@@ -33,12 +59,13 @@ void ShellCommandInterpreter::run_command(const std::string& command_line) {
 }
 
 void ShellCommandInterpreter::delete_phone_list() {
-  // Every entry named dglist.dat in any letter case is the list.
-  while (std::optional<std::string> name = files_.find_any_case(".", "dglist.dat")) {
+  // Every spelling is the list; one that cannot be removed does not keep
+  // the others.
+  for (const std::string& name : phone_list_names()) {
     try {
-      files_.remove(*name);
+      files_.remove(name);
     } catch (const RaisedError&) {
-      return;  // the interpreter's failure is not the program's to report
+      // The interpreter's failure is not the program's to report.
     }
   }
 }

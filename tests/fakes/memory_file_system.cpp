@@ -171,7 +171,8 @@ bool MemoryFileSystem::locked(const std::string& path) const {
   return found != files_.end() && !found->second->locks.empty();
 }
 
-void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through) {
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number,
+                                 std::size_t bytes_through) {
   faults_.push_back(Fault{operation, calls(operation) + nth, error_number, bytes_through});
 }
 
@@ -200,7 +201,8 @@ void MemoryFileSystem::report_unlock(const Node& node) const {
   if (unlock_watcher_) unlock_watcher_(node.path, node.bytes);
 }
 
-std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory, const std::string& name) {
+std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory,
+                                                           const std::string& name) {
   ++requests_;
   std::string prefix = normal_path(directory);
   if (prefix == ".") prefix.clear();
@@ -243,12 +245,26 @@ std::unique_ptr<File> MemoryFileSystem::open_for_appending(const std::string& pa
   return open_file(path, kForAppending);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) { return open_file(path, kForWriting); }
+std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) {
+  return open_file(path, kForWriting);
+}
 
 void MemoryFileSystem::remove(const std::string& path) {
   ++requests_;
   raise_if_failing(FileOperation::kRemove);
   if (files_.erase(normal_path(path)) == 0) throw RaisedError(error_number::kFileNotFound);
+}
+
+void MemoryFileSystem::set_standard_input(std::string bytes) {
+  standard_input_ = std::make_shared<Node>();
+  standard_input_->path = "-";
+  standard_input_->bytes = std::move(bytes);
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_standard_input() {
+  ++requests_;
+  if (!standard_input_) throw RaisedError(error_number::kFileNotFound);
+  return std::make_unique<MemoryFile>(*this, standard_input_, kForReading);
 }
 
 }  // namespace dg::testing

@@ -67,6 +67,9 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> open_for_appending(const std::string& path) override;
   std::unique_ptr<File> create(const std::string& path) override;
   void remove(const std::string& path) override;
+  // Standard input holds what set_standard_input gave (53 before that).
+  std::unique_ptr<File> open_standard_input() override;
+  void set_standard_input(std::string bytes);
 
   // Used by the files this file system hands out.
   void raise_if_failing(FileOperation operation, std::size_t* bytes_through = nullptr);
@@ -83,6 +86,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> open_file(const std::string& path, int how);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
+  std::shared_ptr<Node> standard_input_;
   std::map<FileOperation, int> calls_;
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;

@@ -1,6 +1,7 @@
 // The field reading rules, byte for byte, through the phone list's reader.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,31 +24,50 @@ const std::string kWorkedExample =
 
 std::string xs(std::size_t count) { return std::string(count, 'x'); }
 
+// Runs each step once and counts those that succeeded; errors pass on.
+class CountingSteps final : public StepRunner {
+ public:
+  void run_step(const std::function<void()>& step) override {
+    step();
+    ++done;
+  }
+  int done = 0;
+};
+
+enum class Reading { kByField, kByRecord };
+
 // Reads the list as the commands do: list_at_end before each record, then
-// its three fields. A field read that fails ends the transcript with its
-// error number, "<62>"; the end of the list with "<end>".
-std::vector<std::string> read_all(const std::string& bytes, std::size_t read_cap = 0) {
+// its three fields, one read_field at a time or by read_record. A field
+// read that fails ends the transcript with its error number, "<62>"; the
+// end of the list with "<end>".
+std::vector<std::string> read_all(const std::string& bytes, std::size_t read_cap = 0,
+                                  Reading reading = Reading::kByField) {
   MemoryFileSystem disk;
   disk.set_file("DGLIST.DAT", bytes);
   disk.cap_reads(read_cap);
   PhoneList list(disk);
   list.open_list_for_reading();
   std::vector<std::string> transcript;
-  std::string field;
+  PhoneRecord record;
+  std::string* const fields[] = {&record.number, &record.real_name, &record.handle};
   while (transcript.size() <= bytes.size() * 3 + 3) {
     if (list.list_at_end()) {
       transcript.push_back("<end>");
       return transcript;
     }
-    for (int i = 0; i < 3; ++i) {
-      try {
-        list.read_field(field);
-      } catch (const RaisedError& error) {
-        transcript.push_back("<" + std::to_string(error.number()) + ">");
-        return transcript;
+    CountingSteps steps;
+    try {
+      if (reading == Reading::kByRecord) {
+        list.read_record(record, steps);
+      } else {
+        for (std::string* field : fields) steps.run_step([&] { list.read_field(*field); });
       }
-      transcript.push_back(field);
+    } catch (const RaisedError& error) {
+      for (int i = 0; i < steps.done; ++i) transcript.push_back(*fields[i]);
+      transcript.push_back("<" + std::to_string(error.number()) + ">");
+      return transcript;
     }
+    for (std::string* field : fields) transcript.push_back(*field);
   }
   ADD_FAILURE() << "the reader makes no progress";
   return transcript;
@@ -142,6 +162,7 @@ TEST(FieldReader, ReadsEveryCaseOfTheTable) {
   for (const ReaderCase& row : kReaderCases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(read_all(row.bytes), row.transcript);
+    EXPECT_EQ(read_all(row.bytes, 0, Reading::kByRecord), row.transcript);
   }
 }
 
@@ -152,7 +173,20 @@ TEST(FieldReader, ReadsTheSameAcrossEveryBufferBoundary) {
     for (const ReaderCase& row : kReaderCases) {
       SCOPED_TRACE(std::string(row.name) + ", read cap " + std::to_string(cap));
       EXPECT_EQ(read_all(row.bytes, cap), row.transcript);
+      EXPECT_EQ(read_all(row.bytes, cap, Reading::kByRecord), row.transcript);
     }
+  }
+}
+
+// Every case again after a record already read, so that it begins in the
+// middle of the buffer.
+TEST(FieldReader, ReadsTheSameAfterOtherRecords) {
+  const std::string before = "5550101234\r\nAnn Lee\r\nQuill\r\n";
+  for (const ReaderCase& row : kReaderCases) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> transcript = {"5550101234", "Ann Lee", "Quill"};
+    transcript.insert(transcript.end(), row.transcript.begin(), row.transcript.end());
+    EXPECT_EQ(read_all(before + row.bytes, 0, Reading::kByRecord), transcript);
   }
 }
 

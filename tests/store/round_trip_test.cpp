@@ -35,9 +35,10 @@ const StoredFormCase kStoredFormCases[] = {
     {"comma alone", ",", "\",\"", ","},
     {"leading blank", " Ann", "\" Ann\"", " Ann"},
     {"blanks only", "   ", "\"   \"", "   "},
-    // Quoted and holding quotes: each quote becomes ' (nearest readable).
-    {"leading quote", "\"Ace\"", "\"'Ace'\"", "'Ace'"},
-    {"quote alone", "\"", "\"'\"", "'"},
+    // Quoted and holding quotes: each quote becomes ' (nearest readable),
+    // and the quotes go when nothing else needs them.
+    {"leading quote", "\"Ace\"", "'Ace'", "'Ace'"},
+    {"quote alone", "\"", "'", "'"},
     {"comma and quotes", "Lee, \"Ann\"", "\"Lee, 'Ann'\"", "Lee, 'Ann'"},
     // 255 characters: the first 254, then the rules above.
     {"255 characters", std::string(255, 'x'), std::string(254, 'x'), std::string(254, 'x')},
@@ -69,7 +70,8 @@ TEST(StoredForm, AwkwardTextsAreStoredSoThatTheyReadBack) {
 // 255-character text cut to 254.
 std::string promised_read_back(std::string text) {
   if (text.size() == 255) text.pop_back();
-  const bool quoted = text.find(',') != std::string::npos || (!text.empty() && (text[0] == ' ' || text[0] == '"'));
+  const bool quoted =
+      text.find(',') != std::string::npos || (!text.empty() && (text[0] == ' ' || text[0] == '"'));
   if (quoted) {
     for (char& c : text) {
       if (c == '"') c = '\'';

@@ -75,7 +75,8 @@ class WriteFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     disk.set_file("DGLIST.DAT", kAnnLines);
-    disk.watch_unlocks([this](const std::string&, const std::string& bytes) { seen_at_unlock.push_back(bytes); });
+    disk.watch_unlocks(
+        [this](const std::string&, const std::string& bytes) { seen_at_unlock.push_back(bytes); });
   }
 
   void inject(const FaultCase& row, Writing writing) {

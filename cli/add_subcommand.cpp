@@ -1,0 +1,43 @@
+#include "cli/cli_failure.h"
+#include "cli/cli_list.h"
+#include "cli/entry_rules.h"
+#include "cli/subcommands.h"
+
+namespace dg {
+
+namespace {
+
+std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& number) {
+  std::optional<PhoneRecord> found;
+  list.scan([&](const PhoneRecord& record) {
+    if (record.number != number) return true;
+    found = record;
+    return false;
+  });
+  return found;
+}
+
+}  // namespace
+
+int run_add(const Invocation& invocation, CliEnvironment& environment) {
+  const PhoneRecord record{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
+  if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
+  CliList list(environment, invocation.list_path);
+  if (invocation.has("--force")) {
+    list.require_existing();
+  } else {
+    // One exclusive lock over the duplicate scan and the append: two nodes
+    // adding the same number at once cannot both find it missing.
+    list.hold_exclusive_lock();
+    if (auto existing = first_with_number(list, record.number)) {
+      environment.err << "dialguard: " << record.number << " is already on the list (" << existing->real_name
+                      << ", " << existing->handle << "); add --force adds it anyway\n";
+      return cli_status::kNo;
+    }
+  }
+  list.append(record);
+  if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
+  return cli_status::kYes;
+}
+
+}  // namespace dg

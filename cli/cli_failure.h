@@ -1,0 +1,44 @@
+#pragma once
+// How a command-line run reports a failure: one message for standard error
+// ("dialguard: DGLIST.DAT: File Not Found (error 53)") and the exit status.
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/stop_signals.h"
+
+namespace dg {
+
+class CliFailure : public std::exception {
+ public:
+  CliFailure(std::string message, int status, bool show_usage = false)
+      : message_(std::move(message)), status_(status), show_usage_(show_usage) {}
+  const std::string& message() const { return message_; }
+  int status() const { return status_; }
+  // A usage mistake: the usage follows the message.
+  bool show_usage() const { return show_usage_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+  int status_;
+  bool show_usage_;
+};
+
+// "File Not Found (error 53)": the condition in words and the number.
+std::string describe_error(int number);
+
+// The failure for error number on the named file, with status 2.
+CliFailure file_failure(std::string_view file_name, int number, std::string_view detail = {});
+
+// Any other failure: "dialguard: " and the message, with status 2.
+CliFailure trouble(std::string_view message);
+
+// Stops the run with 130 after Ctrl-C, 128 + n after signal n, when the
+// stop signals report one; nothing happens otherwise.
+void stop_if_requested(StopSignals* stop_signals);
+
+// A usage mistake: the message with status 2, the usage shown after it.
+CliFailure usage_failure(std::string_view message);
+
+}  // namespace dg

@@ -1,0 +1,88 @@
+#include "cli/cli_list.h"
+
+#include "cli/cli_failure.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+PhoneList make_list(FileSystem& files, const std::optional<std::string>& path) {
+  return path ? PhoneList::at_path(files, *path) : PhoneList(files);
+}
+
+std::string shown_name(const std::optional<std::string>& path, const PhoneList& list) {
+  if (path) return *path;
+  std::string name = list.path();
+  if (name.rfind("./", 0) == 0) name.erase(0, 2);
+  return name;
+}
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+  long long tenths = (limit.count() + 50) / 100;
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + (tenths == 10 ? " second" : " seconds");
+}
+
+}  // namespace
+
+CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
+    : list_(make_list(environment.files, path)),
+      name_(shown_name(path, list_)),
+      lock_wait_limit_(environment.lock_wait_limit),
+      stop_signals_(environment.stop_signals) {
+  list_.set_lock_wait_limit(lock_wait_limit_);
+}
+
+void CliList::run(const std::function<void()>& work, long record_number) {
+  try {
+    work();
+  } catch (const RaisedError& error) {
+    list_.close_list();
+    if (error.number() == error_number::kDeviceTimeout) {
+      throw file_failure(name_, error.number(),
+                         "another process kept the list locked for " + seconds_text(lock_wait_limit_));
+    }
+    if (record_number == 0) throw file_failure(name_, error.number());
+    throw file_failure(name_, error.number(), "in record " + std::to_string(record_number));
+  }
+}
+
+void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
+  StepsAsOne steps;
+  run([&] { list_.open_list_for_reading(); });
+  PhoneRecord record;
+  long record_number = 0;
+  bool more = true;
+  while (more) {
+    stop_if_requested(stop_signals_);
+    ++record_number;
+    run([&] { more = !list_.list_at_end(); }, record_number);
+    if (!more) break;
+    run([&] { list_.read_record(record, steps); }, record_number);
+    more = visit(record);
+  }
+  list_.close_list();
+}
+
+void CliList::require_existing() {
+  run([&] {
+    list_.open_list_for_reading();
+    list_.close_list();
+  });
+}
+
+void CliList::append(const PhoneRecord& record) {
+  stop_if_requested(stop_signals_);
+  StepsAsOne steps;
+  run([&] { list_.append_record(record, steps); });
+}
+
+void CliList::hold_exclusive_lock() {
+  run([&] { list_.hold_exclusive_lock(); });
+}
+
+void CliList::release_exclusive_lock() { list_.release_exclusive_lock(); }
+
+}  // namespace dg

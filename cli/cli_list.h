@@ -1,0 +1,48 @@
+#pragma once
+// The phone list as a command-line run uses it: DGLIST.DAT in the current
+// directory (any letter case) or the file --list names, waited for at most
+// the environment's lock wait limit, every failure a CliFailure naming it.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "store/phone_list.h"
+
+namespace dg {
+
+class CliList {
+ public:
+  CliList(CliEnvironment& environment, const std::optional<std::string>& path);
+
+  // The list's name in messages: the path as given, or the list's own name.
+  const std::string& name() const { return name_; }
+
+  // Reads the records from the first, handing each to visit until visit
+  // answers false or the list ends (or a stop is requested: see
+  // CliEnvironment). Fails on a missing list (53), a record
+  // cut short (62, naming the record) or any read fault.
+  void scan(const std::function<bool(const PhoneRecord&)>& visit);
+  // Fails unless the list exists (53).
+  void require_existing();
+  // Appends one record, on disk when this returns (raises as scan()). A
+  // stop requested before it begins stops the run instead.
+  void append(const PhoneRecord& record);
+  // Holds the exclusive lock for the life of this object (or until
+  // release), so that a duplicate scan and the appends after it are one
+  // step to every other process. Fails on a missing list (53).
+  void hold_exclusive_lock();
+  void release_exclusive_lock();
+
+ private:
+  // Runs work, turning a raised error into a CliFailure naming the list;
+  // record_number, when not 0, names the record being read.
+  void run(const std::function<void()>& work, long record_number = 0);
+
+  PhoneList list_;
+  std::string name_;
+  std::chrono::milliseconds lock_wait_limit_;
+  StopSignals* stop_signals_;
+};
+
+}  // namespace dg

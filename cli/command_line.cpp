@@ -1,0 +1,63 @@
+#include "cli/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/cli_failure.h"
+#include "cli/subcommands.h"
+#include "cli/usage.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+int run_invocation(const Invocation& invocation, CliEnvironment& environment) {
+  if (invocation.action == Invocation::Action::kHelp) {
+    environment.out << usage_text();
+    return cli_status::kYes;
+  }
+  if (invocation.action == Invocation::Action::kVersion) {
+    environment.out << version_text();
+    return cli_status::kYes;
+  }
+  const std::string& name = invocation.subcommand;
+  if (name == "check") return run_check(invocation, environment);
+  if (name == "add") return run_add(invocation, environment);
+  if (name == "export") return run_export(invocation, environment);
+  if (name == "import") return run_import(invocation, environment);
+  return run_dupes(invocation, environment);
+}
+
+int report(const CliFailure& failure, CliEnvironment& environment) {
+  if (!failure.message().empty()) environment.err << failure.message() << '\n';
+  if (failure.show_usage()) environment.err << usage_text();
+  return failure.status();
+}
+
+}  // namespace
+
+int run_command_line(int argc, char** argv, CliEnvironment& environment) {
+  int status = cli_status::kTrouble;
+  try {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    status = run_invocation(parse_arguments(args), environment);
+  } catch (const CliFailure& failure) {
+    status = report(failure, environment);
+  } catch (const RaisedError& error) {
+    status = report(trouble(describe_error(error.number())), environment);
+  } catch (const std::bad_alloc&) {
+    status = report(trouble(describe_error(error_number::kOutOfMemory)), environment);
+  } catch (const std::exception&) {
+    status = report(trouble(describe_error(error_number::kInternalError)), environment);
+  }
+  environment.out.flush();
+  if (!environment.out) {
+    environment.err << "dialguard: standard output: " << describe_error(error_number::kDeviceIO) << '\n';
+    return cli_status::kTrouble;
+  }
+  return status;
+}
+
+}  // namespace dg

@@ -1,0 +1,40 @@
+#pragma once
+// DIALGUARD as a quiet command-line tool for scripts and BBS events:
+// check, add, export, import and dupes on the phone list. main() hands
+// every run with arguments here; with none it starts the full screen.
+#include <chrono>
+#include <ostream>
+
+#include "platform/file_system.h"
+#include "platform/stop_signals.h"
+
+namespace dg {
+
+// What a command-line run works with: the file system (the list, an import
+// file, standard input) and the two output streams.
+struct CliEnvironment {
+  FileSystem& files;
+  std::ostream& out;
+  std::ostream& err;
+  // How long a lock held by another process is waited for before the run
+  // fails (tests shorten it).
+  std::chrono::milliseconds lock_wait_limit{5000};
+  // Where Ctrl-C, SIGHUP and SIGTERM only mark the request, the run stops at
+  // the next record boundary (nothing is ever left half written); none:
+  // the signals act as they always do.
+  StopSignals* stop_signals = nullptr;
+};
+
+// Exit statuses, as grep has them.
+namespace cli_status {
+inline constexpr int kYes = 0;      // done; check found, dupes found none
+inline constexpr int kNo = 1;       // check found none, add refused, dupes found some
+inline constexpr int kTrouble = 2;  // any error or a usage mistake
+inline constexpr int kBreak = 130;  // stopped by Ctrl-C; 128 + n for signal n
+}  // namespace cli_status
+
+// Runs the command line (argv[0] is the program's name) and returns the
+// exit status. Never throws: every failure is a message on err and status 2.
+int run_command_line(int argc, char** argv, CliEnvironment& environment);
+
+}  // namespace dg

@@ -1,0 +1,51 @@
+#include "cli/entry_rules.h"
+
+#include "console/keyboard.h"
+#include "store/phone_list.h"
+
+namespace dg {
+
+namespace {
+
+constexpr char kEndOfData = 0x1A;
+
+std::optional<std::string> text_refusal(std::string_view field_name, std::string_view text) {
+  if (text.size() > kMaxLineLength) {
+    return "the " + std::string(field_name) + " is longer than 255 characters";
+  }
+  for (char c : text) {
+    if (c == '\r' || c == '\n') return "the " + std::string(field_name) + " holds a line end";
+    if (c == kEndOfData) return "the " + std::string(field_name) + " holds a Ctrl-Z byte";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> record_refusal(const PhoneRecord& record) {
+  if (record.number.size() != kPhoneNumberLength) {
+    return "the number must be 10 characters, not " + std::to_string(record.number.size());
+  }
+  if (auto refusal = text_refusal("number", record.number)) return refusal;
+  if (auto refusal = text_refusal("real name", record.real_name)) return refusal;
+  return text_refusal("handle", record.handle);
+}
+
+bool stored_exactly(std::string_view text) {
+  std::string stored = stored_form(text);
+  if (stored == text) return true;
+  return stored.size() == text.size() + 2 && stored.front() == '"' && stored.back() == '"' &&
+         std::string_view(stored).substr(1, text.size()) == text;
+}
+
+std::optional<std::string> alteration_warning(const PhoneRecord& record) {
+  bool name_altered = !stored_exactly(record.real_name);
+  bool handle_altered = !stored_exactly(record.handle);
+  if (!name_altered && !handle_altered) return std::nullopt;
+  std::string fields = name_altered && handle_altered ? "the real name and the handle"
+                       : name_altered                 ? "the real name"
+                                                      : "the handle";
+  return "warning: the list cannot hold " + fields + " exactly as given; the nearest text it can hold was stored";
+}
+
+}  // namespace dg

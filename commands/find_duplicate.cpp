@@ -1,0 +1,42 @@
+#include "commands/find_duplicate.h"
+
+#include "commands/list_steps.h"
+#include "commands/match_display.h"
+#include "console/keyboard.h"
+
+namespace dg {
+
+namespace {
+
+constexpr std::string_view kAlreadyExists = "2900Number already exists!";
+constexpr std::string_view kAbortOrAdd = "1404a[B]ort   [A]dd";
+constexpr int kDuplicateRow = 18;
+
+DuplicateAnswer ask_about_duplicate(CommandContext& context, const PhoneRecord& record) {
+  Console& console = context.console;
+  show_match_heading(console, kDuplicateRow, kAlreadyExists);
+  show_value_line(console, kDuplicateRow + 1, kRealNameLabel, record.real_name);
+  show_value_line(console, kDuplicateRow + 2, kHandleLabel, record.handle);
+  write_centred_at(console, kPromptRow, kAbortOrAdd);
+  const char answer = read_choice(console, "BA");
+  close_list_step(context);
+  clear_rows(console, kDuplicateRow, kDuplicateRow + 2);
+  return answer == 'B' ? DuplicateAnswer::kDrop : DuplicateAnswer::kStore;
+}
+
+}  // namespace
+
+DuplicateAnswer find_duplicate(CommandContext& context, std::string_view number) {
+  open_list_step(context);
+  // The scanned record is kept apart from the new entry, and reused.
+  PhoneRecord record;
+  while (!list_at_end_step(context)) {
+    read_record_steps(context, record);
+    if (record.number == number) return ask_about_duplicate(context, record);
+  }
+  clear_rows(context.console, kDuplicateRow, kDuplicateRow + 2);
+  close_list_step(context);
+  return DuplicateAnswer::kStore;
+}
+
+}  // namespace dg

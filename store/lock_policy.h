@@ -1,0 +1,30 @@
+#pragma once
+// How the phone list's files take their locks. The reader and the writer
+// lock the file they work on for each refill and each record; this policy,
+// set on the PhoneList, decides what such a lock does: wait as long as it
+// takes, wait at most a limit (then raise 24, Device Timeout), or nothing
+// at all while the list itself holds the exclusive lock for a longer piece
+// of work (the command line's duplicate scan and append).
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "platform/file_system.h"
+
+namespace dg {
+
+struct LockPolicy {
+  std::optional<std::chrono::milliseconds> wait_limit;  // none: wait as long as it takes
+  bool exclusive_held = false;                           // the list holds the lock already
+};
+
+// Takes the lock on file as the policy's wait limit allows: with a limit,
+// try_lock is repeated until it succeeds or the limit has passed, which
+// raises 24.
+void take_lock(File& file, LockMode mode, const LockPolicy& policy);
+
+// The file with its locking governed by policy, which must outlive it.
+// Every other operation goes straight to the file.
+std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy);
+
+}  // namespace dg

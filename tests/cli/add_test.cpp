@@ -1,0 +1,146 @@
+// dialguard add: the bytes appended, the duplicate refusal under one lock,
+// the length and byte rules, and that a failed add writes nothing.
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+
+namespace dg {
+namespace {
+
+using testing::FileOperation;
+using testing::lines_of;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+
+const std::string kAnnLines = lines_of("5550101234", "Ann Lee", "Quill");
+
+class AddTest : public ::testing::Test {
+ protected:
+  void SetUp() override { disk.set_file("DGLIST.DAT", kAnnLines); }
+  MemoryFileSystem disk;
+};
+
+TEST_F(AddTest, AppendsTheRecordAsTheFullScreenAddDoesAndSyncsIt) {
+  auto run = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
+  EXPECT_EQ(disk.synced_file("DGLIST.DAT"), disk.file("DGLIST.DAT"));
+  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+TEST_F(AddTest, NumberOnTheListIsRefusedWithStatus1UnlessForced) {
+  auto refused = run_cli(disk, {"add", "5550101234", "Di Shaw", "Wren"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "dialguard: 5550101234 is already on the list (Ann Lee, Quill); add --force adds it anyway\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+
+  auto forced = run_cli(disk, {"add", "--force", "5550101234", "Di Shaw", "Wren"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550101234", "Di Shaw", "Wren"));
+}
+
+TEST_F(AddTest, DuplicateTestIsTheExactMatchRule) {
+  // Other letter case or punctuation is another number, as in the full-screen Add.
+  disk.set_file("DGLIST.DAT", lines_of("ABC-010-12", "Ann Lee", "Quill"));
+  EXPECT_EQ(run_cli(disk, {"add", "abc-010-12", "Bo Tran", "Kite"}).status, 0);
+  EXPECT_EQ(run_cli(disk, {"add", "ABC0101200", "Bo Tran", "Kite"}).status, 0);
+  EXPECT_EQ(run_cli(disk, {"add", "ABC-010-12", "Bo Tran", "Kite"}).status, 1);
+}
+
+TEST_F(AddTest, ScanAndAppendShareOneExclusiveLock) {
+  // One lock for the whole add: the refills of the scan and the write of the
+  // record take none of their own, so no other process can add between.
+  disk.set_file("DGLIST.DAT", kAnnLines + kAnnLines + kAnnLines);
+  disk.cap_reads(7);  // many refills
+  const int locks_before = disk.calls(FileOperation::kLock);
+  ASSERT_EQ(run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"}).status, 0);
+  EXPECT_EQ(disk.calls(FileOperation::kLock) - locks_before, 1);
+}
+
+TEST_F(AddTest, ListLockedByAnotherProcessAppendsNothing) {
+  auto other_process = disk.open_for_reading("DGLIST.DAT");
+  ASSERT_TRUE(other_process->try_lock(LockMode::kShared));
+  for (std::vector<std::string> args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
+                                        std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
+    auto run = run_cli(disk, args, std::chrono::milliseconds(0));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list locked for 0 "
+              "seconds\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+  }
+}
+
+TEST_F(AddTest, MissingListIsNotCreated) {
+  MemoryFileSystem empty_disk;
+  for (std::vector<std::string> args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
+                                        std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
+    auto run = run_cli(empty_disk, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
+    EXPECT_TRUE(empty_disk.paths().empty());
+  }
+}
+
+TEST_F(AddTest, TextsTheListCannotHoldAreRefusedAndNothingIsWritten) {
+  struct Case {
+    std::string number, real_name, handle, message;
+  } cases[] = {
+      {"555010987", "Bo Tran", "Kite", "the number must be 10 characters, not 9"},
+      {"55501098765", "Bo Tran", "Kite", "the number must be 10 characters, not 11"},
+      {"", "Bo Tran", "Kite", "the number must be 10 characters, not 0"},
+      // a record is three lines: a line end inside a text would break it
+      {"5550109876", "Bo\nTran", "Kite", "the real name holds a line end"},
+      {"5550109876", "Bo Tran", "Ki\rte", "the handle holds a line end"},
+      // Ctrl-Z would end the list's data there
+      {"5550109876", "Bo Tran", "Kite\x1a", "the handle holds a Ctrl-Z byte"},
+      // line entry takes at most 255 characters
+      {"5550109876", std::string(256, 'x'), "Kite", "the real name is longer than 255 characters"},
+  };
+  for (const Case& c : cases) {
+    auto run = run_cli(disk, {"add", c.number, c.real_name, c.handle});
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, "dialguard: add: " + c.message + "\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+  }
+}
+
+TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
+  struct Case {
+    std::string real_name, handle, stored_name, stored_handle, warning;
+  } cases[] = {
+      // quoted so that the reading rules give them back
+      {"Lee, Ann", " Quill", "\"Lee, Ann\"", "\" Quill\"", ""},
+      {"\"Ace\" Lee", "Tab\there", "'Ace' Lee", "Tab\there",
+       "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
+       "was stored\n"},
+      // 255 characters is one too many for the reading rules
+      {"Ann", std::string(255, 'h'), "Ann", std::string(254, 'h'),
+       "dialguard: warning: the list cannot hold the handle exactly as given; the nearest text it can hold was "
+       "stored\n"},
+      {"", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    disk.set_file("DGLIST.DAT", "");
+    auto run = run_cli(disk, {"add", "5550109876", c.real_name, c.handle});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.warning);
+    EXPECT_EQ(disk.file("DGLIST.DAT"), lines_of("5550109876", c.stored_name, c.stored_handle));
+  }
+}
+
+TEST_F(AddTest, FailedWriteLeavesTheListAsItWas) {
+  disk.fail_call(FileOperation::kWrite, 3, 61, 2);  // in the real name's line
+  auto run = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: Disk Full (error 61)\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,143 @@
+// dialguard check: statuses, the exact lines printed, digit matching and
+// the failures a BBS event can meet.
+#include <gtest/gtest.h>
+
+#include "platform/raised_error.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/fakes/scripted_terminal.h"
+
+namespace dg {
+namespace {
+
+using testing::FileOperation;
+using testing::lines_of;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+
+const std::string kList = lines_of("5550101234", "Ann Lee", "Quill") + lines_of("555-010-98", "Bo Tran", "Kite") +
+                          lines_of("ABCdef1234", "Cy Park", "Moth") + lines_of("5550101234", "Di Shaw", "Wren");
+
+class CheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override { disk.set_file("DGLIST.DAT", kList); }
+  MemoryFileSystem disk;
+};
+
+TEST_F(CheckTest, StatusAndLinesFollowTheMatchRule) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      // every record with the number, in file order
+      {{"check", "5550101234"}, 0, "5550101234\tAnn Lee\tQuill\n5550101234\tDi Shaw\tWren\n"},
+      // absent: status 1 and nothing at all on standard output
+      {{"check", "5559999999"}, 1, ""},
+      // exact text: hyphens count, letter case counts
+      {{"check", "555-010-98"}, 0, "555-010-98\tBo Tran\tKite\n"},
+      {{"check", "55501098"}, 1, ""},
+      {{"check", "abcdef1234"}, 1, ""},
+      // a number of another length is simply not on the list
+      {{"check", "555010123"}, 1, ""},
+      // --digits: punctuation on either side is ignored
+      {{"check", "--digits", "555-010-1234"}, 0, "5550101234\tAnn Lee\tQuill\n5550101234\tDi Shaw\tWren\n"},
+      {{"check", "--digits", "(555) 01098"}, 0, "555-010-98\tBo Tran\tKite\n"},
+      {{"check", "--digits", "1234"}, 0, "ABCdef1234\tCy Park\tMoth\n"},
+      {{"check", "--digits", "555010123"}, 1, ""},
+      // -q and --quiet print nothing but keep the status
+      {{"check", "-q", "5550101234"}, 0, ""},
+      {{"check", "--quiet", "5559999999"}, 1, ""},
+      // options may follow the operand
+      {{"check", "555-010-1234", "--digits", "-q"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    auto run = run_cli(disk, c.args);
+    EXPECT_EQ(run.status, c.status) << c.args.back();
+    EXPECT_EQ(run.out, c.out) << c.args.back();
+    EXPECT_EQ(run.err, "") << c.args.back();
+  }
+}
+
+TEST_F(CheckTest, MissingListIsStatus2WithTheFileAndConditionNamed) {
+  MemoryFileSystem empty_disk;
+  auto run = run_cli(empty_disk, {"check", "5550101234"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
+}
+
+TEST_F(CheckTest, ListPathNamesTheFileAndTheDefaultFindsAnyLetterCase) {
+  MemoryFileSystem other;
+  other.set_file("dglist.dat", lines_of("5550101234", "Ann Lee", "Quill"));
+  other.set_file("bbs/node1/calls.dat", lines_of("5551112222", "Ed Lowe", "Sparrow"));
+  EXPECT_EQ(run_cli(other, {"check", "5550101234"}).status, 0);
+  auto named = run_cli(other, {"--list", "bbs/node1/calls.dat", "check", "5551112222"});
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "5551112222\tEd Lowe\tSparrow\n");
+  auto missing = run_cli(other, {"--list=bbs/none.dat", "check", "5551112222"});
+  EXPECT_EQ(missing.err, "dialguard: bbs/none.dat: File Not Found (error 53)\n");
+}
+
+TEST_F(CheckTest, RecordCutShortIsStatus2AfterTheMatchesBeforeIt) {
+  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + "5550101234\r\nDi Shaw\r\nWr");
+  auto run = run_cli(disk, {"check", "5550101234"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "5550101234\tAnn Lee\tQuill\n");
+  EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: Input Past End (error 62): in record 2\n");
+}
+
+TEST_F(CheckTest, QuietStopsAtTheFirstMatch) {
+  // What lies after the first match is never read, as with grep -q.
+  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + "5550101234\r\nDi Sh");
+  auto run = run_cli(disk, {"check", "-q", "5550101234"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CheckTest, ReadFaultNamesItsCondition) {
+  disk.fail_call(FileOperation::kRead, 1, 72);
+  auto run = run_cli(disk, {"check", "5550101234"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: Disk Media Error (error 72): in record 1\n");
+}
+
+TEST_F(CheckTest, DigitsWithoutAnyDigitIsAnError) {
+  auto run = run_cli(disk, {"check", "--digits", "call-me"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "dialguard: check --digits: 'call-me' holds no digits\n");
+}
+
+TEST_F(CheckTest, TabsAndLineEndsInAFieldAreEscapedOtherBytesKept) {
+  // A list edited by other means: a quoted field may hold a line end.
+  disk.set_file("DGLIST.DAT", "5550101234\r\n\"Ann\r\nLee\"\r\nQu\till\x1b[31m\r\n");
+  auto run = run_cli(disk, {"check", "5550101234"});
+  EXPECT_EQ(run.out, "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
+}
+
+TEST_F(CheckTest, StopSignalsEndTheScanWithTheirStatus) {
+  testing::FakeStopSignals stops;
+  stops.request_termination(15);
+  auto terminated = run_cli(disk, {"check", "5550101234"}, std::chrono::milliseconds(100), &stops);
+  EXPECT_EQ(terminated.status, 143);
+  EXPECT_EQ(terminated.out, "");
+  EXPECT_EQ(terminated.err, "");
+  stops.mark_break();
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}, std::chrono::milliseconds(100), &stops).status, 130);
+}
+
+TEST_F(CheckTest, ListLockedByAnotherProcessFailsAfterTheWaitLimit) {
+  auto other_process = disk.open_for_appending("DGLIST.DAT");
+  ASSERT_TRUE(other_process->try_lock(LockMode::kExclusive));
+  auto run = run_cli(disk, {"check", "5550101234"}, std::chrono::milliseconds(100));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list locked for 0.1 "
+            "seconds\n");
+  other_process->unlock();
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).status, 0);
+}
+
+}  // namespace
+}  // namespace dg

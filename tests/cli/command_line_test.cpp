@@ -1,0 +1,89 @@
+// The command line itself: help, version, usage mistakes and where
+// options may stand.
+#include <gtest/gtest.h>
+
+#include "cli/usage.h"
+#include "tests/cli/cli_runner.h"
+
+namespace dg {
+namespace {
+
+using testing::lines_of;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { disk.set_file("DGLIST.DAT", lines_of("-555010123", "Ann Lee", "Quill")); }
+  MemoryFileSystem disk;
+};
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatus0) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"},
+                                        {"--list", "x.dat", "--help"}}) {
+    auto run = run_cli(disk, args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, usage_text());
+    EXPECT_EQ(run.err, "");
+  }
+  auto version = run_cli(disk, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("dialguard ", 0), 0u);
+  EXPECT_EQ(version.out.back(), '\n');
+}
+
+TEST_F(CommandLineTest, UsageMistakesPrintTheUsageOnStandardErrorWithStatus2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--list"}, "option --list needs a value"},
+      {{"--list", "x.dat"}, "no command given"},
+      {{"delete", "5550101234"}, "unknown command 'delete'"},
+      {{"check"}, "check takes NUMBER"},
+      {{"check", "1", "2"}, "check takes NUMBER"},
+      {{"check", "--force", "5550101234"}, "unknown option '--force' for check"},
+      {{"add", "5550101234", "Ann"}, "add takes NUMBER REAL_NAME HANDLE"},
+      {{"export", "extra"}, "export takes no operands"},
+      {{"export", "--format", "xml"}, "unknown export format 'xml' (csv or tsv)"},
+      {{"export", "--format"}, "option --format needs a value"},
+      {{"import"}, "import takes FILE"},
+      {{"dupes", "-q"}, "unknown option '-q' for dupes"},
+  };
+  for (const Case& c : cases) {
+    auto run = run_cli(disk, c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_EQ(run.err, "dialguard: " + c.message + "\n" + std::string(usage_text())) << c.message;
+  }
+}
+
+TEST_F(CommandLineTest, DoubleHyphenEndsTheOptionsSoANumberMayBeginWithAHyphen) {
+  auto run = run_cli(disk, {"check", "--", "-555010123"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "-555010123\tAnn Lee\tQuill\n");
+  EXPECT_EQ(run_cli(disk, {"check", "-555010123"}).status, 2);  // an unknown option
+}
+
+TEST_F(CommandLineTest, ListOptionTakesBothSpellingsBeforeTheCommand) {
+  disk.set_file("node/calls.dat", lines_of("5550101234", "Ann Lee", "Quill"));
+  EXPECT_EQ(run_cli(disk, {"--list", "node/calls.dat", "check", "5550101234"}).status, 0);
+  EXPECT_EQ(run_cli(disk, {"--list=node/calls.dat", "check", "5550101234"}).status, 0);
+  // after the command it is not a global option
+  EXPECT_EQ(run_cli(disk, {"check", "--list", "node/calls.dat", "5550101234"}).status, 2);
+}
+
+TEST_F(CommandLineTest, UnwritableStandardOutputIsAnError) {
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  CliEnvironment environment{disk, out, err};
+  std::string program = "dialguard", command = "export";
+  char* argv[] = {program.data(), command.data(), nullptr};
+  EXPECT_EQ(run_command_line(2, argv, environment), 2);
+  EXPECT_EQ(err.str(), "dialguard: standard output: Device I/O (error 57)\n");
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,198 @@
+// dialguard import: the export round trip, duplicate skipping, malformed
+// CSV (named by line, nothing appended) and failures part way.
+#include <gtest/gtest.h>
+
+#include "errors/step_runner.h"
+#include "store/phone_list.h"
+#include "tests/cli/cli_runner.h"
+#include "tests/fakes/scripted_terminal.h"
+
+namespace dg {
+namespace {
+
+using testing::FileOperation;
+using testing::lines_of;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+
+const std::string kAnnLines = lines_of("5550101234", "Ann Lee", "Quill");
+
+std::string every_printable_character() {
+  std::string text;
+  for (char c = 0x20; c <= 0x7e; ++c) text += c;
+  return text;
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  MemoryFileSystem disk;
+};
+
+TEST_F(ImportTest, ExportThenImportIntoAnEmptyListGivesTheSameBytes) {
+  // Texts the full-screen Add can store: printable characters, 0 to 255 of them.
+  const std::vector<std::string> texts = {
+      "Ann Lee", "", "Lee, Ann", " leading blank", "  two blanks", "trailing blank ", "\"Ace\" Lee",
+      "say \"hi\" now", "comma, and \"quote\"", "\"", ",", " ", "'single'", "back\\slash",
+      every_printable_character(), std::string(254, 'x'), std::string(255, 'y'), "a,b,c",
+  };
+  const std::vector<std::string> numbers = {"5550101234", "555-010-12", "ABCdef ghi", " 55501012 ",
+                                            "\"555\"01012", "555,010,12", "\"55,50101\"", "          "};
+  PhoneList list(disk);
+  StepsAsOne steps;
+  disk.set_file("DGLIST.DAT", "");
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    list.append_record({numbers[i % numbers.size()].substr(0, 8) + std::to_string(10 + i), texts[i],
+                        texts[texts.size() - 1 - i]},
+                       steps);
+  }
+  for (const std::string& number : numbers) list.append_record({number, "N", "H"}, steps);
+  const std::string original = disk.file("DGLIST.DAT");
+
+  auto exported = run_cli(disk, {"export"});
+  ASSERT_EQ(exported.status, 0);
+  disk.set_file("copy.csv", exported.out);
+  disk.set_file("DGLIST.DAT", "");
+  auto imported = run_cli(disk, {"import", "copy.csv"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), original);
+  EXPECT_EQ(disk.synced_file("DGLIST.DAT"), original);
+}
+
+TEST_F(ImportTest, NumbersOnTheListOrEarlierInTheImportAreSkippedUnlessForced) {
+  const std::string csv =
+      "number,real_name,handle\r\n"
+      "5550101234,Di Shaw,Wren\r\n"   // line 2: on the list
+      "5550109876,Bo Tran,Kite\r\n"   // line 3: added
+      "5550109876,Bo Again,Kite\r\n"  // line 4: earlier in the import
+      "5550100000,Cy Park,Moth\r\n";  // line 5: added
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.set_file("in.csv", csv);
+  auto run = run_cli(disk, {"import", "in.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 2: 5550101234 is already on the list; skipped\n"
+            "dialguard: in.csv: line 4: 5550109876 is earlier in this import; skipped\n"
+            "dialguard: import: 2 added, 2 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + lines_of("5550109876", "Bo Tran", "Kite") + lines_of("5550100000", "Cy Park", "Moth"));
+
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  auto forced = run_cli(disk, {"import", "--force", "in.csv"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(forced.err, "dialguard: import: 4 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550101234", "Di Shaw", "Wren") +
+                                         lines_of("5550109876", "Bo Tran", "Kite") +
+                                         lines_of("5550109876", "Bo Again", "Kite") +
+                                         lines_of("5550100000", "Cy Park", "Moth"));
+}
+
+TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
+  struct Case {
+    std::string csv;
+    std::string message;
+  } cases[] = {
+      {"number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park\r\n",
+       "line 3: 3 fields expected, 2 found"},
+      {"5550109876,Bo Tran,Kite,extra\r\n", "line 1: 3 fields expected, 4 found"},
+      {"5550109876,Bo \"Ace\" Tran,Kite\r\n", "line 1: a double quote inside a field that does not begin with one"},
+      {"5550109876,\"Bo\" Tran,Kite\r\n", "line 1: text after the closing double quote of a field"},
+      {"5550109876,Bo Tran,Kite\r\n5550100000,\"Cy Park,Moth\r\n5550100001,Di,Wren\r\n",
+       "line 2: a quoted field is not closed"},
+      {"555010987,Bo Tran,Kite\r\n", "line 1: the number must be 10 characters, not 9"},
+      {"5550109876,\"Bo\r\nTran\",Kite\r\n", "line 1: the real name holds a line end"},
+      {"5550109876,Bo Tran,Ki\x1ate\r\n", "line 1: the handle holds a Ctrl-Z byte"},
+      // empty lines and bare LFs still count as lines
+      {"\r\n\n5550109876,Bo Tran,Kite\n\n5550100000\n", "line 5: 3 fields expected, 1 found"},
+  };
+  for (const Case& c : cases) {
+    disk.set_file("DGLIST.DAT", kAnnLines);
+    disk.set_file("in.csv", c.csv);
+    auto run = run_cli(disk, {"import", "in.csv"});
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message + "; nothing was imported\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines) << c.message;
+  }
+}
+
+TEST_F(ImportTest, CsvFromOtherToolsIsTaken) {
+  struct Case {
+    std::string csv;
+    const char* why;
+  } cases[] = {
+      {"5550109876,Bo Tran,Kite\r\n", "no header row"},
+      {"number,real_name,handle\n5550109876,Bo Tran,Kite\n", "LF line ends"},
+      {"5550109876,Bo Tran,Kite", "no line end after the last row"},
+      {"\xef\xbb\xbfnumber,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n", "a byte order mark"},
+      {"\"5550109876\",\"Bo Tran\",\"Kite\"\r\n\r\n", "every field quoted, an empty line at the end"},
+  };
+  for (const Case& c : cases) {
+    disk.set_file("DGLIST.DAT", kAnnLines);
+    disk.set_file("in.csv", c.csv);
+    auto run = run_cli(disk, {"import", "in.csv"});
+    EXPECT_EQ(run.status, 0) << c.why << ": " << run.err;
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite")) << c.why;
+  }
+}
+
+TEST_F(ImportTest, StandardInputIsReadForAHyphen) {
+  disk.set_file("DGLIST.DAT", "");
+  disk.set_standard_input("number,real_name,handle\r\n5550109876,\"Tran, Bo\",Kite\r\n");
+  auto run = run_cli(disk, {"import", "-"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "dialguard: import: 1 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), lines_of("5550109876", "\"Tran, Bo\"", "Kite"));
+}
+
+TEST_F(ImportTest, MissingSourceOrListIsNamed) {
+  disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n");
+  auto no_list = run_cli(disk, {"import", "in.csv"});
+  EXPECT_EQ(no_list.status, 2);
+  EXPECT_EQ(no_list.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
+  EXPECT_FALSE(disk.exists("DGLIST.DAT"));
+
+  disk.set_file("DGLIST.DAT", "");
+  auto no_source = run_cli(disk, {"import", "nope.csv"});
+  EXPECT_EQ(no_source.status, 2);
+  EXPECT_EQ(no_source.err, "dialguard: nope.csv: File Not Found (error 53)\n");
+}
+
+TEST_F(ImportTest, FailedAppendStopsAfterWholeRecordsAndSaysHowFarItGot) {
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n5550100001,Di,Wren\r\n");
+  disk.fail_call(FileOperation::kWrite, 9, 61);  // the second record's real name
+  auto run = run_cli(disk, {"import", "in.csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "dialguard: DGLIST.DAT: Disk Full (error 61)\n"
+            "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
+  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n");
+  testing::FakeStopSignals stops;
+  disk.watch_unlocks([&](const std::string&, const std::string&) { stops.mark_break(); });  // during record 1
+  auto run = run_cli(disk, {"import", "--force", "in.csv"}, std::chrono::milliseconds(100), &stops);
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.err, "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
+}
+
+TEST_F(ImportTest, WarnsOfTextsTheListCannotHoldExactly) {
+  disk.set_file("DGLIST.DAT", "");
+  disk.set_file("in.csv", "5550109876,\"Bo \"\"Ace\"\", Tran\",Kite\r\n");
+  auto run = run_cli(disk, {"import", "in.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 1: warning: the list cannot hold the real name exactly as given; the nearest "
+            "text it can hold was stored\n"
+            "dialguard: import: 1 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), lines_of("5550109876", "\"Bo 'Ace', Tran\"", "Kite"));
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,204 @@
+// The Add command on the in-memory screen: the entry dialogue, the
+// duplicate scan and its choice, the append and the another-entry question,
+// with the list's bytes after each.
+#include "commands/add_command.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/check_command.h"
+#include "tests/commands/command_fixture.h"
+#include "tests/fakes/screen_text.h"
+
+namespace dg {
+namespace {
+
+using testing::centred;
+using testing::colour_at;
+using testing::CommandFixture;
+using testing::FileOperation;
+using testing::row_trimmed;
+using testing::stored;
+
+const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
+const std::string kBo = stored("5550109876", "Bo Tran", "Kite");
+const std::string kCy = stored("5550105555", "Cy Dahl", "Owl");
+
+const std::string kAnotherQuestionRow = centred("[Y]es or [N]o");
+
+TEST(AddCommandTest, NewNumberIsAppendedAsNumberRealNameHandle) {
+  CommandFixture f;
+  f.set_list(kAnn + kBo);
+  f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('n');
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.list_bytes(), kAnn + kBo + kCy);
+  EXPECT_EQ(f.disk.synced_file("DGLIST.DAT"), kAnn + kBo + kCy);  // on disk before "Another?"
+  EXPECT_EQ(f.looked_row(0, 7), "Real name   : Cy Dahl");
+  EXPECT_EQ(f.looked_row(0, 8), "Handle      : Owl");
+  EXPECT_EQ(f.looked_row(0, 9), "Number      : 5550105555");
+  EXPECT_EQ(f.looked_row(0, 15), "Another?");
+  EXPECT_EQ(f.looked_row(0, 24), kAnotherQuestionRow);
+  for (int row : {18, 19, 20}) EXPECT_EQ(f.looked_row(0, row), "") << row;
+  EXPECT_EQ(colour_at(f.console, 7, 1), "6/0");
+  EXPECT_EQ(colour_at(f.console, 7, 15), "7/0");  // typed in light grey
+  EXPECT_EQ(colour_at(f.console, 9, 15), "9/0");  // the number in light blue
+  EXPECT_EQ(colour_at(f.console, 15, 1), "11/0");
+  EXPECT_EQ(colour_at(f.console, 15, 8), "11/0*");  // the question mark blinks
+  EXPECT_FALSE(f.list.is_open());
+}
+
+TEST(AddCommandTest, DuplicateScanWritesNothingAndClosesTheListBeforeAppending) {
+  CommandFixture f;
+  f.set_list(kAnn + kBo);
+  std::string row_24_at_close;
+  f.watched.on_reading_closed([&] { row_24_at_close = row_trimmed(f.console, 24); });
+  f.type("Cy Dahl\rOwl\r5550105555\rN");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(row_24_at_close, centred("Input 10 digit phone number. Q to exit."));
+}
+
+TEST(AddCommandTest, DuplicateIsShownAndAbortDropsTheEntry) {
+  CommandFixture f;
+  f.set_list(kBo + kAnn);
+  f.type("Cy Dahl\rOwl\r5550101234\r");
+  f.type_and_look('b');
+  f.type_and_look('n');
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 18), "Number already exists!");
+  EXPECT_EQ(f.looked_row(0, 19), "Real Name: Ann Lee");
+  EXPECT_EQ(f.looked_row(0, 20), "Handle   : Quill");
+  EXPECT_EQ(f.looked_row(0, 24), centred("a[B]ort   [A]dd"));
+  for (int row : {18, 19, 20}) EXPECT_EQ(f.looked_row(1, row), "") << row;
+  EXPECT_EQ(f.looked_row(1, 15), "Another?");
+  EXPECT_EQ(f.list_bytes(), kBo + kAnn);
+}
+
+TEST(AddCommandTest, DuplicateAddedAllTheSameIsThenShownTwiceByCheck) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Cy Dahl\rOwl\r5550101234\raN");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.list_bytes(), kAnn + stored("5550101234", "Cy Dahl", "Owl"));
+
+  f.type("5550101234\r");
+  f.type_and_look('c');
+  f.type_and_look('c');
+  f.type(" ");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(f.looked_row(0, 11), "Real Name: Ann Lee");
+  EXPECT_EQ(f.looked_row(1, 11), "Real Name: Cy Dahl");
+}
+
+TEST(AddCommandTest, OnlyTheFirstOfSeveralRecordsWithTheNumberIsShown) {
+  CommandFixture f;
+  // The scan stops at the first match: the damaged record after it is
+  // never read.
+  f.set_list(kBo + kAnn + stored("5550101234", "Second", "x") + "5550101234\r\nBro");
+  f.type("Cy Dahl\rOwl\r5550101234\r");
+  f.type_and_look('B');
+  f.type("N");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 19), "Real Name: Ann Lee");
+  EXPECT_EQ(row_trimmed(f.console, 23), "");  // no error met
+}
+
+TEST(AddCommandTest, QuitAtTheNumberWritesNothing) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Cy Dahl\rOwl\rq\r");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.disk.calls(FileOperation::kOpenForReading), 0);
+  EXPECT_EQ(f.disk.calls(FileOperation::kOpenForAppending), 0);
+}
+
+TEST(AddCommandTest, YesBlanksTheDialogueAndTakesASecondEntry) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Bo Tran\rKite\r5550109876\ry");
+  f.type_and_look('C');  // the first key of the second entry
+  f.type("y Dahl\rOwl\r5550105555\rn");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 7), "Real name   :");
+  for (int row = 8; row <= 15; ++row) EXPECT_EQ(f.looked_row(0, row), "") << row;
+  EXPECT_EQ(f.looked_row(0, 24), centred("Input user's real first and last name"));
+  EXPECT_EQ(f.list_bytes(), kAnn + kBo + kCy);
+}
+
+TEST(AddCommandTest, HandlePromptIsShownWhileTheHandleIsTyped) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Cy Dahl\r");
+  EXPECT_FALSE(f.run(add_command, ".a"));
+  EXPECT_EQ(row_trimmed(f.console, 24), centred("Input user's handle"));
+  EXPECT_EQ(row_trimmed(f.console, 8), "Handle      :");
+  EXPECT_EQ(f.console.cursor_row(), 8);
+  EXPECT_EQ(f.console.cursor_column(), 15);
+}
+
+TEST(AddCommandTest, WrongLengthNumberRedrawsOnlyTheNumberField) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Cy Dahl\rOwl\r555010555\r");  // 9 characters
+  EXPECT_FALSE(f.run(add_command, ".a"));
+  EXPECT_EQ(row_trimmed(f.console, 24), centred("Number must be 10 digits only! Q to exit"));
+  EXPECT_EQ(row_trimmed(f.console, 7), "Real name   : Cy Dahl");
+  EXPECT_EQ(row_trimmed(f.console, 8), "Handle      : Owl");
+  EXPECT_EQ(row_trimmed(f.console, 9), "Number      : ##########");
+  EXPECT_EQ(f.list_bytes(), kAnn);
+}
+
+TEST(AddCommandTest, EmptyRealNameAndHandleAreStoredAsEmptyLines) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("\r\r5550105555\rN");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.list_bytes(), kAnn + "5550105555\r\n\r\n\r\n");
+}
+
+TEST(AddCommandTest, SameLettersInAnotherCaseAreNoDuplicate) {
+  CommandFixture f;
+  f.set_list(stored("555ABC1234", "Ann Lee", "Quill"));
+  f.type("Cy Dahl\rOwl\r555abc1234\r");
+  f.type_and_look('N');
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 18), "");
+  EXPECT_EQ(f.list_bytes(), stored("555ABC1234", "Ann Lee", "Quill") + stored("555abc1234", "Cy Dahl", "Owl"));
+}
+
+TEST(AddCommandTest, AfterAbortAtADuplicateTheNextEntryScansAfresh) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Cy Dahl\rOwl\r5550101234\rBy");
+  f.type("Cy Dahl\rOwl\r5550101234\r");
+  f.type_and_look('A');  // shown again: the list was closed and opened anew
+  f.type("N");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 18), "Number already exists!");
+  EXPECT_EQ(f.list_bytes(), kAnn + stored("5550101234", "Cy Dahl", "Owl"));
+}
+
+TEST(AddCommandTest, MissingListFailsAtTheScanAndCreatesNothing) {
+  CommandFixture f;
+  f.type(".a\rCy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('A');
+  f.run_loop_until_keys_run_out();
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - File Not Found"));
+  EXPECT_FALSE(f.disk.exists("DGLIST.DAT"));
+  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
+}
+
+TEST(AddCommandTest, FullDiskAtTheAppendIsRetriedAndTheRecordWrittenOnce) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.disk.fail_call(FileOperation::kWrite, 1, 61);
+  f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('R');
+  f.type("N");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Disk Full"));
+  EXPECT_EQ(f.list_bytes(), kAnn + kCy);
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,217 @@
+"""End-to-end tests of Check, Add and Find in a real terminal: each typed as
+a sysop would, against a DGLIST.DAT the test writes, with the screen read
+back cell by cell and the file's bytes compared afterwards.
+
+Run: python3 tests/e2e/test_check_add.py path/to/dialguard
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import DialguardSession  # noqa: E402
+
+BINARY = None
+PROMPT = "[DIALGUARD]> "
+COMMAND_BAR = ".Add   .Check   .Init   .Find   .View   .Quit   .Help"
+
+BLACK, LIGHT_GREY, RED, BROWN, LIGHT_CYAN, YELLOW = 0, 7, 4, 6, 11, 14
+LIGHT_BLUE, LIGHT_MAGENTA, WHITE = 9, 13, 15
+
+
+def record(number, real_name, handle):
+    return f"{number}\r\n{real_name}\r\n{handle}\r\n".encode("ascii")
+
+
+FIXTURE = (record("5550101234", "Ann Lee", "Quill") + record("5550109876", "Bo Tran", "Kite") +
+           record("555-777-88", "Cy Dahl", "Owl"))
+
+
+def main_screen_shown(screen):
+    return screen.row_trimmed(7) == PROMPT.rstrip() and COMMAND_BAR in screen.row_text(24)
+
+
+def centred_column(body):
+    return 40 - len(body) // 2
+
+
+class ListCommandTestCase(unittest.TestCase):
+    def started_with_list(self, list_bytes):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        self.list_path = os.path.join(session.workdir, "DGLIST.DAT")
+        with open(self.list_path, "wb") as f:
+            f.write(list_bytes)
+        session.start()
+        session.wait_for(main_screen_shown)
+        return session
+
+    def list_bytes(self):
+        with open(self.list_path, "rb") as f:
+            return f.read()
+
+    def command(self, session, text, then_shown):
+        session.type(text)
+        session.enter()
+        return session.wait_for(then_shown)
+
+    def assert_band(self, screen, row, body, foreground, background):
+        column = centred_column(body)
+        text = screen.row_text(row)
+        self.assertEqual(text[column - 1:column - 1 + len(body)], body, f"row {row}:\n{screen}")
+        self.assertEqual(text.strip(), body, f"row {row}")
+        self.assertEqual(screen.backgrounds(row, 1, 79), {background}, f"row {row} band")
+        self.assertEqual(screen.foregrounds_of_text(row), {foreground}, f"row {row} text")
+
+    def assert_value_line(self, screen, row, label, value):
+        """A label in light grey, then the record's text in yellow."""
+        self.assertEqual(screen.row_trimmed(row), label + value, f"row {row}:\n{screen}")
+        self.assertEqual(screen.cell(row, 1).fg, LIGHT_GREY)
+        for column in range(len(label) + 1, len(label) + len(value) + 1):
+            self.assertEqual(screen.cell(row, column).fg, YELLOW, f"row {row} column {column}")
+
+
+class CheckTest(ListCommandTestCase):
+    def test_check_shows_each_match_then_ends_the_search(self):
+        session = self.started_with_list(FIXTURE + record("5550109876", "Dee Marsh", "Sparrow"))
+        screen = self.command(session, ".c", lambda s: s.row_trimmed(7) == "Number: ##########")
+        self.assert_band(screen, 24, "Input 10 digit phone number. Q to exit.", YELLOW, RED)
+        self.assertEqual(session.cursor(), (7, 9))
+
+        session.type("5550109876")
+        screen = session.wait_for(lambda s: s.row_trimmed(7) == "Number: 5550109876")
+        self.assertEqual({screen.cell(7, c).fg for c in range(9, 19)}, {LIGHT_BLUE})
+        session.enter()
+        screen = session.wait_for("Number found")
+        self.assertEqual(screen.row_trimmed(10), "Number found")
+        self.assertEqual(screen.cell(10, 1).fg, LIGHT_MAGENTA)
+        self.assertTrue(screen.cell(10, 1).blink)
+        self.assert_value_line(screen, 11, "Real Name: ", "Bo Tran")
+        self.assert_value_line(screen, 12, "Handle   : ", "Kite")
+        self.assert_band(screen, 24, "[C]ontinue search   [Q]uit search", YELLOW, RED)
+
+        session.type("c")
+        screen = session.wait_for("Dee Marsh")
+        self.assert_value_line(screen, 11, "Real Name: ", "Dee Marsh")
+        self.assert_value_line(screen, 12, "Handle   : ", "Sparrow")
+
+        session.type("C")
+        screen = session.wait_for("End of Search.")
+        for row in (10, 11, 12):
+            self.assertEqual(screen.row_trimmed(row), "", f"row {row}")
+        self.assert_band(screen, 20, "End of Search.", LIGHT_BLUE, BLACK)
+        self.assertTrue(screen.cell(20, centred_column("End of Search.")).blink)
+        self.assert_band(screen, 24, "Press any key to continue", YELLOW, RED)
+
+        session.type("x")
+        session.wait_for(main_screen_shown)
+        self.assertEqual(self.list_bytes(), FIXTURE + record("5550109876", "Dee Marsh", "Sparrow"))
+
+    def test_missing_list_shows_file_not_found_and_abort_returns(self):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".C", lambda s: "##########" in s.row_text(7))
+        session.type("5550101234")
+        session.enter()
+        screen = session.wait_for("ERROR - File Not Found")
+        self.assert_band(screen, 23, "ERROR - File Not Found", WHITE, 1)
+        self.assert_band(screen, 24, "[R]etry or [A]bort", YELLOW, RED)
+        session.type("a")
+        screen = session.wait_for(main_screen_shown)
+        self.assertEqual(screen.row_trimmed(23), "")
+        self.assertFalse(os.path.exists(os.path.join(session.workdir, "DGLIST.DAT")))
+
+
+class AddTest(ListCommandTestCase):
+    def test_add_stores_a_new_caller_then_warns_of_a_duplicate(self):
+        session = self.started_with_list(FIXTURE)
+        screen = self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.assert_band(screen, 24, "Input user's real first and last name", YELLOW, RED)
+        self.assertEqual(screen.cell(7, 1).fg, BROWN)
+        self.assertEqual(session.cursor(), (7, 15))
+
+        session.type("Eve Quist")
+        session.enter()
+        screen = session.wait_for(lambda s: s.row_trimmed(8) == "Handle      :")
+        self.assert_band(screen, 24, "Input user's handle", YELLOW, RED)
+        self.assertEqual(screen.cell(7, 15).fg, LIGHT_GREY)
+        session.type("Nighthawk")
+        session.enter()
+        screen = session.wait_for(lambda s: s.row_trimmed(9) == "Number      : ##########")
+        session.type("555010")  # too short first
+        session.enter()
+        screen = session.wait_for("Number must be 10 digits only! Q to exit")
+        self.assertEqual(screen.row_trimmed(7), "Real name   : Eve Quist")
+        self.assertEqual(screen.row_trimmed(8), "Handle      : Nighthawk")
+        self.assertEqual(screen.row_trimmed(9), "Number      : ##########")
+        session.type("5550104444")
+        session.enter()
+        screen = session.wait_for("Another")
+        self.assertEqual(screen.row_trimmed(15), "Another?")
+        self.assertEqual(screen.cell(15, 1).fg, LIGHT_CYAN)
+        self.assertTrue(screen.cell(15, 8).blink)
+        self.assert_band(screen, 24, "[Y]es or [N]o", YELLOW, RED)
+        # On disk before the question is asked.
+        self.assertEqual(self.list_bytes(), FIXTURE + record("5550104444", "Eve Quist", "Nighthawk"))
+
+        session.type("y")
+        screen = session.wait_for(lambda s: s.row_trimmed(7) == "Real name   :")
+        for row in range(8, 16):
+            self.assertEqual(screen.row_trimmed(row), "", f"row {row}")
+        session.type("Fay Ruiz")
+        session.enter()
+        session.wait_for(lambda s: s.row_trimmed(8) == "Handle      :")
+        session.type("Kite II")
+        session.enter()
+        session.wait_for(lambda s: "##########" in s.row_text(9))
+        session.type("5550109876")
+        session.enter()
+        screen = session.wait_for("Number already exists!")
+        self.assertEqual(screen.row_trimmed(18), "Number already exists!")
+        self.assert_value_line(screen, 19, "Real Name: ", "Bo Tran")
+        self.assert_value_line(screen, 20, "Handle   : ", "Kite")
+        self.assert_band(screen, 24, "a[B]ort   [A]dd", YELLOW, RED)
+
+        session.type("b")
+        screen = session.wait_for("Another")
+        for row in (18, 19, 20):
+            self.assertEqual(screen.row_trimmed(row), "", f"row {row}")
+        session.type("n")
+        session.wait_for(main_screen_shown)
+        self.assertEqual(self.list_bytes(), FIXTURE + record("5550104444", "Eve Quist", "Nighthawk"))
+
+
+class FindTest(ListCommandTestCase):
+    def test_find_matches_digits_across_punctuation_and_names_in_any_case(self):
+        session = self.started_with_list(FIXTURE)
+        screen = self.command(session, ".f", lambda s: s.row_trimmed(7) == "Find:")
+        self.assert_band(screen, 24, "Input digits or part of a name or handle. Q to exit.", YELLOW, RED)
+        session.type("(555) 777-88")
+        session.enter()
+        screen = session.wait_for("Entry found")
+        self.assert_value_line(screen, 11, "Number   : ", "555-777-88")
+        self.assert_value_line(screen, 12, "Real Name: ", "Cy Dahl")
+        self.assert_value_line(screen, 13, "Handle   : ", "Owl")
+        session.type("c")
+        session.wait_for("End of Search.")
+        session.type(" ")
+        session.wait_for(main_screen_shown)
+
+        self.command(session, ".f", lambda s: s.row_trimmed(7) == "Find:")
+        session.type("QUI")
+        session.enter()
+        screen = session.wait_for("Entry found")
+        self.assert_value_line(screen, 12, "Real Name: ", "Ann Lee")
+        session.type("q")
+        session.wait_for(main_screen_shown)
+        self.assertEqual(self.list_bytes(), FIXTURE)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_check_add.py path/to/dialguard [unittest options]")
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

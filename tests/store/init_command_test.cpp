@@ -1,0 +1,468 @@
+// The Init command on the in-memory screen and disk: the warning and its
+// question, the deletion handed to the interpreter, the sysop's details,
+// the new list, and every failure on the way under the real error trap.
+#include "store/init_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/raised_error.h"
+#include "shell/command_loop.h"
+#include "shell/screens.h"
+#include "tests/commands/command_fixture.h"
+#include "tests/fakes/deleting_interpreter.h"
+#include "tests/fakes/screen_text.h"
+
+namespace dg {
+namespace {
+
+using testing::centred;
+using testing::colour_at;
+using testing::CommandFixture;
+using testing::DeletingInterpreter;
+using testing::dump_row;
+using testing::FileOperation;
+using testing::kDeleteListLine;
+using testing::KeysExhausted;
+using testing::row_trimmed;
+using testing::screen_dump;
+using testing::stored;
+
+const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
+const std::string kBo = stored("5550109876", "Bo Tran", "Kite");
+// The sysop's details as typed: name, handle, number.
+constexpr const char* kAnnTyped = "Ann Lee\rQuill\r5550101234\r";
+constexpr const char* kBoTyped = "Bo Tran\rKite\r5550109876\r";
+
+constexpr const char* kTitle = "- Sysop Initialization -";
+constexpr const char* kWarning = "WARNING - This will destroy any current data!";
+constexpr const char* kQuestion = "Do you still wish to initialize?";
+constexpr const char* kYesOrNo = "[Y]es or [N]o";
+constexpr const char* kInitializing = "Initializing DGLIST.DAT file";
+constexpr const char* kComplete = "Initialization Complete";
+constexpr const char* kRetryOrAbort = "[R]etry or [A]bort";
+
+// The colour of a centred band's first body character.
+std::string band_colour(const Console& console, int row, std::string_view body) {
+  return colour_at(console, row, 40 - static_cast<int>(body.size()) / 2);
+}
+
+enum class Outcome { kReturned, kWaiting, kAbandoned };
+
+// The command fixture with an interpreter that carries out the delete line
+// on the memory disk.
+struct InitFixture : CommandFixture {
+  // The main screen with ".i" typed at the prompt, then the command.
+  Outcome run_init() {
+    console.set_colour(15, 0);
+    console.clear_screen();
+    draw_main_screen(console);
+    console.write_text(".i");
+    console.new_line();
+    main_screen = screen_dump(console);
+    try {
+      init_command(init_context);
+    } catch (const KeysExhausted&) {
+      return Outcome::kWaiting;
+    } catch (const CommandAbandoned&) {
+      return Outcome::kAbandoned;
+    }
+    return Outcome::kReturned;
+  }
+  void run_loop_until_keys_run_out() {
+    try {
+      command_loop(init_context);
+    } catch (const KeysExhausted&) {
+    }
+  }
+  bool list_exists() const { return disk.exists(kPhoneListName); }
+
+  DeletingInterpreter deleting{disk};
+  CommandContext init_context{console, trap, list, deleting, printer};
+  std::string main_screen;
+};
+
+TEST(InitCommandTest, AsksWithTheWarningOverTheMainScreen) {
+  InitFixture f;
+  ASSERT_EQ(f.run_init(), Outcome::kWaiting);
+  EXPECT_EQ(row_trimmed(f.console, 7), centred(kTitle));  // over the prompt and the command
+  EXPECT_EQ(row_trimmed(f.console, 12), centred(kWarning));
+  EXPECT_EQ(row_trimmed(f.console, 14), centred(kQuestion));
+  EXPECT_EQ(row_trimmed(f.console, 24), centred(kYesOrNo));
+  EXPECT_EQ(band_colour(f.console, 7, kTitle), "14/0");
+  EXPECT_EQ(band_colour(f.console, 12, kWarning), "12/0*");  // blinking light red
+  EXPECT_EQ(band_colour(f.console, 14, kQuestion), "3/0");
+  EXPECT_EQ(colour_at(f.console, 24, 1), "14/4");
+  EXPECT_EQ(colour_at(f.console, 24, 79), "14/4");
+  const std::string now = screen_dump(f.console);
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 7 || row == 12 || row == 14 || row == 24) continue;
+    EXPECT_EQ(dump_row(now, row), dump_row(f.main_screen, row)) << "row " << row;
+  }
+  EXPECT_TRUE(f.deleting.lines().empty());
+}
+
+TEST(InitCommandTest, DetailsAreAskedInCyanBelowTheTitleAndTheListIsWritten) {
+  InitFixture f;
+  f.set_list(kBo);
+  f.type("Y");
+  f.type_and_look('A');  // the first key of the name
+  f.type("nn Lee\r");
+  f.type_and_look('Q');  // the first key of the handle
+  f.type("uill\r");
+  f.type_and_look('5');  // the first key of the number
+  f.type("550101234\r");
+  f.type_and_look(' ');  // the any-key pause
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  ASSERT_EQ(f.looks().size(), 4u);
+
+  // The warning and the question are gone, the title stays.
+  EXPECT_EQ(f.looked_row(0, 7), centred(kTitle));
+  EXPECT_EQ(f.looked_row(0, 12), "Sysop Name  :");
+  EXPECT_EQ(f.looked_row(0, 13), "");
+  EXPECT_EQ(f.looked_row(0, 14), "");
+  EXPECT_EQ(f.looked_row(0, 24), centred("Input sysop's real name"));
+  EXPECT_EQ(f.looked_row(1, 13), "Sysop Handle:");
+  EXPECT_EQ(f.looked_row(1, 24), centred("Input sysop's handle"));
+  EXPECT_EQ(f.looked_row(2, 14), "Number      : ##########");
+  EXPECT_EQ(f.looked_row(2, 24), centred("Input 10 digit phone number. Q to exit."));
+  // At the pause: the details as typed, the end message, the pause prompt.
+  EXPECT_EQ(f.looked_row(3, 12), "Sysop Name  : Ann Lee");
+  EXPECT_EQ(f.looked_row(3, 13), "Sysop Handle: Quill");
+  EXPECT_EQ(f.looked_row(3, 14), "Number      : 5550101234");
+  EXPECT_EQ(f.looked_row(3, 17), centred(kComplete));
+  EXPECT_EQ(f.looked_row(3, 24), centred("Press any key to continue"));
+
+  for (int row : {12, 13, 14}) {
+    EXPECT_EQ(colour_at(f.console, row, 1), "11/0") << row;   // the label
+    EXPECT_EQ(colour_at(f.console, row, 15), "3/0") << row;   // the text typed
+    EXPECT_EQ(colour_at(f.console, row, 19), "3/0") << row;
+  }
+  EXPECT_EQ(band_colour(f.console, 17, kComplete), "9/0");
+  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_FALSE(f.list.is_open());
+}
+
+// Each screen row as it stood at the moment a file lock was let go: the
+// record's lock goes at the close, after the sync.
+TEST(InitCommandTest, CompleteIsShownOnlyOnceTheRecordIsOnDisk) {
+  InitFixture f;
+  std::string row_17_at_close, row_24_at_close, synced_at_close;
+  f.disk.watch_unlocks([&](const std::string& path, const std::string&) {
+    row_17_at_close = row_trimmed(f.console, 17);
+    row_24_at_close = row_trimmed(f.console, 24);
+    synced_at_close = f.disk.synced_file(path);
+  });
+  f.type("Y");
+  f.type(kAnnTyped);
+  f.type_and_look(' ');
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  EXPECT_EQ(row_17_at_close, centred(kInitializing));
+  EXPECT_EQ(row_24_at_close, centred("Please wait"));
+  EXPECT_EQ(synced_at_close, kAnn);
+  EXPECT_EQ(f.disk.synced_file(kPhoneListName), kAnn);
+  EXPECT_EQ(f.looked_row(0, 17), centred(kComplete));
+}
+
+TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
+  for (char no : {'N', 'n'}) {
+    InitFixture f;
+    const std::string before = kAnn + "odd\x1a" "tail";
+    f.set_list(before);
+    f.type(std::string(1, no));
+    EXPECT_EQ(f.run_init(), Outcome::kReturned) << no;  // no pause
+    EXPECT_EQ(f.list_bytes(), before) << no;
+    EXPECT_TRUE(f.deleting.lines().empty()) << no;
+    EXPECT_EQ(f.disk.requests(), 0) << no;
+  }
+}
+
+TEST(InitCommandTest, NoThroughTheCommandLoopRedrawsTheMainScreen) {
+  InitFixture f;
+  f.set_list(kAnn);
+  f.type(".i\rn");
+  f.run_loop_until_keys_run_out();
+  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
+  EXPECT_EQ(row_trimmed(f.console, 12), "");
+  EXPECT_EQ(f.list_bytes(), kAnn);
+}
+
+TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
+  InitFixture f;
+  f.set_list(kAnn);
+  f.type_and_look('x');
+  for (char key : {'Q', 'Z', ' ', '\r', '\x1b', '1'}) f.type(std::string(1, key));
+  f.terminal.press(Key::scan(scan_code::kF1));
+  f.terminal.press(Key::scan(scan_code::kLeft));
+  f.type_and_look('n');
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  ASSERT_EQ(f.looks().size(), 2u);
+  EXPECT_EQ(f.looks()[1], f.looks()[0]);
+  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_TRUE(f.deleting.lines().empty());
+}
+
+TEST(InitCommandTest, YesHandsOverExactlyTheDeleteLineBeforeAnyDetailIsAsked) {
+  for (char yes : {'Y', 'y'}) {
+    InitFixture f;
+    f.set_list(kBo);
+    bool list_gone_at_name = false;
+    f.type(std::string(1, yes));
+    f.type("A");
+    f.terminal.before_last_key([&] { list_gone_at_name = !f.list_exists(); });
+    f.type("nn Lee\rQuill\r5550101234\r ");
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << yes;
+    EXPECT_EQ(f.deleting.lines(), std::vector<std::string>{kDeleteListLine}) << yes;
+    EXPECT_TRUE(list_gone_at_name) << yes;
+    EXPECT_EQ(f.list_bytes(), kAnn) << yes;
+  }
+}
+
+TEST(InitCommandTest, YesWithNoListGoesOnAsUsual) {
+  InitFixture f;
+  f.type("Y");
+  f.type(kAnnTyped);
+  f.type(" ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  EXPECT_EQ(f.deleting.lines().size(), 1u);
+  EXPECT_EQ(f.disk.paths(), std::vector<std::string>{kPhoneListName});
+  EXPECT_EQ(f.list_bytes(), kAnn);
+}
+
+TEST(InitCommandTest, QuitAtTheNumberLeavesNoListAndAnOpenThenFails53) {
+  for (const char* quit : {"Q\r", "q\r"}) {
+    InitFixture f;
+    f.set_list(kAnn);
+    f.type("Y");
+    f.type("Ann Lee\rQuill\r");
+    f.type(quit);
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;  // no pause
+    EXPECT_TRUE(f.disk.paths().empty()) << quit;
+    EXPECT_EQ(row_trimmed(f.console, 17), "") << quit;
+    int error = 0;
+    try {
+      f.list.open_list_for_reading();
+    } catch (const RaisedError& raised) {
+      error = raised.number();
+    }
+    EXPECT_EQ(error, 53) << quit;
+  }
+}
+
+TEST(InitCommandTest, WrongLengthNumberIsAskedAgainWhileTheListStaysDeleted) {
+  InitFixture f;
+  f.set_list(kBo);
+  f.type("Y");
+  f.type("Ann Lee\rQuill\r555010123\r");  // 9 characters
+  f.type_and_look('5');
+  f.type("5501012345\r");  // 11 characters
+  f.type_and_look('5');
+  f.type("550101234\r ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  for (std::size_t look : {0u, 1u}) {
+    EXPECT_EQ(f.looked_row(look, 14), "Number      : ##########") << look;
+    EXPECT_EQ(f.looked_row(look, 24), centred("Number must be 10 digits only! Q to exit")) << look;
+  }
+  EXPECT_EQ(f.list_bytes(), kAnn);
+}
+
+TEST(InitCommandTest, EmptyNameAndHandleAreWrittenAsEmptyLines) {
+  InitFixture f;
+  f.type("Y\r\r5550101234\r ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  EXPECT_EQ(f.list_bytes(), "5550101234\r\n\r\n\r\n");
+}
+
+struct EarlierList {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+};
+
+TEST(InitCommandTest, CompletedInitLeavesOnlyTheSysopRecordWhateverWasThere) {
+  const EarlierList cases[] = {
+      {"no list", {}},
+      {"an empty list", {{"DGLIST.DAT", ""}}},
+      {"one record", {{"DGLIST.DAT", kBo}}},
+      {"many records, longer than the new one", {{"DGLIST.DAT", kBo + kBo + kAnn + kBo}}},
+      {"a list from a DOS disk, lower case", {{"dglist.dat", kBo}}},
+      {"two spellings of the name", {{"DgList.Dat", kBo}, {"dglist.dat", kBo}}},
+      {"a damaged list", {{"DGLIST.DAT", "55501\x1a\r\n\"x"}}},
+  };
+  for (const EarlierList& earlier : cases) {
+    InitFixture f;
+    for (const auto& [path, bytes] : earlier.files) f.disk.set_file(path, bytes);
+    f.type("Y");
+    f.type(kAnnTyped);
+    f.type(" ");
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << earlier.name;
+    EXPECT_EQ(f.disk.paths(), std::vector<std::string>{kPhoneListName}) << earlier.name;
+    EXPECT_EQ(f.list_bytes(), kAnn) << earlier.name;
+  }
+}
+
+TEST(InitCommandTest, InitTwiceLeavesOnlyTheSecondSysopRecord) {
+  InitFixture f;
+  f.type("Y");
+  f.type(kAnnTyped);
+  f.type(" ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  f.type("Y");
+  f.type(kBoTyped);
+  f.type(" ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  EXPECT_EQ(f.list_bytes(), kBo);
+}
+
+struct HandOverFailure {
+  int error;
+  const char* message;
+};
+
+const HandOverFailure kHandOverFailures[] = {
+    {5, "ERROR - Illegal Function Call"},  // no interpreter named
+    {53, "ERROR - File Not Found"},        // the interpreter's file is missing
+};
+
+TEST(InitCommandTest, FailedHandOverIsShownAndRetryHandsItOverAgain) {
+  for (const HandOverFailure& failure : kHandOverFailures) {
+    InitFixture f;
+    f.set_list(kBo);
+    f.deleting.fail_next(2, failure.error);
+    f.type("Y");
+    f.type_and_look('x');  // not an answer: the trap waits on
+    f.type_and_look('R');
+    f.type_and_look('r');
+    f.type(kAnnTyped);
+    f.type(" ");
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << failure.error;
+    ASSERT_EQ(f.looks().size(), 3u);
+    EXPECT_EQ(f.looked_row(0, 23), centred(failure.message)) << failure.error;
+    EXPECT_EQ(f.looked_row(0, 24), centred(kRetryOrAbort)) << failure.error;
+    EXPECT_EQ(f.looked_row(0, 12), centred(kWarning));  // the dialogue stays under the trap
+    EXPECT_EQ(f.looked_row(1, 23), f.looked_row(0, 23));
+    EXPECT_EQ(f.looked_row(1, 24), f.looked_row(0, 24));
+    EXPECT_EQ(f.looked_row(2, 23), centred(failure.message));  // failed again
+    EXPECT_EQ(f.deleting.lines(), std::vector<std::string>(3, kDeleteListLine));
+    EXPECT_EQ(row_trimmed(f.console, 23), "");
+    EXPECT_EQ(f.list_bytes(), kAnn);
+  }
+}
+
+TEST(InitCommandTest, AbortAfterAFailedHandOverLeavesTheListUntouched) {
+  for (const HandOverFailure& failure : kHandOverFailures) {
+    InitFixture f;
+    f.set_list(kBo);
+    f.deleting.fail_next(1, failure.error);
+    f.type("YA");
+    EXPECT_EQ(f.run_init(), Outcome::kAbandoned) << failure.error;
+    EXPECT_EQ(row_trimmed(f.console, 23), "") << failure.error;
+    EXPECT_EQ(f.list_bytes(), kBo) << failure.error;
+    EXPECT_EQ(f.deleting.lines().size(), 1u);
+  }
+}
+
+TEST(InitCommandTest, AbortThroughTheCommandLoopRedrawsTheMainScreen) {
+  InitFixture f;
+  f.set_list(kBo);
+  f.deleting.fail_next(1, 5);
+  f.type(".i\rYa");
+  f.run_loop_until_keys_run_out();
+  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
+  EXPECT_EQ(row_trimmed(f.console, 23), "");
+  EXPECT_EQ(f.list_bytes(), kBo);
+}
+
+// A list the interpreter cannot delete (read-only, say): nothing is said
+// then, and the creation meets the same obstacle.
+TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
+  InitFixture f;
+  f.set_list(kBo);
+  f.disk.fail_call(FileOperation::kRemove, 1, 75);
+  f.disk.fail_call(FileOperation::kCreate, 1, 75);
+  f.type("Y");
+  f.type_and_look('A');
+  f.type("nn Lee\rQuill\r5550101234\r");
+  f.type_and_look('a');
+  ASSERT_EQ(f.run_init(), Outcome::kAbandoned);
+  EXPECT_EQ(f.looked_row(0, 23), "");
+  EXPECT_EQ(f.looked_row(0, 24), centred("Input sysop's real name"));
+  EXPECT_EQ(f.looked_row(1, 23), centred("ERROR - Path/File Access"));
+  EXPECT_EQ(f.list_bytes(), kBo);
+}
+
+struct CreateFault {
+  const char* name;
+  FileOperation operation;
+  int nth;
+  int error;
+  std::size_t bytes_through;
+  const char* message;
+};
+
+// The writes of the record: 1 number, 2 its CR LF, 3 name, 4 its CR LF,
+// 5 handle, 6 its CR LF.
+const CreateFault kCreateFaults[] = {
+    {"write-protected at the open", FileOperation::kCreate, 1, 70, 0, "ERROR - Disk Write Protected"},
+    {"not ready at the open", FileOperation::kCreate, 1, 71, 0, "ERROR - Disk Not Ready"},
+    {"access denied at the open", FileOperation::kCreate, 1, 75, 0, "ERROR - Path/File Access"},
+    {"full at the open", FileOperation::kCreate, 1, 61, 0, "ERROR - Disk Full"},
+    {"full part way through the name", FileOperation::kWrite, 3, 61, 3, "ERROR - Disk Full"},
+    {"full at the handle's line end", FileOperation::kWrite, 6, 61, 1, "ERROR - Disk Full"},
+    {"write-protected at the number", FileOperation::kWrite, 1, 70, 0, "ERROR - Disk Write Protected"},
+    {"not ready at the name", FileOperation::kWrite, 3, 71, 0, "ERROR - Disk Not Ready"},
+    {"access denied at the handle", FileOperation::kWrite, 5, 75, 0, "ERROR - Path/File Access"},
+    {"full at the sync", FileOperation::kSync, 1, 61, 0, "ERROR - Disk Full"},
+};
+
+TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
+  for (const CreateFault& fault : kCreateFaults) {
+    InitFixture f;
+    f.set_list(kBo);
+    f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
+    f.type("Y");
+    f.type(kAnnTyped);
+    f.type_and_look('R');
+    f.type_and_look(' ');
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << fault.name;
+    EXPECT_EQ(f.looked_row(0, 23), centred(fault.message)) << fault.name;
+    EXPECT_EQ(f.looked_row(0, 24), centred(kRetryOrAbort)) << fault.name;
+    EXPECT_EQ(f.looked_row(0, 17), centred(kInitializing)) << fault.name;  // not yet complete
+    EXPECT_EQ(band_colour(f.console, 17, kComplete), "9/0") << fault.name;
+    EXPECT_EQ(f.looked_row(1, 23), "") << fault.name;
+    EXPECT_EQ(f.looked_row(1, 17), centred(kComplete)) << fault.name;
+    EXPECT_EQ(f.list_bytes(), kAnn) << fault.name;
+    EXPECT_EQ(f.disk.synced_file(kPhoneListName), kAnn) << fault.name;
+    EXPECT_FALSE(f.list.is_open()) << fault.name;
+  }
+}
+
+TEST(InitCommandTest, CreationFaultShowsItsMessageInBlinkingWhiteOnBlue) {
+  InitFixture f;
+  f.disk.fail_call(FileOperation::kWrite, 3, 61);
+  f.type("Y");
+  f.type(kAnnTyped);
+  ASSERT_EQ(f.run_init(), Outcome::kWaiting);
+  EXPECT_EQ(band_colour(f.console, 23, "ERROR - Disk Full"), "15/1*");
+  EXPECT_EQ(colour_at(f.console, 23, 1), "15/1*");
+  EXPECT_EQ(colour_at(f.console, 24, 1), "14/4");
+}
+
+TEST(InitCommandTest, AbortAtACreationFaultLeavesNoFragment) {
+  for (const CreateFault& fault : kCreateFaults) {
+    InitFixture f;
+    f.set_list(kBo);
+    f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
+    f.type("Y");
+    f.type(kAnnTyped);
+    f.type("A");
+    ASSERT_EQ(f.run_init(), Outcome::kAbandoned) << fault.name;
+    EXPECT_TRUE(!f.list_exists() || f.list_bytes().empty()) << fault.name;
+    EXPECT_NE(row_trimmed(f.console, 17), centred(kComplete)) << fault.name;
+    EXPECT_FALSE(f.list.is_open()) << fault.name;
+  }
+}
+
+}  // namespace
+}  // namespace dg
