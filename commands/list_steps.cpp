@@ -13,7 +13,7 @@ void open_list_step(CommandContext& context) {
 bool list_at_end_step(CommandContext& context) {
   PhoneList& list = context.list;
   bool at_end = false;
-  context.trap.run_step([&list, &at_end] { at_end = list.list_at_end(); });
+  context.trap.run([&list, &at_end] { at_end = list.list_at_end(); });
   return at_end;
 }
 

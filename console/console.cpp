@@ -110,17 +110,20 @@ void Console::clear_screen() {
 }
 
 void Console::write_centred(std::string_view tagged_text) {
-  ColourTag tag = parse_colour_tag(tagged_text);
-  if (tag.body.size() > kBandWidth) raise_illegal_function_call();
-  set_colour(tag.foreground, tag.background);
-  // The same band over itself, with nothing changed since: only the break
-  // check and the cursor's end position remain to be done.
+  // The same band over itself, with nothing changed since: only the colour,
+  // the break check and the cursor's end position remain to be done. Tested
+  // first, so a scan that shows one message per record pays little for it.
   if (column_ == 1 && mutations_ == mutations_after_last_band_ && row_ == last_band_row_ &&
       tagged_text == last_band_text_) {
+    foreground_ = last_band_foreground_;
+    background_ = last_band_background_;
     honour_stop_requests();
     column_ = kScreenColumns;
     return;
   }
+  ColourTag tag = parse_colour_tag(tagged_text);
+  if (tag.body.size() > kBandWidth) raise_illegal_function_call();
+  set_colour(tag.foreground, tag.background);
   const int body_length = static_cast<int>(tag.body.size());
   const int leading = 39 - body_length / 2;
   std::string band(static_cast<std::size_t>(leading), ' ');
@@ -133,6 +136,8 @@ void Console::write_centred(std::string_view tagged_text) {
     mutations_after_last_band_ = mutations_;
     last_band_row_ = row_;
     last_band_text_.assign(tagged_text);
+    last_band_foreground_ = tag.foreground;
+    last_band_background_ = tag.background;
   }
 }
 

@@ -84,6 +84,8 @@ class Console {
   std::uint64_t mutations_after_last_band_ = ~std::uint64_t{0};
   int last_band_row_ = 0;
   std::string last_band_text_;
+  int last_band_foreground_ = 0;
+  int last_band_background_ = 0;
 
   unsigned writes_since_repaint_check_ = 0;
 };

@@ -5,6 +5,8 @@
 // hand it each step; the caller chooses how failures are met.
 #include <functional>
 
+#include "platform/raised_error.h"
+
 namespace dg {
 
 class StepRunner {
@@ -13,6 +15,25 @@ class StepRunner {
   // Runs the step; returns once it has succeeded. A step that raises is
   // run again or abandoned as the runner decides.
   virtual void run_step(const std::function<void()>& step) = 0;
+
+  // The same, for steps on a hot path: a step that succeeds at once costs
+  // a direct call, and only a failure goes through run_step.
+  template <class Step>
+  void run(Step&& step) {
+    try {
+      step();
+    } catch (const RaisedError& error) {
+      // The runner sees the failure it missed, then goes on by its rules.
+      bool replaying_failure = true;
+      run_step([&] {
+        if (replaying_failure) {
+          replaying_failure = false;
+          throw error;
+        }
+        step();
+      });
+    }
+  }
 };
 
 // Runs each step once and lets its error pass to the caller, for work that
