@@ -42,9 +42,7 @@ void check_command(CommandContext& context) {
   // loop allocates nothing per record.
   PhoneRecord record;
   while (!list_at_end_step(context)) {
-    read_record_steps(context, record);
-    // Same length, same bytes: nothing trimmed, letter case counts.
-    if (record.number != *number) {
+    if (!read_record_matching_steps(context, record, *number)) {
       write_centred_at(console, kPromptRow, kSearching);
       continue;
     }

@@ -31,8 +31,7 @@ DuplicateAnswer find_duplicate(CommandContext& context, std::string_view number)
   // The scanned record is kept apart from the new entry, and reused.
   PhoneRecord record;
   while (!list_at_end_step(context)) {
-    read_record_steps(context, record);
-    if (record.number == number) return ask_about_duplicate(context, record);
+    if (read_record_matching_steps(context, record, number)) return ask_about_duplicate(context, record);
   }
   clear_rows(context.console, kDuplicateRow, kDuplicateRow + 2);
   close_list_step(context);

@@ -15,6 +15,10 @@ void open_list_step(CommandContext& context);
 bool list_at_end_step(CommandContext& context);
 // Reads the next record into record, reusing its texts' storage.
 void read_record_steps(CommandContext& context, PhoneRecord& record);
+// Reads the next record for a scan for one number: true when its number is
+// the same (same length, same bytes, nothing trimmed, letter case counts),
+// and record then holds it. A record that does not match is not copied.
+bool read_record_matching_steps(CommandContext& context, PhoneRecord& record, std::string_view number);
 void close_list_step(CommandContext& context);
 
 }  // namespace dg

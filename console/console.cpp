@@ -114,7 +114,7 @@ void Console::write_centred(std::string_view tagged_text) {
   // the break check and the cursor's end position remain to be done. Tested
   // first, so a scan that shows one message per record pays little for it.
   if (column_ == 1 && mutations_ == mutations_after_last_band_ && row_ == last_band_row_ &&
-      tagged_text == last_band_text_) {
+      is_last_band_text(tagged_text)) {
     foreground_ = last_band_foreground_;
     background_ = last_band_background_;
     honour_stop_requests();
@@ -139,6 +139,10 @@ void Console::write_centred(std::string_view tagged_text) {
     last_band_foreground_ = tag.foreground;
     last_band_background_ = tag.background;
   }
+}
+
+bool Console::is_last_band_text(std::string_view tagged_text) const {
+  return tagged_text.size() == last_band_text_.size() && tagged_text == last_band_text_;
 }
 
 void Console::write_tagged(std::string_view tagged_text) {

@@ -68,6 +68,7 @@ class Console {
   void scroll_text_area();
   void note_mutation();
   void maybe_repaint();
+  bool is_last_band_text(std::string_view tagged_text) const;
 
   Terminal& terminal_;
   StopSignals& signals_;

@@ -52,6 +52,24 @@ inline void copy_bytes(char* to, const char* from, std::size_t count) {
   }
 }
 
+// Equality of two short byte runs (a phone number is ten) without a call
+// into the library: two overlapping loads per side.
+inline bool same_bytes(const char* a, const char* b, std::size_t count) {
+  if (count >= 16) return std::memcmp(a, b, count) == 0;
+  if (count >= 8) {
+    std::uint64_t a_head, a_tail, b_head, b_tail;
+    std::memcpy(&a_head, a, 8);
+    std::memcpy(&b_head, b, 8);
+    std::memcpy(&a_tail, a + count - 8, 8);
+    std::memcpy(&b_tail, b + count - 8, 8);
+    return a_head == b_head && a_tail == b_tail;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // Replaces text's content, reusing its capacity. Copying a text no longer
 // than the one it replaces stays out of the string's own (out-of-line)
 // assignment, which costs more than the copy itself for fields this short.
@@ -198,6 +216,29 @@ bool FieldReader::read_record_within_buffer(std::string& first, std::string& sec
   next_ = next;
   line_end_ = line_end;
   return true;
+}
+
+FieldReader::BufferedMatch FieldReader::match_record_within_buffer(std::string_view wanted_first,
+                                                                   std::string& first, std::string& second,
+                                                                   std::string& third) {
+  if (resuming_) return BufferedMatch::kNotWithinBuffer;
+  const char* next = next_;
+  LineEnd line_end = line_end_;
+  Span spans[3];
+  for (Span& span : spans) {
+    if (line_end == LineEnd::kNone && scan_plain_line(next, span)) continue;
+    if (!scan_field_within_buffer(next, line_end, span)) return BufferedMatch::kNotWithinBuffer;
+  }
+  next_ = next;
+  line_end_ = line_end;
+  const auto first_length = static_cast<std::size_t>(spans[0].end - spans[0].begin);
+  if (first_length != wanted_first.size() || !same_bytes(spans[0].begin, wanted_first.data(), first_length)) {
+    return BufferedMatch::kDifferent;
+  }
+  set_text(first, spans[0]);
+  set_text(second, spans[1]);
+  set_text(third, spans[2]);
+  return BufferedMatch::kSame;
 }
 
 void FieldReader::read_field(std::string& field) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -44,6 +45,11 @@ class FieldReader {
   // Reads three fields at once when they lie wholly in the buffer, where
   // nothing can fail; otherwise reads nothing and answers false.
   bool read_record_within_buffer(std::string& first, std::string& second, std::string& third);
+  // The same for a scan for one number: the three fields are copied out
+  // only when the first equals wanted_first.
+  enum class BufferedMatch : unsigned char { kNotWithinBuffer, kDifferent, kSame };
+  BufferedMatch match_record_within_buffer(std::string_view wanted_first, std::string& first,
+                                           std::string& second, std::string& third);
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };

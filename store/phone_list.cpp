@@ -172,6 +172,18 @@ void PhoneList::read_record(PhoneRecord& record, StepRunner& steps) {
   steps.run_step([&] { read_field(record.handle); });
 }
 
+bool PhoneList::read_record_matching(PhoneRecord& record, std::string_view number, StepRunner& steps) {
+  if (state_->mode == Mode::kReading) {
+    switch (state_->reader->match_record_within_buffer(number, record.number, record.real_name, record.handle)) {
+      case FieldReader::BufferedMatch::kSame: return true;
+      case FieldReader::BufferedMatch::kDifferent: return false;
+      case FieldReader::BufferedMatch::kNotWithinBuffer: break;
+    }
+  }
+  read_record(record, steps);
+  return record.number == number;
+}
+
 PhoneRecord PhoneList::read_record(StepRunner& steps) {
   PhoneRecord record;
   read_record(record, steps);

@@ -37,6 +37,11 @@ class PhoneList {
   // Reads the three fields, each as one step of steps.
   void read_record(PhoneRecord& record, StepRunner& steps);
   PhoneRecord read_record(StepRunner& steps);
+  // Reads the next record as read_record does, for a scan for one number:
+  // answers whether its number equals number (same length, same bytes).
+  // record holds the record read when it does; otherwise its content is
+  // unspecified (a record that does not match is not copied out).
+  bool read_record_matching(PhoneRecord& record, std::string_view number, StepRunner& steps);
 
   // Opens for appending (creating an empty list if none), writes the record
   // and closes: the open, each line, the sync and the close are steps of
