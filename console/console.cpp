@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/program_exit.h"
+#include "platform/same_bytes.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -45,6 +46,7 @@ void Console::set_colour(int foreground, int background) {
 }
 
 void Console::honour_stop_requests() {
+  if (!signals_.any_request()) return;
   if (signals_.break_marked()) {
     terminal_.discard_typeahead();
     throw ProgramExit(exit_status::kBreak);
@@ -142,7 +144,7 @@ void Console::write_centred(std::string_view tagged_text) {
 }
 
 bool Console::is_last_band_text(std::string_view tagged_text) const {
-  return tagged_text.size() == last_band_text_.size() && tagged_text == last_band_text_;
+  return same_bytes(tagged_text, last_band_text_);
 }
 
 void Console::write_tagged(std::string_view tagged_text) {

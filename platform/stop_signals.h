@@ -11,6 +11,8 @@ class StopSignals {
   virtual bool break_marked() = 0;
   // SIGHUP or SIGTERM has arrived: the signal number, else 0.
   virtual int termination_requested() = 0;
+  // Either of the above, in one call: what every text written asks first.
+  virtual bool any_request() { return break_marked() || termination_requested() != 0; }
 };
 
 }  // namespace dg

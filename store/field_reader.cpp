@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/raised_error.h"
+#include "platform/same_bytes.h"
 #include "store/field_scan.h"
 
 namespace dg {
@@ -50,24 +51,6 @@ inline void copy_bytes(char* to, const char* from, std::size_t count) {
   } else {
     for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
   }
-}
-
-// Equality of two short byte runs (a phone number is ten) without a call
-// into the library: two overlapping loads per side.
-inline bool same_bytes(const char* a, const char* b, std::size_t count) {
-  if (count >= 16) return std::memcmp(a, b, count) == 0;
-  if (count >= 8) {
-    std::uint64_t a_head, a_tail, b_head, b_tail;
-    std::memcpy(&a_head, a, 8);
-    std::memcpy(&b_head, b, 8);
-    std::memcpy(&a_tail, a + count - 8, 8);
-    std::memcpy(&b_tail, b + count - 8, 8);
-    return a_head == b_head && a_tail == b_tail;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
 }
 
 // Replaces text's content, reusing its capacity. Copying a text no longer

@@ -83,4 +83,6 @@ bool PosixStopSignals::break_marked() { return g_break_marked != 0; }
 
 int PosixStopSignals::termination_requested() { return g_termination_signal; }
 
+bool PosixStopSignals::any_request() { return (g_break_marked | g_termination_signal) != 0; }
+
 }  // namespace dg

@@ -25,6 +25,7 @@ class PosixStopSignals final : public StopSignals {
 
   bool break_marked() override;
   int termination_requested() override;
+  bool any_request() override;
 };
 
 }  // namespace dg
