@@ -16,6 +16,8 @@ class NumberMatch {
       : on_digits_(on_digits), wanted_(on_digits ? number_digits(wanted) : wanted) {
     if (on_digits_ && wanted_.empty()) throw trouble("check --digits: '" + wanted + "' holds no digits");
   }
+  bool on_digits() const { return on_digits_; }
+  const std::string& wanted() const { return wanted_; }
   bool operator()(const std::string& number) const {
     return on_digits_ ? same_digits(number, wanted_) : number == wanted_;
   }
@@ -34,14 +36,20 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   LineWriter output(environment.out);
   bool found = false;
   try {
-    list.scan([&](const PhoneRecord& record) {
+    auto visit = [&](const PhoneRecord& record) {
       if (!matches(record.number)) return true;
       found = true;
       if (quiet) return false;  // the answer is known
       append_tsv_line(output.pending(), record);
       output.line_done();
       return true;
-    });
+    };
+    // An exact number is compared where it lies in the read buffer.
+    if (matches.on_digits()) {
+      list.scan(visit);
+    } else {
+      list.scan_for_number(matches.wanted(), visit);
+    }
   } catch (const CliFailure&) {
     output.flush();  // the matches found before the failure are true ones
     throw;

@@ -50,6 +50,14 @@ void CliList::run(const std::function<void()>& work, long record_number) {
 }
 
 void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
+  scan_records(nullptr, visit);
+}
+
+void CliList::scan_for_number(std::string_view number, const std::function<bool(const PhoneRecord&)>& visit) {
+  scan_records(&number, visit);
+}
+
+void CliList::scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit) {
   StepsAsOne steps;
   run([&] { list_.open_list_for_reading(); });
   PhoneRecord record;
@@ -60,8 +68,15 @@ void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
     ++record_number;
     run([&] { more = !list_.list_at_end(); }, record_number);
     if (!more) break;
-    run([&] { list_.read_record(record, steps); }, record_number);
-    more = visit(record);
+    bool wanted = true;
+    run([&] {
+      if (number) {
+        wanted = list_.read_record_matching(record, *number, steps);
+      } else {
+        list_.read_record(record, steps);
+      }
+    }, record_number);
+    if (wanted) more = visit(record);
   }
   list_.close_list();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/command_line.h"
 #include "store/phone_list.h"
@@ -23,6 +24,9 @@ class CliList {
   // CliEnvironment). Fails on a missing list (53), a record
   // cut short (62, naming the record) or any read fault.
   void scan(const std::function<bool(const PhoneRecord&)>& visit);
+  // The same, visiting only the records whose number is exactly number
+  // (same length, same bytes); the others are passed over uncopied.
+  void scan_for_number(std::string_view number, const std::function<bool(const PhoneRecord&)>& visit);
   // Fails unless the list exists (53).
   void require_existing();
   // Appends one record, on disk when this returns (raises as scan()). A
@@ -35,6 +39,7 @@ class CliList {
   void release_exclusive_lock();
 
  private:
+  void scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit);
   // Runs work, turning a raised error into a CliFailure naming the list;
   // record_number, when not 0, names the record being read.
   void run(const std::function<void()>& work, long record_number = 0);
