@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <thread>
 
 #include "platform/linux/fd_output.h"
-#include "platform/linux/lp_status.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -42,13 +43,15 @@ void DevicePrinter::open_device() {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw RaisedError(error_number::kDeviceIO);
   fd_ = fd;
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0) port_ = printer_port_of_device(major(info.st_rdev));
 }
 
 void DevicePrinter::wait_until_ready(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     int status = 0;
     if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return;  // no status to go by
-    const LpReadiness readiness = lp_readiness(status);
+    const LpReadiness readiness = lp_readiness(status, port_);
     if (readiness == LpReadiness::kReady) return;
     if (readiness != LpReadiness::kBusy || std::chrono::steady_clock::now() >= deadline) {
       throw RaisedError(printer_error_number(readiness));

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/linux/lp_status.h"
 #include "platform/printer.h"
 
 namespace dg {
@@ -30,6 +31,7 @@ class DevicePrinter final : public Printer {
   std::string path_;
   std::chrono::milliseconds busy_timeout_;
   int fd_ = -1;
+  PrinterPort port_ = PrinterPort::kParallel;  // found at the open
 };
 
 }  // namespace dg

@@ -11,9 +11,18 @@ enum class LpReadiness {
   kFault,       // error or off line: 57
 };
 
+// Whose status byte it is. A parallel port gives its status register, busy
+// line included; a USB printer gives the printer class's port status, in
+// which the busy bit is reserved and always clear.
+enum class PrinterPort { kParallel, kUsb };
+
+// The port behind a character device, by the device's major number.
+PrinterPort printer_port_of_device(unsigned major_number);
+
 // Out of paper is reported before an error, an error before busy: a
-// printer without paper often shows all three.
-LpReadiness lp_readiness(int status);
+// printer without paper often shows all three. A USB printer's status is
+// never busy: its writes wait instead.
+LpReadiness lp_readiness(int status, PrinterPort port = PrinterPort::kParallel);
 
 // 27, 57 or 24 for the condition (busy only counts once the time-out has
 // passed); 0 when ready.

@@ -37,5 +37,31 @@ TEST(LpStatusTest, StatusBitsGiveTheConditionInOrderOfPrecedence) {
   }
 }
 
+// A USB printer reports the printer class's port status: paper empty,
+// select and not-error as on a parallel port, but no busy line (its bit is
+// reserved and reads 0), so its status never says busy; a busy USB printer
+// makes the write itself wait instead.
+TEST(LpStatusTest, AUsbPrintersStatusHasNoBusyLine) {
+  constexpr int kUsbAllWell = LP_PSELECD | LP_PERRORP;
+  const struct {
+    const char* what;
+    int status;
+    LpReadiness readiness;
+  } cases[] = {
+      {"on line, no error, paper: ready though bit 7 is clear", kUsbAllWell, LpReadiness::kReady},
+      {"paper empty", kUsbAllWell | LP_POUTPA, LpReadiness::kOutOfPaper},
+      {"error line active (low)", LP_PSELECD, LpReadiness::kFault},
+      {"off line: select low", LP_PERRORP, LpReadiness::kFault},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lp_readiness(c.status, PrinterPort::kUsb), c.readiness) << c.what;
+  }
+}
+
+TEST(LpStatusTest, TheDeviceNumberTellsAUsbPrinterFromAParallelPort) {
+  EXPECT_EQ(printer_port_of_device(180), PrinterPort::kUsb);      // /dev/usb/lp0
+  EXPECT_EQ(printer_port_of_device(6), PrinterPort::kParallel);   // /dev/lp0
+}
+
 }  // namespace
 }  // namespace dg
