@@ -118,6 +118,8 @@ class PosixFile final : public File {
     if (::close(descriptor) != 0 && errno != EINTR) raise_errno(errno);
   }
 
+  int descriptor() const { return descriptor_; }
+
  private:
   static int operation_for(LockMode mode) { return mode == LockMode::kShared ? LOCK_SH : LOCK_EX; }
 
@@ -150,8 +152,18 @@ std::optional<std::string> PosixFileSystem::find_any_case(const std::string& dir
   return found;
 }
 
+// Opened without waiting, so that a named pipe with no writer cannot hold
+// the program, then made blocking again for the reads. A folder opens for
+// reading on Linux; it is refused here, at the open, as it is for writing.
 std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path) {
-  return open_file(path, O_RDONLY);
+  std::unique_ptr<File> file = open_file(path, O_RDONLY | O_NONBLOCK);
+  const int descriptor = static_cast<PosixFile&>(*file).descriptor();
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) raise_errno(errno);
+  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR);
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno);
+  return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {

@@ -1,6 +1,10 @@
 // The Linux disk: names in any letter case, errno to error numbers, full
 // disks, and locks between two opens of one file. Runs in a fresh
 // directory under the system's temporary directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -110,6 +115,27 @@ TEST_F(PosixFileSystemTest, AccessDeniedIs75) {
   const int error = error_of([&] { disk.open_for_appending(path("readonly.dat")); });
   if (error == 0) GTEST_SKIP() << "running with rights that ignore file permissions";
   EXPECT_EQ(error, 75);
+}
+
+// A folder is refused at the open for reading, as it is when opened for
+// writing: the failed step is then the open, whose retry finds the list once
+// it has been put right. A named pipe without a writer opens at once and
+// reads as empty, where a plain open would wait for a writer for ever.
+TEST_F(PosixFileSystemTest, AFolderIsRefusedAtTheOpenAndAPipeWithoutWriterDoesNotWait) {
+  fs::create_directory(path("DGLIST.DAT"));
+  EXPECT_EQ(error_of([&] { disk.open_for_reading(path("DGLIST.DAT")); }), 75);
+
+  const std::string pipe = path("pipe.dat");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::future<std::size_t> read_count = std::async(std::launch::async, [&] {
+    char byte = 0;
+    return disk.open_for_reading(pipe)->read(&byte, 1);
+  });
+  if (read_count.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+    ::close(::open(pipe.c_str(), O_WRONLY));  // lets the waiting open go
+    ADD_FAILURE() << "the open waited for a writer";
+  }
+  EXPECT_EQ(read_count.get(), 0u);
 }
 
 TEST_F(PosixFileSystemTest, FullDiskIs61) {
