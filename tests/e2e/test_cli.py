@@ -94,9 +94,9 @@ class StreamsAndStatuses(CliTestCase):
         self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] NUMBER", out)
 
     def test_unreadable_list_names_its_condition(self):
-        os.mkdir(self.scratch.file("DGLIST.DAT"))  # opens, but reading it fails (EISDIR)
+        os.mkdir(self.scratch.file("DGLIST.DAT"))  # a folder is refused at the open (EISDIR)
         self.assertEqual(self.dialguard("export"),
-                         (2, b"", "dialguard: DGLIST.DAT: Path/File Access (error 75): in record 1\n"))
+                         (2, b"", "dialguard: DGLIST.DAT: Path/File Access (error 75)\n"))
 
     def test_export_piped_into_import_copies_the_list_byte_for_byte(self):
         texts = ["Ann Lee", "Lee, Ann", " leading", '"Ace" Lee', 'say "hi"', "", "x" * 254, "a,\"b\",c"]
