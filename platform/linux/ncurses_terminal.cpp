@@ -27,11 +27,14 @@ constexpr int kEscapeDelayMs = 25;
 constexpr auto kRepaintInterval = std::chrono::milliseconds(33);
 constexpr const char* kSizeNotice = "Please make the terminal at least 80 x 24";
 
-// Ctrl-S and Ctrl-Q are keys, not flow control, as on the PC.
+// Ctrl-S and Ctrl-Q are keys, not flow control, and Ctrl-\ is a key, not
+// a quit signal that would kill the program in the middle of a record, as
+// on the PC. Ctrl-C stays the break signal.
 void stop_flow_control() {
   termios modes{};
   if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDIN_FILENO, TCSANOW, &modes);
 }
 

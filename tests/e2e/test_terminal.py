@@ -41,9 +41,10 @@ class KeysTest(TerminalTestCase):
                 session.type("abc")
                 self.wait_for_entry(session, "abc")
                 # Function, cursor and editing keys, Alt with a letter, Tab
-                # and a Ctrl letter: none of them changes the entry.
+                # and Ctrl keys (Ctrl-\ is no quit signal): none of them changes
+                # the entry.
                 session.keys("F1", "F5", "F10", "F12", "Up", "Down", "Right", "Home", "End", "IC", "DC",
-                             "PPage", "NPage", "M-a", "M-x", "Tab", "C-a", "C-s", "C-q")
+                             "PPage", "NPage", "M-a", "M-x", "Tab", "C-a", "C-s", "C-q", "C-\\")
                 session.type("d")
                 screen = self.wait_for_entry(session, "abcd")
                 self.assertEqual(session.cursor(), (7, 18), f"\n{screen}")

@@ -47,7 +47,7 @@ void report(const std::string& what) {
   report("presented again");
   terminal.present(grid_with('Z', 10, 10), 10, 11);
   report("one cell changed");
-  for (int keys = 0; keys < 4;) {
+  for (int keys = 0; keys < 5;) {
     if (std::optional<Key> key = terminal.read_key(50)) {
       report((key->two_part ? "scan " : "char ") + std::to_string(key->code));
       ++keys;
@@ -125,7 +125,7 @@ TEST(NcursesTerminal, PaintsLazilyDecodesKeysAndKeepsTheLastScreen) {
   EXPECT_NE(sent.find('Z'), std::string::npos);
   EXPECT_LT(sent.size(), 80u) << "only the changed cells go out: " << sent.size() << " bytes";
 
-  // Left in keypad mode, Alt-a, a sequence the entry does not name, q.
+  // Left in keypad mode, Alt-a, a sequence the entry does not name, q, Ctrl-\.
   child.send("\x1bOD");
   EXPECT_EQ(child.next_step().first, "scan 75");
   child.send("\x1b" "a");
@@ -134,6 +134,9 @@ TEST(NcursesTerminal, PaintsLazilyDecodesKeysAndKeepsTheLastScreen) {
   EXPECT_EQ(child.next_step().first, "scan 0");
   child.send("q");
   EXPECT_EQ(child.next_step().first, "char 113");
+  // Ctrl-\ is a key like any other Ctrl key, not the terminal's quit signal.
+  child.send("\x1c");
+  EXPECT_EQ(child.next_step().first, "char 28");
 
   std::tie(step, sent) = child.next_step();
   ASSERT_EQ(step, "shut down");
