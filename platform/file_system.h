@@ -25,6 +25,9 @@ class File {
   // written before the failure may stay in the file.
   virtual void write(const char* data, std::size_t size) = 0;
   virtual std::uint64_t size() = 0;
+  // Reads up to size bytes at offset without moving the position; a file
+  // opened for appending allows it too. Returns 0 past the end.
+  virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) = 0;
   // Cuts the file to length and puts the writing position there.
   virtual void truncate(std::uint64_t length) = 0;
   // Forces written data to the disk.

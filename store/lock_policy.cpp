@@ -17,6 +17,9 @@ class PolicedFile final : public File {
   std::size_t read(char* buffer, std::size_t size) override { return file_->read(buffer, size); }
   void write(const char* data, std::size_t size) override { file_->write(data, size); }
   std::uint64_t size() override { return file_->size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    return file_->read_at(offset, buffer, size);
+  }
   void truncate(std::uint64_t length) override { file_->truncate(length); }
   void sync() override { file_->sync(); }
   void close() override { file_->close(); }

@@ -49,6 +49,7 @@ void RecordWriter::take_lock(File& file) {
   file.lock(LockMode::kExclusive);
   try {
     record_start_ = file.size();
+    cut_trailing_end_of_data_marks(file);
   } catch (...) {
     try {
       file.unlock();
@@ -59,6 +60,21 @@ void RecordWriter::take_lock(File& file) {
   }
   locked_ = true;
   lines_on_disk_ = 0;
+}
+
+// A list brought from a DOS machine may end in Ctrl-Z marks. The reader
+// stops at the first one, so a record written after them would be stored
+// but never read again: the marks, which carry no data, are cut off first.
+// A Ctrl-Z further inside the file is left alone; what follows it is not
+// the program's to judge.
+void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
+  constexpr char kEndOfData = 0x1A;
+  std::uint64_t end = record_start_;
+  char last = 0;
+  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndOfData) --end;
+  if (end == record_start_) return;
+  file.truncate(end);
+  record_start_ = end;
 }
 
 // Two writes, the text and its line end, as a line has always been written.

@@ -36,6 +36,7 @@ class RecordWriter {
   static constexpr int kLines = 3;
   void run_step(File& file, int step);
   void take_lock(File& file);
+  void cut_trailing_end_of_data_marks(File& file);
   void write_line(File& file, int line);
   void cut_back(File& file) noexcept;
 

@@ -84,6 +84,13 @@ class PosixFile final : public File {
     return static_cast<std::uint64_t>(info.st_size);
   }
 
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    const auto at = static_cast<off_t>(offset);
+    const ssize_t count = retry_interrupted([&] { return ::pread(descriptor_, buffer, size, at); });
+    if (count < 0) raise_errno(errno);
+    return static_cast<std::size_t>(count);
+  }
+
   void truncate(std::uint64_t length) override {
     const auto offset = static_cast<off_t>(length);
     if (retry_interrupted([&] { return ::ftruncate(descriptor_, offset); }) != 0) raise_errno(errno);
@@ -167,7 +174,8 @@ std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path)
 }
 
 std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {
-  return open_file(path, O_WRONLY | O_APPEND | O_CREAT);
+  // Readable too, so the writer can look at the list's last bytes.
+  return open_file(path, O_RDWR | O_APPEND | O_CREAT);
 }
 
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {

@@ -17,6 +17,9 @@ class WatchedFile final : public File {
   std::size_t read(char* buffer, std::size_t size) override { return inner_->read(buffer, size); }
   void write(const char* data, std::size_t size) override { inner_->write(data, size); }
   std::uint64_t size() override { return inner_->size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    return inner_->read_at(offset, buffer, size);
+  }
   void truncate(std::uint64_t length) override { inner_->truncate(length); }
   void sync() override { inner_->sync(); }
   void lock(LockMode mode) override { inner_->lock(mode); }

@@ -48,6 +48,15 @@ class MemoryFile final : public File {
     return count;
   }
 
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    check_open("read_at");
+    files_.raise_if_failing(FileOperation::kRead);
+    const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, node_->bytes.size()));
+    const std::size_t count = std::min(size, node_->bytes.size() - at);
+    node_->bytes.copy(buffer, count, at);
+    return count;
+  }
+
   void write(const char* data, std::size_t size) override {
     check_writable("write");
     std::size_t through = 0;

@@ -19,6 +19,7 @@
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/raised_error.h"
+#include "store/phone_list.h"
 
 namespace dg {
 namespace {
@@ -190,6 +191,31 @@ TEST(ErrnoMapping, EveryConditionHasItsNumber) {
     SCOPED_TRACE(row.errno_value);
     EXPECT_EQ(error_number_for_errno(row.errno_value, row.parent_missing), row.error);
   }
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+// A list opened for appending can be read at any offset without moving the
+// writing position, and the real list writer uses that to drop the Ctrl-Z
+// marks a DOS program left at its end.
+TEST_F(PosixFileSystemTest, AppendingCutsTrailingCtrlZMarksOnARealFile) {
+  put("DGLIST.DAT", std::string("5550101234\r\nAnn Lee\r\nQuill\r\n\x1A\x1A", 30));
+    {
+    std::unique_ptr<File> file = disk.open_for_appending(path("DGLIST.DAT"));
+    char last = 0;
+    EXPECT_EQ(file->read_at(29, &last, 1), 1u);
+    EXPECT_EQ(last, '\x1A');
+    EXPECT_EQ(file->read_at(30, &last, 1), 0u);  // past the end
+  }
+  PhoneList list(disk, directory);
+  StepsAsOne steps;
+  list.append_record(PhoneRecord{"5550109876", "Bo Tran", "Kite"}, steps);
+  EXPECT_EQ(contents("DGLIST.DAT"),
+            "5550101234\r\nAnn Lee\r\nQuill\r\n5550109876\r\nBo Tran\r\nKite\r\n");
 }
 
 }  // namespace

@@ -159,13 +159,33 @@ TEST_F(PhoneListTest, AtPathNamesTheFileExactly) {
   EXPECT_FALSE(disk.exists("lists/my.dat"));
 }
 
-// A Ctrl-Z left at the end by another program stays in place before the
-// new record, which the reader then never reaches.
-TEST_F(PhoneListTest, AppendAfterACtrlZKeepsIt) {
-  disk.set_file("DGLIST.DAT", kAnnLines + "\x1A");
-  list.append_record(kBo, steps);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "\x1A" + kBoLines);
-  EXPECT_EQ(read_whole_list(), std::vector<PhoneRecord>{kAnn});
+// Ctrl-Z marks that a DOS program left at the very end are cut off before
+// a record is appended, so the new record is read back; a Ctrl-Z further
+// inside the list is left as it stands, with everything after it.
+TEST_F(PhoneListTest, AppendCutsOffCtrlZMarksAtTheEndOnly) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::vector<PhoneRecord> read_back;
+  };
+  const Case cases[] = {
+      // One mark at the end, as DOS editors leave it.
+      {"one mark", kAnnLines + "\x1A", kAnnLines + kBoLines, {kAnn, kBo}},
+      // Several marks: all go.
+      {"three marks", kAnnLines + "\x1A\x1A\x1A", kAnnLines + kBoLines, {kAnn, kBo}},
+      // A list that is nothing but a mark becomes the one new record.
+      {"only a mark", "\x1A", kBoLines, {kBo}},
+      // A mark inside the list, with bytes after it: nothing is cut.
+      {"mark inside", kAnnLines + "\x1Axyz", kAnnLines + "\x1Axyz" + kBoLines, {kAnn}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk.set_file("DGLIST.DAT", c.before);
+    list.append_record(kBo, steps);
+    EXPECT_EQ(disk.file("DGLIST.DAT"), c.after);
+    EXPECT_EQ(read_whole_list(), c.read_back);
+  }
 }
 
 // A moved list carries its open file and reading position with it; the
