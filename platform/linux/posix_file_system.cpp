@@ -97,9 +97,21 @@ class PosixFile final : public File {
     if (::lseek(descriptor_, offset, SEEK_SET) < 0) raise_errno(errno);
   }
 
+  // A file this open created is on disk only once its directory entry is:
+  // the folder is synced too, the first time.
   void sync() override {
     if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) raise_errno(errno);
+    if (directory_to_sync_.empty()) return;
+    const int folder = retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (folder < 0) raise_errno(errno);
+    const int synced = retry_interrupted([&] { return ::fsync(folder); });
+    const int sync_error = errno;
+    ::close(folder);
+    if (synced != 0) raise_errno(sync_error);
+    directory_to_sync_.clear();
   }
+
+  void sync_directory_too(std::string directory) { directory_to_sync_ = std::move(directory); }
 
   void lock(LockMode mode) override {
     if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode)); }) != 0) raise_errno(errno);
@@ -131,7 +143,13 @@ class PosixFile final : public File {
   static int operation_for(LockMode mode) { return mode == LockMode::kShared ? LOCK_SH : LOCK_EX; }
 
   int descriptor_;
+  std::string directory_to_sync_;
 };
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
 
 std::unique_ptr<File> open_file(const std::string& path, int flags) {
   const int descriptor = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
@@ -175,11 +193,17 @@ std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path)
 
 std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {
   // Readable too, so the writer can look at the list's last bytes.
-  return open_file(path, O_RDWR | O_APPEND | O_CREAT);
+  const bool new_file = !exists(path);
+  std::unique_ptr<File> file = open_file(path, O_RDWR | O_APPEND | O_CREAT);
+  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(directory_of(path));
+  return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
-  return open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+  const bool new_file = !exists(path);
+  std::unique_ptr<File> file = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(directory_of(path));
+  return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::open_standard_input() {

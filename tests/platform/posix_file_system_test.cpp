@@ -220,3 +220,27 @@ TEST_F(PosixFileSystemTest, AppendingCutsTrailingCtrlZMarksOnARealFile) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// A file the open creates is synced with its folder (its name survives a
+// crash); syncing again, or syncing a file that existed, is just the file.
+TEST_F(PosixFileSystemTest, SyncingANewFileSucceedsWithItsFolder) {
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<File> created = disk.create(path("DGLIST.DAT"));
+    created->write("x\r\n", 3);
+    created->sync();
+    created->sync();
+    created->close();
+  }
+  std::unique_ptr<File> appended = disk.open_for_appending(path("NEW.DAT"));
+  appended->write("y\r\n", 3);
+  appended->sync();
+  appended->close();
+  EXPECT_EQ(contents("DGLIST.DAT"), "x\r\n");
+  EXPECT_EQ(contents("NEW.DAT"), "y\r\n");
+}
+
+}  // namespace
+}  // namespace dg
