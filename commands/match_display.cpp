@@ -20,11 +20,6 @@ void show_value_line(Console& console, int row, std::string_view label, std::str
 
 }  // namespace
 
-void write_centred_at(Console& console, int row, std::string_view tagged_text) {
-  console.move_cursor(row, 1);
-  console.write_centred(tagged_text);
-}
-
 void clear_rows(Console& console, int first, int last) {
   for (int row = first; row <= last; ++row) console.clear_row(row);
 }

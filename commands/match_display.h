@@ -1,20 +1,17 @@
 #pragma once
-// Screen pieces shared by the list commands: centred bands at a row, the
-// labelled lines that show a record found, and blanking a run of rows.
+// Screen pieces shared by the list commands: the labelled lines that show a record found, and blanking a run of rows.
 //
 // Failures: none of its own; the console raises error 5 for a row out of
 // range and ends the run on a break.
 #include <initializer_list>
 #include <string_view>
 
+#include "console/centred_band.h"
 #include "console/console.h"
 
 namespace dg {
 
 inline constexpr int kPromptRow = 24;
-
-// Puts the cursor at column 1 of row and writes the band there.
-void write_centred_at(Console& console, int row, std::string_view tagged_text);
 
 // clear_row of first to last, in that order.
 void clear_rows(Console& console, int first, int last);
