@@ -9,6 +9,7 @@
 #include "errors/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
+#include "tests/fakes/outcomes.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
@@ -16,6 +17,7 @@ namespace dg {
 namespace {
 
 using testing::colour_at;
+using testing::exit_status_of;
 using testing::row_text;
 using testing::row_trimmed;
 
@@ -119,15 +121,6 @@ class ErrorTrapTest : public ::testing::Test {
   }
   void snapshot_before_last_key(CellGrid& cells) {
     terminal.before_last_key([this, &cells] { cells = console.cells(); });
-  }
-  // The exit status the operation ends the run with, or -1.
-  int exit_status_of(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const ProgramExit& exit) {
-      return exit.status();
-    }
-    return -1;
   }
   void expect_row_23_blank() {
     EXPECT_EQ(row_text(console, 23), std::string(80, ' '));
