@@ -33,10 +33,6 @@ std::string stored(std::string_view number, std::string_view real_name, std::str
   return bytes;
 }
 
-std::string centred(std::string_view body) {
-  return std::string(39 - body.size() / 2, ' ') + std::string(body);
-}
-
 std::string dump_row(const std::string& dump, int row) {
   std::size_t start = 0;
   for (int r = 1; r < row; ++r) {

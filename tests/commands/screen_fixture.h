@@ -11,6 +11,7 @@
 #include "errors/error_trap.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg::testing {
@@ -52,9 +53,6 @@ class ScreenFixture {
 
 // The record's three CR LF lines, as the program stores them.
 std::string stored(std::string_view number, std::string_view real_name, std::string_view handle);
-
-// A centred band's body as a trimmed row shows it.
-std::string centred(std::string_view body);
 
 // Row text of a whole-screen dump (rows joined by newlines), 1-based.
 std::string dump_row(const std::string& dump, int row);

@@ -8,33 +8,22 @@
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
 #include "tests/fakes/outcomes.h"
+#include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
+using testing::centred_row;
 using testing::colour_at;
 using testing::error_of;
 using testing::exit_status_of;
 using testing::row_text;
 using testing::row_trimmed;
 
-// A band as the centring rule lays it out from column 1, with column 80
-// left blank.
-std::string centred_row(std::string_view body) {
-  std::string row(39 - body.size() / 2, ' ');
-  row += body;
-  row.resize(80, ' ');
-  return row;
-}
-
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public testing::ConsoleFixture {
  protected:
-  void expect_cursor(int row, int column) {
-    EXPECT_EQ(console.cursor_row(), row);
-    EXPECT_EQ(console.cursor_column(), column);
-  }
   // Puts a recognisable text on every row 1 to 25.
   void label_every_row() {
     for (int row = 1; row <= 25; ++row) {
@@ -42,10 +31,6 @@ class ConsoleTest : public ::testing::Test {
       console.write_text("row " + std::to_string(row));
     }
   }
-
-  testing::ScriptedTerminal terminal;
-  testing::FakeStopSignals signals;
-  Console console{terminal, signals};
 };
 
 // --- The writing rule -------------------------------------------------------
