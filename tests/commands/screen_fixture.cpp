@@ -24,15 +24,6 @@ void ScreenFixture::show_main_screen_with(std::string_view command_text) {
   console.new_line();
 }
 
-std::string stored(std::string_view number, std::string_view real_name, std::string_view handle) {
-  std::string bytes;
-  for (std::string_view line : {number, real_name, handle}) {
-    bytes.append(line);
-    bytes.append("\r\n");
-  }
-  return bytes;
-}
-
 std::string dump_row(const std::string& dump, int row) {
   std::size_t start = 0;
   for (int r = 1; r < row; ++r) {

@@ -13,6 +13,7 @@
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
+#include "tests/fakes/stored_record.h"
 
 namespace dg::testing {
 
@@ -50,9 +51,6 @@ class ScreenFixture {
  private:
   std::vector<std::string> looks_;
 };
-
-// The record's three CR LF lines, as the program stores them.
-std::string stored(std::string_view number, std::string_view real_name, std::string_view handle);
 
 // Row text of a whole-screen dump (rows joined by newlines), 1-based.
 std::string dump_row(const std::string& dump, int row);

@@ -18,8 +18,8 @@ using testing::centred;
 using testing::colour_at;
 using testing::FileOperation;
 using testing::numbered_records;
-using testing::record_lines;
 using testing::row_trimmed;
+using testing::stored;
 using testing::ViewFixture;
 using testing::ViewOutcome;
 
@@ -62,7 +62,7 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 TEST(ViewChoiceTest, OtherKeysAreIgnoredAndQuitOpensNothing) {
   for (char quit : {'Q', 'q'}) {
     ViewFixture f;
-    f.set_list(record_lines(kAnn));
+    f.set_list(stored(kAnn));
     f.type_and_look('x');
     f.type_and_look('1');
     f.terminal.press(Key::scan(72));  // an arrow key
@@ -218,7 +218,7 @@ TEST(ViewScreenTest, RetryOpensTheListOnceItIsThere) {
 
 TEST(ViewScreenTest, DamagedLastRecordIsUnprintableAndStaysSoOnRetry) {
   ViewFixture f;
-  f.set_list(record_lines(kAnn) + "5550109876\r\nBo Tran");  // no line end, no handle
+  f.set_list(stored(kAnn) + "5550109876\r\nBo Tran");  // no line end, no handle
   f.type("S");
   f.type_and_look('R');
   f.type_and_look('A');
@@ -359,7 +359,7 @@ TEST(ViewPrinterTest, MissingListRaises53AfterTheHeaderIsPrinted) {
 
 TEST(ViewPrinterTest, DamagedLastRecordIsUnprintableAfterTheRecordsBeforeIt) {
   ViewFixture f;
-  f.set_list(record_lines(kAnn) + "5550109876\r\n");
+  f.set_list(stored(kAnn) + "5550109876\r\n");
   f.type("P ");
   f.type_and_look('A');
   EXPECT_EQ(f.run_view(), ViewOutcome::kAbandoned);

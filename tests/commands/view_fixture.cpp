@@ -9,7 +9,7 @@ namespace dg::testing {
 
 void ViewFixture::set_list(const std::vector<PhoneRecord>& records) {
   std::string bytes;
-  for (const PhoneRecord& record : records) bytes += record_lines(record);
+  for (const PhoneRecord& record : records) bytes += stored(record);
   set_list(std::move(bytes));
 }
 
@@ -23,10 +23,6 @@ ViewOutcome ViewFixture::run_view() {
     return ViewOutcome::kAbandoned;
   }
   return ViewOutcome::kReturned;
-}
-
-std::string record_lines(const PhoneRecord& record) {
-  return stored(record.number, record.real_name, record.handle);
 }
 
 std::vector<PhoneRecord> numbered_records(int count) {

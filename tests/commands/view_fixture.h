@@ -47,9 +47,6 @@ class ViewFixture : public ScreenFixture {
   CommandContext context{console, trap, list, interpreter, printer};
 };
 
-// The record's three CR LF lines.
-std::string record_lines(const PhoneRecord& record);
-
 // Records 1 to count: numbers 5550100001..., names "Caller n", handles "Handle n".
 std::vector<PhoneRecord> numbered_records(int count);
 
