@@ -5,7 +5,6 @@
 // out (KeysExhausted) the screen stays as it was at that wait.
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,23 +14,9 @@
 #include "store/phone_list.h"
 #include "tests/commands/screen_fixture.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/unused_devices.h"
 
 namespace dg::testing {
-
-// The list commands never hand a line to the command interpreter.
-class UnusedInterpreter final : public CommandInterpreter {
- public:
-  void run_command(const std::string& line) override {
-    throw std::logic_error("a list command ran a command line: " + line);
-  }
-};
-
-// The list commands never print.
-class UnusedPrinter final : public Printer {
- public:
-  void send(std::uint8_t) override { throw std::logic_error("a list command printed"); }
-  void end_job() override { throw std::logic_error("a list command ended a print job"); }
-};
 
 // The memory disk, with a hook that runs when a file opened for reading is
 // closed: lets a test see the screen at the moment the list is closed.
@@ -70,8 +55,10 @@ class CommandFixture : public ScreenFixture {
 
   WatchedFileSystem watched{disk};
   PhoneList list{watched};
-  UnusedInterpreter interpreter;
-  UnusedPrinter printer_device;
+  // The list commands never hand a line to the command interpreter, and
+  // never print.
+  UnusedInterpreter interpreter{"a list command"};
+  UnusedPrinter printer_device{"a list command"};
   PrinterLine printer{printer_device, console};
   CommandContext context{console, trap, list, interpreter, printer};
 };

@@ -4,7 +4,6 @@
 // trap, phone list and printer line in between. Tests type the keys first,
 // then start the command; when the script runs out the screen stays as it
 // was at that wait.
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,16 +13,9 @@
 #include "store/phone_record.h"
 #include "tests/commands/screen_fixture.h"
 #include "tests/fakes/fake_printer.h"
+#include "tests/fakes/unused_devices.h"
 
 namespace dg::testing {
-
-// The View command never hands a line to the command interpreter.
-class NoCommandLines final : public CommandInterpreter {
- public:
-  void run_command(const std::string& line) override {
-    throw std::logic_error("the View command ran a command line: " + line);
-  }
-};
 
 enum class ViewOutcome {
   kReturned,   // back to the command loop
@@ -41,7 +33,7 @@ class ViewFixture : public ScreenFixture {
   ViewOutcome run_view();
 
   PhoneList list{disk};
-  NoCommandLines interpreter;
+  UnusedInterpreter interpreter{"the View command"};  // it never runs a command line
   FakePrinter printer_device;
   PrinterLine printer{printer_device, console};
   CommandContext context{console, trap, list, interpreter, printer};
