@@ -1,6 +1,5 @@
 #include "tests/commands/command_fixture.h"
 
-#include "shell/command_loop.h"
 #include "tests/fakes/screen_text.h"
 
 namespace dg::testing {
@@ -56,11 +55,6 @@ void CommandFixture::continue_at_every_match(int presses, int name_row, std::vec
   }
 }
 
-void CommandFixture::run_loop_until_keys_run_out() {
-  try {
-    command_loop(context);
-  } catch (const KeysExhausted&) {
-  }
-}
+void CommandFixture::run_loop_until_keys_run_out() { run_command_loop_until_keys_run_out(context); }
 
 }  // namespace dg::testing

@@ -1,5 +1,6 @@
 #include "tests/commands/screen_fixture.h"
 
+#include "shell/command_loop.h"
 #include "shell/screens.h"
 #include "tests/fakes/screen_text.h"
 
@@ -22,6 +23,24 @@ void ScreenFixture::show_main_screen_with(std::string_view command_text) {
   // The command as the prompt's line entry leaves it, cursor on row 8.
   console.write_text(command_text);
   console.new_line();
+}
+
+CommandOutcome outcome_of(void (*command)(CommandContext&), CommandContext& context) {
+  try {
+    command(context);
+  } catch (const KeysExhausted&) {
+    return CommandOutcome::kWaiting;
+  } catch (const CommandAbandoned&) {
+    return CommandOutcome::kAbandoned;
+  }
+  return CommandOutcome::kReturned;
+}
+
+void run_command_loop_until_keys_run_out(CommandContext& context) {
+  try {
+    command_loop(context);
+  } catch (const KeysExhausted&) {
+  }
 }
 
 std::string dump_row(const std::string& dump, int row) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/command_context.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
 #include "store/phone_list.h"
@@ -51,6 +52,18 @@ class ScreenFixture {
  private:
   std::vector<std::string> looks_;
 };
+
+enum class CommandOutcome {
+  kReturned,   // back to the command loop
+  kAbandoned,  // Abort at the error trap
+  kWaiting,    // the key script ran out at a wait
+};
+
+// Runs command in context; how it ended.
+CommandOutcome outcome_of(void (*command)(CommandContext&), CommandContext& context);
+
+// The command loop in context, until the key script runs out.
+void run_command_loop_until_keys_run_out(CommandContext& context);
 
 // Row text of a whole-screen dump (rows joined by newlines), 1-based.
 std::string dump_row(const std::string& dump, int row);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "commands/view_command.h"
-#include "errors/error_trap.h"
 
 namespace dg::testing {
 
@@ -15,14 +14,7 @@ void ViewFixture::set_list(const std::vector<PhoneRecord>& records) {
 
 ViewOutcome ViewFixture::run_view() {
   show_main_screen_with(".v");
-  try {
-    view_command(context);
-  } catch (const KeysExhausted&) {
-    return ViewOutcome::kWaiting;
-  } catch (const CommandAbandoned&) {
-    return ViewOutcome::kAbandoned;
-  }
-  return ViewOutcome::kReturned;
+  return outcome_of(view_command, context);
 }
 
 std::vector<PhoneRecord> numbered_records(int count) {

@@ -17,11 +17,7 @@
 
 namespace dg::testing {
 
-enum class ViewOutcome {
-  kReturned,   // back to the command loop
-  kAbandoned,  // Abort at the error trap
-  kWaiting,    // the key script ran out at a wait
-};
+using ViewOutcome = CommandOutcome;
 
 class ViewFixture : public ScreenFixture {
  public:
