@@ -15,22 +15,19 @@ It prints what it measured and the targets it is read against; it passes
 or fails nothing.
 """
 import argparse
-import fcntl
 import os
-import pty
 import random
 import re
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
+from pty_spawn import spawn_on_pty
+
 ABSENT_NUMBER = "1000000000"  # generated numbers never start with 1
-SCREEN_ROWS, SCREEN_COLUMNS = 25, 80
 
 FIRST_NAMES = ("Ann Bo Cy Dee Ed Fay Gus Hal Ida Jo Kim Lou Max Ned Ola Pam Quin Ray Sue Tom Uma Val "
                "Walt Xena Yves Zoe Alice Bernard Carmen Dmitri Eleanor Farid Greta Hiroshi Ingrid "
@@ -79,14 +76,7 @@ class PtyProgram:
     """The program on the slave side of a pty; output is read continuously."""
 
     def __init__(self, binary, directory):
-        pid, fd = pty.fork()
-        if pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", SCREEN_ROWS, SCREEN_COLUMNS, 0, 0))
-            os.chdir(directory)
-            env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-            env.pop("DIALGUARD_PRINTER", None)
-            os.execve(binary, [binary], env)
-        self.pid, self.fd = pid, fd
+        self.pid, self.fd = spawn_on_pty(binary, directory, unset=("DIALGUARD_PRINTER",))
         self.seen = b""  # output since the last mark, escape sequences removed
         self.raw = b""
 

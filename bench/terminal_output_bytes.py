@@ -10,30 +10,16 @@ numbers for comparison between changes; there is no pass or fail.
 Run: python3 bench/terminal_output_bytes.py path/to/dialguard
 """
 
-import fcntl
 import os
-import pty
 import select
-import struct
 import sys
 import tempfile
-import termios
 import time
 
-ROWS, COLUMNS = 25, 80
+from pty_spawn import SCREEN_COLUMNS as COLUMNS, SCREEN_ROWS as ROWS, spawn_on_pty
+
 QUIET_SECONDS = 0.3  # output has ended when nothing comes for this long
 LIMIT_SECONDS = 5.0
-
-
-def start(binary, workdir):
-    pid, fd = pty.fork()
-    if pid == 0:
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        os.chdir(workdir)
-        env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", LANG="C.UTF-8")
-        env.pop("TERMINFO", None)
-        os.execve(binary, [binary], env)
-    return pid, fd
 
 
 def read_until_quiet(fd):
@@ -64,7 +50,7 @@ def main():
         sys.exit("usage: terminal_output_bytes.py path/to/dialguard")
     binary = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="dialguard-bench-") as workdir:
-        pid, fd = start(binary, workdir)
+        pid, fd = spawn_on_pty(binary, workdir, unset=("TERMINFO",))
         results = [("start-up, first main screen", len(read_until_quiet(fd)))]
         results.append(("main screen redraw (Enter alone)", measure(fd, b"\r")))
         results.append(("one echoed key", measure(fd, b"a")))

@@ -56,20 +56,27 @@ bool CsvReader::next_row(CsvRow& row) {
   return true;
 }
 
+// At the end of the input, a comma or a line end: takes the comma or the
+// line end and says which it was.
+std::optional<CsvReader::FieldEnd> CsvReader::take_field_end() {
+  int c = peek();
+  if (c == kEnd) return FieldEnd::kRowEnd;
+  if (c == ',') {
+    get();
+    return FieldEnd::kComma;
+  }
+  if (c == '\r' || c == '\n') {
+    consume_line_end();
+    return FieldEnd::kRowEnd;
+  }
+  return std::nullopt;
+}
+
 CsvReader::FieldEnd CsvReader::read_field(std::string& field, long row_line) {
   if (peek() == '"') return read_quoted_field(field, row_line);
   for (;;) {
-    int c = peek();
-    if (c == kEnd) return FieldEnd::kRowEnd;
-    if (c == ',') {
-      get();
-      return FieldEnd::kComma;
-    }
-    if (c == '\r' || c == '\n') {
-      consume_line_end();
-      return FieldEnd::kRowEnd;
-    }
-    if (c == '"') throw CsvFormatError(row_line, "a double quote inside a field that does not begin with one");
+    if (const std::optional<FieldEnd> end = take_field_end()) return *end;
+    if (peek() == '"') throw CsvFormatError(row_line, "a double quote inside a field that does not begin with one");
     field += static_cast<char>(get());
   }
 }
@@ -90,16 +97,7 @@ CsvReader::FieldEnd CsvReader::read_quoted_field(std::string& field, long row_li
 }
 
 CsvReader::FieldEnd CsvReader::end_after_field(long row_line) {
-  int c = peek();
-  if (c == kEnd) return FieldEnd::kRowEnd;
-  if (c == ',') {
-    get();
-    return FieldEnd::kComma;
-  }
-  if (c == '\r' || c == '\n') {
-    consume_line_end();
-    return FieldEnd::kRowEnd;
-  }
+  if (const std::optional<FieldEnd> end = take_field_end()) return *end;
   throw CsvFormatError(row_line, "text after the closing double quote of a field");
 }
 

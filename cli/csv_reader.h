@@ -5,6 +5,7 @@
 // and doubled double quotes. Empty lines and a UTF-8 byte order mark at
 // the start are skipped.
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class CsvReader {
   int get();
   void consume_line_end();
   bool skip_empty_lines();
+  std::optional<FieldEnd> take_field_end();
   FieldEnd read_field(std::string& field, long row_line);
   FieldEnd read_quoted_field(std::string& field, long row_line);
   FieldEnd end_after_field(long row_line);

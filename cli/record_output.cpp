@@ -50,6 +50,27 @@ void append_csv_field(std::string& text, std::string_view field) {
   text += '"';
 }
 
+// How one record is laid out on a line: its three fields, each written by
+// the format's rule, then the separator between them and the line end.
+struct RecordFormat {
+  void (*append_field)(std::string& text, std::string_view field);
+  char separator;
+  std::string_view line_end;
+};
+
+constexpr RecordFormat kTsv{append_tsv_field, '\t', "\n"};
+constexpr RecordFormat kCsv{append_csv_field, ',', "\r\n"};
+
+void append_record(std::string& text, const RecordFormat& format, std::string_view number,
+                   std::string_view real_name, std::string_view handle) {
+  format.append_field(text, number);
+  text += format.separator;
+  format.append_field(text, real_name);
+  text += format.separator;
+  format.append_field(text, handle);
+  text += format.line_end;
+}
+
 }  // namespace
 
 void LineWriter::line_done() {
@@ -64,22 +85,12 @@ void LineWriter::flush() {
 
 void append_tsv_line(std::string& text, std::string_view number, std::string_view real_name,
                      std::string_view handle) {
-  append_tsv_field(text, number);
-  text += '\t';
-  append_tsv_field(text, real_name);
-  text += '\t';
-  append_tsv_field(text, handle);
-  text += '\n';
+  append_record(text, kTsv, number, real_name, handle);
 }
 
 void append_csv_row(std::string& text, std::string_view number, std::string_view real_name,
                     std::string_view handle) {
-  append_csv_field(text, number);
-  text += ',';
-  append_csv_field(text, real_name);
-  text += ',';
-  append_csv_field(text, handle);
-  text += "\r\n";
+  append_record(text, kCsv, number, real_name, handle);
 }
 
 }  // namespace dg

@@ -14,9 +14,8 @@ constexpr int kDuplicateRow = 18;
 
 DuplicateAnswer ask_about_duplicate(CommandContext& context, const PhoneRecord& record) {
   Console& console = context.console;
-  show_match_heading(console, kDuplicateRow, kAlreadyExists);
-  show_value_line(console, kDuplicateRow + 1, kRealNameLabel, record.real_name);
-  show_value_line(console, kDuplicateRow + 2, kHandleLabel, record.handle);
+  show_match(console, kDuplicateRow, kAlreadyExists,
+             {{kRealNameLabel, record.real_name}, {kHandleLabel, record.handle}});
   write_centred_at(console, kPromptRow, kAbortOrAdd);
   const char answer = read_choice(console, "BA");
   close_list_step(context);

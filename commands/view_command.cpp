@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "commands/list_steps.h"
+#include "commands/match_display.h"
 #include "commands/printer_line.h"
 #include "console/keyboard.h"
 #include "store/phone_record.h"
@@ -19,7 +21,6 @@ constexpr std::string_view kHeaderBoard = "The Velmire BBS  555-010-4477";
 constexpr int kFirstPageRow = 7;
 constexpr int kLastPageRow = 22;
 constexpr int kEndMessageRow = 23;
-constexpr int kPromptRow = 24;
 constexpr int kRecordForeground = 8;  // dark grey on black
 constexpr int kRecordBackground = 0;
 
@@ -29,13 +30,6 @@ constexpr int kNumberColumn = 1;
 constexpr int kRealNameColumn = 13;
 constexpr int kHandleColumn = 45;
 
-// The end test as one step under the trap.
-bool list_at_end(CommandContext& context) {
-  bool at_end = false;
-  context.trap.run_step([&] { at_end = context.list.list_at_end(); });
-  return at_end;
-}
-
 // The whole record is one step: a retry reads all three fields again,
 // from wherever the failed read left the list.
 void read_whole_record(CommandContext& context, PhoneRecord& record) {
@@ -43,18 +37,9 @@ void read_whole_record(CommandContext& context, PhoneRecord& record) {
   context.trap.run_step([&] { context.list.read_record(record, steps_as_one); });
 }
 
-void close_list(CommandContext& context) {
-  context.trap.run_step([&] { context.list.close_list(); });
-}
-
 void show_end_of_file(Console& console) {
-  console.move_cursor(kEndMessageRow, 1);
-  console.write_centred(kEndOfFile);
+  write_centred_at(console, kEndMessageRow, kEndOfFile);
   wait_any_key(console);
-}
-
-void blank_screen_page(Console& console) {
-  for (int row = kFirstPageRow; row <= kLastPageRow; ++row) console.clear_row(row);
 }
 
 void write_record_on_screen(Console& console, int row, const PhoneRecord& record) {
@@ -71,10 +56,10 @@ void write_record_on_screen(Console& console, int row, const PhoneRecord& record
 // Fills one page from the list; false once the list has ended (and been
 // closed) on it.
 bool show_one_page(CommandContext& context, PhoneRecord& record) {
-  blank_screen_page(context.console);
+  clear_rows(context.console, kFirstPageRow, kLastPageRow);
   for (int row = kFirstPageRow; row <= kLastPageRow; ++row) {
-    if (list_at_end(context)) {
-      close_list(context);
+    if (list_at_end_step(context)) {
+      close_list_step(context);
       return false;
     }
     read_whole_record(context, record);
@@ -84,7 +69,7 @@ bool show_one_page(CommandContext& context, PhoneRecord& record) {
 }
 
 void list_on_screen(CommandContext& context) {
-  context.trap.run_step([&] { context.list.open_list_for_reading(); });
+  open_list_step(context);
   PhoneRecord record;
   while (show_one_page(context, record)) wait_any_key(context.console);
 }
@@ -141,27 +126,25 @@ class PrintJobGuard {
 };
 
 void list_on_printer(CommandContext& context) {
-  context.console.move_cursor(kFirstPageRow, 1);
-  context.console.write_centred(kReadyPrinter);
+  write_centred_at(context.console, kFirstPageRow, kReadyPrinter);
   wait_any_key(context.console);
   PrintJobGuard job(context.printer);
   print_header(context);
-  context.trap.run_step([&] { context.list.open_list_for_reading(); });
+  open_list_step(context);
   PhoneRecord record;
-  while (!list_at_end(context)) {
+  while (!list_at_end_step(context)) {
     read_whole_record(context, record);
     print_record(context, record);
   }
   job.dismiss();
   context.trap.run_step([&] { context.printer.end_listing(); });
-  close_list(context);
+  close_list_step(context);
 }
 
 }  // namespace
 
 void view_command(CommandContext& context) {
-  context.console.move_cursor(kPromptRow, 1);
-  context.console.write_centred(kChoicePrompt);
+  write_centred_at(context.console, kPromptRow, kChoicePrompt);
   switch (read_choice(context.console, "SPQ")) {
     case 'S': list_on_screen(context); break;
     case 'P': list_on_printer(context); break;

@@ -1,5 +1,7 @@
 #include "console/keyboard.h"
 
+#include "console/centred_band.h"
+
 namespace dg {
 
 namespace {
@@ -60,14 +62,12 @@ char read_choice(Console& console, std::string_view letters, const std::function
 }
 
 void wait_any_key(Console& console) {
-  console.move_cursor(kPromptRow, 1);
-  console.write_centred(kAnyKeyPrompt);
+  write_centred_at(console, kPromptRow, kAnyKeyPrompt);
   console.wait_key();
 }
 
 std::optional<std::string> read_phone_number(Console& console, const PhoneNumberField& field) {
-  console.move_cursor(kPromptRow, 1);
-  console.write_centred(kPhoneNumberPrompt);
+  write_centred_at(console, kPromptRow, kPhoneNumberPrompt);
   for (;;) {
     console.clear_row(field.row);
     console.move_cursor(field.row, 1);
@@ -81,8 +81,7 @@ std::optional<std::string> read_phone_number(Console& console, const PhoneNumber
     std::string line = read_line(console);
     if (line == "Q" || line == "q") return std::nullopt;
     if (line.size() == kPhoneNumberLength) return line;
-    console.move_cursor(kPromptRow, 1);
-    console.write_centred(kPhoneNumberLengthMessage);
+    write_centred_at(console, kPromptRow, kPhoneNumberLengthMessage);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/centred_band.h"
 #include "console/keyboard.h"
 #include "errors/error_table.h"
 #include "platform/program_exit.h"
@@ -46,11 +47,9 @@ void ErrorTrap::handle(int number) {
   char answer = 0;
   try {
     auto show_prompt = [this] {
-      console_.move_cursor(kPromptRow, 1);
-      console_.write_centred(kRetryPrompt);
+      write_centred_at(console_, kPromptRow, kRetryPrompt);
     };
-    console_.move_cursor(kMessageRow, 1);
-    console_.write_centred(error_message(number));
+    write_centred_at(console_, kMessageRow, error_message(number));
     show_prompt();
     answer = read_choice(console_, "RA", show_prompt);
     console_.clear_row(kMessageRow);

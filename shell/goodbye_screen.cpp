@@ -1,5 +1,6 @@
 #include "shell/screens.h"
 
+#include "console/centred_band.h"
 #include "console/keyboard.h"
 
 namespace dg {
@@ -16,20 +17,15 @@ constexpr std::string_view kBoardNumber = "0700(555) 010-4477";
 void show_goodbye(Console& console) {
   console.set_colour(15, 0);
   console.clear_screen();
-  console.move_cursor(8, 1);
-  console.write_centred(kThankYou);
-  console.move_cursor(12, 1);
-  console.write_centred(kOtherPrograms);
-  console.move_cursor(14, 1);
-  console.write_centred(kMaker);
-  console.move_cursor(16, 1);
-  console.write_centred(kFor);
+  write_centred_at(console, 8, kThankYou);
+  write_centred_at(console, 12, kOtherPrograms);
+  write_centred_at(console, 14, kMaker);
+  write_centred_at(console, 16, kFor);
   // Rows 17 and 18 follow by the writing rule: each band ends in column 80.
   console.write_centred(kBoard);
   console.write_centred(kBoardNumber);
   wait_any_key(console);
-  console.move_cursor(24, 1);
-  console.write_centred("0000");
+  write_centred_at(console, 24, "0000");
   console.set_colour(7, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "console/centred_band.h"
 #include "console/keyboard.h"
 
 namespace dg {
@@ -32,8 +33,7 @@ const HelpRow kHelpRows[] = {
 void show_help(Console& console) {
   console.set_colour(15, 0);
   console.clear_screen();
-  console.move_cursor(1, 1);
-  console.write_centred("1505DIALGUARD v.01 - Help Information");
+  write_centred_at(console, 1, "1505DIALGUARD v.01 - Help Information");
   for (const HelpRow& help_row : kHelpRows) {
     console.move_cursor(help_row.row, 1);
     for (std::string_view text : help_row.texts) console.write_tagged(text);

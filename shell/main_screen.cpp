@@ -1,5 +1,7 @@
 #include "shell/screens.h"
 
+#include "console/centred_band.h"
+
 namespace dg {
 
 namespace {
@@ -11,13 +13,11 @@ constexpr std::string_view kPrompt = "0300[DIALGUARD]> ";
 }  // namespace
 
 void draw_main_screen(Console& console) {
-  console.move_cursor(1, 1);
-  console.write_centred(kTitle);
+  write_centred_at(console, 1, kTitle);
   // Each band ends in column 80, so the next one starts on the next row.
   console.write_centred(kBlankBand);
   console.write_centred(kMakersNotice);
-  console.move_cursor(24, 1);
-  console.write_centred(kCommandBar);
+  write_centred_at(console, 24, kCommandBar);
   console.move_cursor(7, 1);
   console.write_tagged(kPrompt);
 }

@@ -1,5 +1,6 @@
 #include "store/init_command.h"
 
+#include "console/centred_band.h"
 #include "console/keyboard.h"
 
 namespace dg {
@@ -20,11 +21,6 @@ constexpr std::string_view kComplete = "0900Initialization Complete";
 constexpr const char* kDeleteCommand = "if exist dglist.dat del dglist.dat";
 
 const PhoneNumberField kSysopNumberField{14, "1100Number      : ", 15, 3, 0};
-
-void write_centred_at(Console& console, int row, std::string_view tagged_text) {
-  console.move_cursor(row, 1);
-  console.write_centred(tagged_text);
-}
 
 bool operator_confirms(Console& console) {
   write_centred_at(console, 7, kTitle);

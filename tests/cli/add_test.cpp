@@ -8,11 +8,11 @@ namespace dg {
 namespace {
 
 using testing::FileOperation;
-using testing::lines_of;
 using testing::MemoryFileSystem;
 using testing::run_cli;
+using testing::stored;
 
-const std::string kAnnLines = lines_of("5550101234", "Ann Lee", "Quill");
+const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 class AddTest : public ::testing::Test {
  protected:
@@ -25,7 +25,7 @@ TEST_F(AddTest, AppendsTheRecordAsTheFullScreenAddDoesAndSyncsIt) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
   EXPECT_EQ(disk.synced_file("DGLIST.DAT"), disk.file("DGLIST.DAT"));
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
 }
@@ -40,12 +40,12 @@ TEST_F(AddTest, NumberOnTheListIsRefusedWithStatus1UnlessForced) {
 
   auto forced = run_cli(disk, {"add", "--force", "5550101234", "Di Shaw", "Wren"});
   EXPECT_EQ(forced.status, 0);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550101234", "Di Shaw", "Wren"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550101234", "Di Shaw", "Wren"));
 }
 
 TEST_F(AddTest, DuplicateTestIsTheExactMatchRule) {
   // Other letter case or punctuation is another number, as in the full-screen Add.
-  disk.set_file("DGLIST.DAT", lines_of("ABC-010-12", "Ann Lee", "Quill"));
+  disk.set_file("DGLIST.DAT", stored("ABC-010-12", "Ann Lee", "Quill"));
   EXPECT_EQ(run_cli(disk, {"add", "abc-010-12", "Bo Tran", "Kite"}).status, 0);
   EXPECT_EQ(run_cli(disk, {"add", "ABC0101200", "Bo Tran", "Kite"}).status, 0);
   EXPECT_EQ(run_cli(disk, {"add", "ABC-010-12", "Bo Tran", "Kite"}).status, 1);
@@ -129,7 +129,7 @@ TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
     auto run = run_cli(disk, {"add", "5550109876", c.real_name, c.handle});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, c.warning);
-    EXPECT_EQ(disk.file("DGLIST.DAT"), lines_of("5550109876", c.stored_name, c.stored_handle));
+    EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550109876", c.stored_name, c.stored_handle));
   }
 }
 

@@ -10,12 +10,12 @@ namespace dg {
 namespace {
 
 using testing::FileOperation;
-using testing::lines_of;
 using testing::MemoryFileSystem;
 using testing::run_cli;
+using testing::stored;
 
-const std::string kList = lines_of("5550101234", "Ann Lee", "Quill") + lines_of("555-010-98", "Bo Tran", "Kite") +
-                          lines_of("ABCdef1234", "Cy Park", "Moth") + lines_of("5550101234", "Di Shaw", "Wren");
+const std::string kList = stored("5550101234", "Ann Lee", "Quill") + stored("555-010-98", "Bo Tran", "Kite") +
+                          stored("ABCdef1234", "Cy Park", "Moth") + stored("5550101234", "Di Shaw", "Wren");
 
 class CheckTest : public ::testing::Test {
  protected:
@@ -68,8 +68,8 @@ TEST_F(CheckTest, MissingListIsStatus2WithTheFileAndConditionNamed) {
 
 TEST_F(CheckTest, ListPathNamesTheFileAndTheDefaultFindsAnyLetterCase) {
   MemoryFileSystem other;
-  other.set_file("dglist.dat", lines_of("5550101234", "Ann Lee", "Quill"));
-  other.set_file("bbs/node1/calls.dat", lines_of("5551112222", "Ed Lowe", "Sparrow"));
+  other.set_file("dglist.dat", stored("5550101234", "Ann Lee", "Quill"));
+  other.set_file("bbs/node1/calls.dat", stored("5551112222", "Ed Lowe", "Sparrow"));
   EXPECT_EQ(run_cli(other, {"check", "5550101234"}).status, 0);
   auto named = run_cli(other, {"--list", "bbs/node1/calls.dat", "check", "5551112222"});
   EXPECT_EQ(named.status, 0);
@@ -79,7 +79,7 @@ TEST_F(CheckTest, ListPathNamesTheFileAndTheDefaultFindsAnyLetterCase) {
 }
 
 TEST_F(CheckTest, RecordCutShortIsStatus2AfterTheMatchesBeforeIt) {
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + "5550101234\r\nDi Shaw\r\nWr");
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + "5550101234\r\nDi Shaw\r\nWr");
   auto run = run_cli(disk, {"check", "5550101234"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "5550101234\tAnn Lee\tQuill\n");
@@ -88,7 +88,7 @@ TEST_F(CheckTest, RecordCutShortIsStatus2AfterTheMatchesBeforeIt) {
 
 TEST_F(CheckTest, QuietStopsAtTheFirstMatch) {
   // What lies after the first match is never read, as with grep -q.
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + "5550101234\r\nDi Sh");
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + "5550101234\r\nDi Sh");
   auto run = run_cli(disk, {"check", "-q", "5550101234"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");

@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/stored_record.h"
 
 namespace dg::testing {
 
@@ -28,11 +29,6 @@ inline CliRun run_cli(FileSystem& files, std::vector<std::string> args,
   argv.push_back(nullptr);
   int status = run_command_line(static_cast<int>(args.size()), argv.data(), environment);
   return {status, out.str(), err.str()};
-}
-
-// The stored lines of a record as the list holds it.
-inline std::string lines_of(const std::string& number, const std::string& real_name, const std::string& handle) {
-  return number + "\r\n" + real_name + "\r\n" + handle + "\r\n";
 }
 
 }  // namespace dg::testing

@@ -8,13 +8,13 @@
 namespace dg {
 namespace {
 
-using testing::lines_of;
 using testing::MemoryFileSystem;
 using testing::run_cli;
+using testing::stored;
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override { disk.set_file("DGLIST.DAT", lines_of("-555010123", "Ann Lee", "Quill")); }
+  void SetUp() override { disk.set_file("DGLIST.DAT", stored("-555010123", "Ann Lee", "Quill")); }
   MemoryFileSystem disk;
 };
 
@@ -67,7 +67,7 @@ TEST_F(CommandLineTest, DoubleHyphenEndsTheOptionsSoANumberMayBeginWithAHyphen) 
 }
 
 TEST_F(CommandLineTest, ListOptionTakesBothSpellingsBeforeTheCommand) {
-  disk.set_file("node/calls.dat", lines_of("5550101234", "Ann Lee", "Quill"));
+  disk.set_file("node/calls.dat", stored("5550101234", "Ann Lee", "Quill"));
   EXPECT_EQ(run_cli(disk, {"--list", "node/calls.dat", "check", "5550101234"}).status, 0);
   EXPECT_EQ(run_cli(disk, {"--list=node/calls.dat", "check", "5550101234"}).status, 0);
   // after the command it is not a global option

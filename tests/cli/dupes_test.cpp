@@ -6,9 +6,9 @@
 namespace dg {
 namespace {
 
-using testing::lines_of;
 using testing::MemoryFileSystem;
 using testing::run_cli;
+using testing::stored;
 
 class DupesTest : public ::testing::Test {
  protected:
@@ -17,8 +17,8 @@ class DupesTest : public ::testing::Test {
 
 TEST_F(DupesTest, NoNumberHeldTwiceIsStatus0AndNoOutput) {
   // Numbers that differ only in letter case or punctuation are different.
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + lines_of("555-010-12", "Bo", "Kite") +
-                                  lines_of("ABCdef1234", "Cy", "Moth") + lines_of("abcdef1234", "Di", "Wren"));
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + stored("555-010-12", "Bo", "Kite") +
+                                  stored("ABCdef1234", "Cy", "Moth") + stored("abcdef1234", "Di", "Wren"));
   auto run = run_cli(disk, {"dupes"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
@@ -28,12 +28,12 @@ TEST_F(DupesTest, NoNumberHeldTwiceIsStatus0AndNoOutput) {
 }
 
 TEST_F(DupesTest, HeldNumbersComeInOrderOfFirstRecordEachWithItsRecordsInFileOrder) {
-  disk.set_file("DGLIST.DAT", lines_of("5550109876", "Bo Tran", "Kite") +   // twice
-                                  lines_of("5550101234", "Ann Lee", "Quill") +  // three times
-                                  lines_of("5550100000", "Cy Park", "Moth") +   // once
-                                  lines_of("5550101234", "Di Shaw", "Wren") +
-                                  lines_of("5550109876", "Ed Lowe", "Sparrow") +
-                                  lines_of("5550101234", "Fay Orr", "Lark"));
+  disk.set_file("DGLIST.DAT", stored("5550109876", "Bo Tran", "Kite") +   // twice
+                                  stored("5550101234", "Ann Lee", "Quill") +  // three times
+                                  stored("5550100000", "Cy Park", "Moth") +   // once
+                                  stored("5550101234", "Di Shaw", "Wren") +
+                                  stored("5550109876", "Ed Lowe", "Sparrow") +
+                                  stored("5550101234", "Fay Orr", "Lark"));
   auto run = run_cli(disk, {"dupes"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
@@ -48,7 +48,7 @@ TEST_F(DupesTest, FailuresAreStatus2WithoutOutput) {
   auto missing = run_cli(disk, {"dupes"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + lines_of("5550101234", "Ann", "Q") + "55");
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + stored("5550101234", "Ann", "Q") + "55");
   auto cut_short = run_cli(disk, {"dupes"});
   EXPECT_EQ(cut_short.status, 2);
   EXPECT_EQ(cut_short.out, "");

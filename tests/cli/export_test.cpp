@@ -8,9 +8,9 @@ namespace dg {
 namespace {
 
 using testing::FileOperation;
-using testing::lines_of;
 using testing::MemoryFileSystem;
 using testing::run_cli;
+using testing::stored;
 
 class ExportTest : public ::testing::Test {
  protected:
@@ -18,9 +18,9 @@ class ExportTest : public ::testing::Test {
 };
 
 TEST_F(ExportTest, CsvHasTheHeaderAndQuotesOnlyWhereNeeded) {
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") +
-                                  lines_of("5550109876", "\"Lee, Ann\"", "\" Kite\"") +
-                                  lines_of("555-010-00", "Say \"Hi\"", "end ") + lines_of("5550100000", "", ""));
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") +
+                                  stored("5550109876", "\"Lee, Ann\"", "\" Kite\"") +
+                                  stored("555-010-00", "Say \"Hi\"", "end ") + stored("5550100000", "", ""));
   auto run = run_cli(disk, {"export"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -34,7 +34,7 @@ TEST_F(ExportTest, CsvHasTheHeaderAndQuotesOnlyWhereNeeded) {
 }
 
 TEST_F(ExportTest, TsvIsOneLinePerRecordWithAHeader) {
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "\"Lee, Ann\"", "Quill") + "5550109876\r\n\"Bo\r\nTran\"\r\nKi\tte\r\n");
+  disk.set_file("DGLIST.DAT", stored("5550101234", "\"Lee, Ann\"", "Quill") + "5550109876\r\n\"Bo\r\nTran\"\r\nKi\tte\r\n");
   auto run = run_cli(disk, {"export", "--format=tsv"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
@@ -63,7 +63,7 @@ TEST_F(ExportTest, FailedExportOfAShortListWritesNothing) {
   EXPECT_EQ(missing.out, "");
   EXPECT_EQ(missing.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
 
-  disk.set_file("DGLIST.DAT", lines_of("5550101234", "Ann Lee", "Quill") + "5550109876\r\nBo");
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + "5550109876\r\nBo");
   auto cut_short = run_cli(disk, {"export"});
   EXPECT_EQ(cut_short.status, 2);
   EXPECT_EQ(cut_short.out, "");
@@ -72,7 +72,7 @@ TEST_F(ExportTest, FailedExportOfAShortListWritesNothing) {
 
 TEST_F(ExportTest, FailedExportOfALongListStopsAfterWholeRows) {
   std::string list;
-  for (int i = 0; i < 5000; ++i) list += lines_of(std::to_string(5550100000 + i), "Some Caller", "Handle");
+  for (int i = 0; i < 5000; ++i) list += stored(std::to_string(5550100000 + i), "Some Caller", "Handle");
   disk.set_file("DGLIST.DAT", list + "5559999999\r\n");
   auto run = run_cli(disk, {"export"});
   EXPECT_EQ(run.status, 2);

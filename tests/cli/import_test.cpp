@@ -11,11 +11,11 @@ namespace dg {
 namespace {
 
 using testing::FileOperation;
-using testing::lines_of;
 using testing::MemoryFileSystem;
 using testing::run_cli;
+using testing::stored;
 
-const std::string kAnnLines = lines_of("5550101234", "Ann Lee", "Quill");
+const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 std::string every_printable_character() {
   std::string text;
@@ -75,16 +75,16 @@ TEST_F(ImportTest, NumbersOnTheListOrEarlierInTheImportAreSkippedUnlessForced) {
             "dialguard: in.csv: line 4: 5550109876 is earlier in this import; skipped\n"
             "dialguard: import: 2 added, 2 skipped\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"),
-            kAnnLines + lines_of("5550109876", "Bo Tran", "Kite") + lines_of("5550100000", "Cy Park", "Moth"));
+            kAnnLines + stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth"));
 
   disk.set_file("DGLIST.DAT", kAnnLines);
   auto forced = run_cli(disk, {"import", "--force", "in.csv"});
   EXPECT_EQ(forced.status, 0);
   EXPECT_EQ(forced.err, "dialguard: import: 4 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550101234", "Di Shaw", "Wren") +
-                                         lines_of("5550109876", "Bo Tran", "Kite") +
-                                         lines_of("5550109876", "Bo Again", "Kite") +
-                                         lines_of("5550100000", "Cy Park", "Moth"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550101234", "Di Shaw", "Wren") +
+                                         stored("5550109876", "Bo Tran", "Kite") +
+                                         stored("5550109876", "Bo Again", "Kite") +
+                                         stored("5550100000", "Cy Park", "Moth"));
 }
 
 TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
@@ -132,7 +132,7 @@ TEST_F(ImportTest, CsvFromOtherToolsIsTaken) {
     disk.set_file("in.csv", c.csv);
     auto run = run_cli(disk, {"import", "in.csv"});
     EXPECT_EQ(run.status, 0) << c.why << ": " << run.err;
-    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite")) << c.why;
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite")) << c.why;
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(ImportTest, StandardInputIsReadForAHyphen) {
   auto run = run_cli(disk, {"import", "-"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "dialguard: import: 1 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), lines_of("5550109876", "\"Tran, Bo\"", "Kite"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550109876", "\"Tran, Bo\"", "Kite"));
 }
 
 TEST_F(ImportTest, MissingSourceOrListIsNamed) {
@@ -167,7 +167,7 @@ TEST_F(ImportTest, FailedAppendStopsAfterWholeRecordsAndSaysHowFarItGot) {
   EXPECT_EQ(run.err,
             "dialguard: DGLIST.DAT: Disk Full (error 61)\n"
             "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
 }
 
@@ -179,7 +179,7 @@ TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {
   auto run = run_cli(disk, {"import", "--force", "in.csv"}, std::chrono::milliseconds(100), &stops);
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.err, "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + lines_of("5550109876", "Bo Tran", "Kite"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
 }
 
 TEST_F(ImportTest, WarnsOfTextsTheListCannotHoldExactly) {
@@ -191,7 +191,7 @@ TEST_F(ImportTest, WarnsOfTextsTheListCannotHoldExactly) {
             "dialguard: in.csv: line 1: warning: the list cannot hold the real name exactly as given; the nearest "
             "text it can hold was stored\n"
             "dialguard: import: 1 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), lines_of("5550109876", "\"Bo 'Ace', Tran\"", "Kite"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550109876", "\"Bo 'Ace', Tran\"", "Kite"));
 }
 
 }  // namespace

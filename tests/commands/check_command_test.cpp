@@ -212,12 +212,7 @@ TEST_P(CheckMatchRuleTest, ShowsExactlyTheRecordsWithTheSameBytes) {
   std::vector<std::string> shown;
   f.type(GetParam().entered);
   f.type("\r");
-  for (int i = 0; i < 5; ++i) {
-    f.type("C");
-    f.terminal.before_last_key([&] {
-      if (row_trimmed(f.console, 24) == kChoiceRow) shown.push_back(row_trimmed(f.console, 11).substr(11));
-    });
-  }
+  f.continue_at_every_match(5, 11, shown);
   EXPECT_TRUE(f.run(check_command, ".c"));
   EXPECT_EQ(shown, GetParam().names_shown) << '"' << GetParam().entered << '"';
 }

@@ -1,8 +1,5 @@
 #include "tests/commands/command_fixture.h"
 
-#include "console/keyboard.h"
-#include "shell/command_loop.h"
-#include "shell/screens.h"
 #include "tests/fakes/screen_text.h"
 
 namespace dg::testing {
@@ -41,25 +38,8 @@ std::unique_ptr<File> WatchedFileSystem::open_for_reading(const std::string& pat
   return std::make_unique<WatchedFile>(disk_.open_for_reading(path), on_reading_closed_);
 }
 
-CommandFixture::CommandFixture() { trap.put_in_force(); }
-
-void CommandFixture::type_and_look(char key) {
-  terminal.type(std::string_view(&key, 1));
-  terminal.before_last_key([this] { looks_.push_back(screen_dump(console)); });
-}
-
-std::string CommandFixture::looked_row(std::size_t nth, int row) const {
-  if (nth >= looks_.size()) return "<no screen kept>";
-  return dump_row(looks_[nth], row);
-}
-
 bool CommandFixture::run(void (*command)(CommandContext&), std::string_view command_text) {
-  console.set_colour(15, 0);
-  console.clear_screen();
-  draw_main_screen(console);
-  // The command as the prompt's line entry leaves it, cursor on row 8.
-  console.write_text(command_text);
-  console.new_line();
+  show_main_screen_with(command_text);
   try {
     command(context);
   } catch (const KeysExhausted&) {
@@ -68,34 +48,16 @@ bool CommandFixture::run(void (*command)(CommandContext&), std::string_view comm
   return true;
 }
 
-void CommandFixture::run_loop_until_keys_run_out() {
-  try {
-    command_loop(context);
-  } catch (const KeysExhausted&) {
+void CommandFixture::continue_at_every_match(int presses, int name_row, std::vector<std::string>& shown) {
+  const std::string continue_question = centred("[C]ontinue search   [Q]uit search");
+  for (int i = 0; i < presses; ++i) {
+    type("C");
+    terminal.before_last_key([this, continue_question, name_row, &shown] {
+      if (row_trimmed(console, 24) == continue_question) shown.push_back(row_trimmed(console, name_row).substr(11));
+    });
   }
 }
 
-std::string stored(std::string_view number, std::string_view real_name, std::string_view handle) {
-  std::string bytes;
-  for (std::string_view line : {number, real_name, handle}) {
-    bytes.append(line);
-    bytes.append("\r\n");
-  }
-  return bytes;
-}
-
-std::string centred(std::string_view body) {
-  return std::string(39 - body.size() / 2, ' ') + std::string(body);
-}
-
-std::string dump_row(const std::string& dump, int row) {
-  std::size_t start = 0;
-  for (int r = 1; r < row; ++r) {
-    start = dump.find('\n', start);
-    if (start == std::string::npos) return "";
-    ++start;
-  }
-  return dump.substr(start, dump.find('\n', start) - start);
-}
+void CommandFixture::run_loop_until_keys_run_out() { run_command_loop_until_keys_run_out(context); }
 
 }  // namespace dg::testing

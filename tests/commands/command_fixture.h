@@ -5,35 +5,18 @@
 // out (KeysExhausted) the screen stays as it was at that wait.
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
-#include "console/console.h"
-#include "errors/error_trap.h"
 #include "store/phone_list.h"
+#include "tests/commands/screen_fixture.h"
 #include "tests/fakes/memory_file_system.h"
-#include "tests/fakes/scripted_terminal.h"
+#include "tests/fakes/unused_devices.h"
 
 namespace dg::testing {
-
-// The list commands never hand a line to the command interpreter.
-class UnusedInterpreter final : public CommandInterpreter {
- public:
-  void run_command(const std::string& line) override {
-    throw std::logic_error("a list command ran a command line: " + line);
-  }
-};
-
-// The list commands never print.
-class UnusedPrinter final : public Printer {
- public:
-  void send(std::uint8_t) override { throw std::logic_error("a list command printed"); }
-  void end_job() override { throw std::logic_error("a list command ended a print job"); }
-};
 
 // The memory disk, with a hook that runs when a file opened for reading is
 // closed: lets a test see the screen at the moment the list is closed.
@@ -57,54 +40,27 @@ class WatchedFileSystem final : public FileSystem {
   std::function<void()> on_reading_closed_;
 };
 
-class CommandFixture {
+class CommandFixture : public ScreenFixture {
  public:
-  CommandFixture();
-
-  // The list file DGLIST.DAT holds exactly these bytes.
-  void set_list(std::string bytes) { disk.set_file(kPhoneListName, std::move(bytes)); }
-  std::string list_bytes() const { return disk.file(kPhoneListName); }
-
-  // Types text; '\r' or '\n' is Enter.
-  void type(std::string_view text) { terminal.type(text); }
-  // Types one key and keeps the screen (trimmed rows) as it stands when
-  // the program waits for that key.
-  void type_and_look(char key);
-  // Screens kept by type_and_look, in order.
-  const std::vector<std::string>& looks() const { return looks_; }
-  // One row of the screen kept by the nth type_and_look (0-based).
-  std::string looked_row(std::size_t nth, int row) const;
-
   // The main screen as the command loop leaves it, the command text shown
-  // typed on row 7 (its keys are not in the script), then command; true when it returned, false when the key
-  // script ran out first.
+  // typed on row 7 (its keys are not in the script), then command; true
+  // when it returned, false when the key script ran out first.
   bool run(void (*command)(CommandContext&), std::string_view command_text);
   // The command loop, until the key script runs out.
   void run_loop_until_keys_run_out();
+  // Types C presses times for a search; at each wait where the continue
+  // question is up, the real name shown on name_row (from column 12) is
+  // added to shown, so shown fills in as the command runs.
+  void continue_at_every_match(int presses, int name_row, std::vector<std::string>& shown);
 
-  ScriptedTerminal terminal;
-  FakeStopSignals signals;
-  Console console{terminal, signals};
-  ErrorTrap trap{console};
-  MemoryFileSystem disk;
   WatchedFileSystem watched{disk};
   PhoneList list{watched};
-  UnusedInterpreter interpreter;
-  UnusedPrinter printer_device;
+  // The list commands never hand a line to the command interpreter, and
+  // never print.
+  UnusedInterpreter interpreter{"a list command"};
+  UnusedPrinter printer_device{"a list command"};
   PrinterLine printer{printer_device, console};
   CommandContext context{console, trap, list, interpreter, printer};
-
- private:
-  std::vector<std::string> looks_;
 };
-
-// The record's three CR LF lines, as the program stores them.
-std::string stored(std::string_view number, std::string_view real_name, std::string_view handle);
-
-// A centred band's body as a trimmed row shows it.
-std::string centred(std::string_view body);
-
-// Row text of a whole-screen dump (rows joined by newlines), 1-based.
-std::string dump_row(const std::string& dump, int row);
 
 }  // namespace dg::testing

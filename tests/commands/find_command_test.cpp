@@ -32,12 +32,7 @@ std::vector<std::string> names_found(CommandFixture& f, const std::string& typed
   f.set_list(kFixtureList);
   std::vector<std::string> shown;
   f.type(typed);
-  for (int i = 0; i < 7; ++i) {
-    f.type("C");
-    f.terminal.before_last_key([&] {
-      if (row_trimmed(f.console, 24) == kChoiceRow) shown.push_back(row_trimmed(f.console, 12).substr(11));
-    });
-  }
+  f.continue_at_every_match(7, 12, shown);
   EXPECT_TRUE(f.run(find_command, ".f"));
   return shown;
 }

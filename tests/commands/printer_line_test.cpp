@@ -10,21 +10,19 @@
 
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
+#include "tests/fakes/console_fixture.h"
 #include "tests/fakes/fake_printer.h"
-#include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
 using testing::FakePrinter;
-using testing::FakeStopSignals;
-using testing::ScriptedTerminal;
 
 const std::string kCrLf = "\r\n";
 
 std::string text_of(std::size_t length, char c = 'x') { return std::string(length, c); }
 
-struct PrinterLineTest : ::testing::Test {
+struct PrinterLineTest : testing::ConsoleFixture {
   // Brings the printer to column, through a text of that many characters.
   void start_at_column(int column) {
     line.printer_write(text_of(static_cast<std::size_t>(column), 'p'));
@@ -33,9 +31,6 @@ struct PrinterLineTest : ::testing::Test {
   }
   std::string sent_since_start() const { return printer.all_bytes().substr(sent_before); }
 
-  ScriptedTerminal terminal;
-  FakeStopSignals signals;
-  Console console{terminal, signals};
   FakePrinter printer;
   PrinterLine line{printer, console};
   std::size_t sent_before = 0;

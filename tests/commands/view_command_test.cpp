@@ -14,23 +14,23 @@
 namespace dg {
 namespace {
 
-using testing::centred_body;
+using testing::centred;
 using testing::colour_at;
 using testing::FileOperation;
 using testing::numbered_records;
-using testing::record_lines;
 using testing::row_trimmed;
+using testing::stored;
 using testing::ViewFixture;
 using testing::ViewOutcome;
 
 const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
 const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
 
-const std::string kChoiceRow = centred_body("print to [S]creen or [P]rinter or [Q]uit ?");
-const std::string kAnyKeyRow = centred_body("Press any key to continue");
-const std::string kEndOfFileRow = centred_body("End of File");
-const std::string kReadyPrinterRow = centred_body("Ready printer");
-const std::string kRetryRow = centred_body("[R]etry or [A]bort");
+const std::string kChoiceRow = centred("print to [S]creen or [P]rinter or [Q]uit ?");
+const std::string kAnyKeyRow = centred("Press any key to continue");
+const std::string kEndOfFileRow = centred("End of File");
+const std::string kReadyPrinterRow = centred("Ready printer");
+const std::string kRetryRow = centred("[R]etry or [A]bort");
 const std::string kHeader =
     "DIALGUARD Version .01 by CORVANE Software\r\n"
     "The Velmire BBS  555-010-4477\r\n"
@@ -62,7 +62,7 @@ std::string blanks(std::size_t count) { return std::string(count, ' '); }
 TEST(ViewChoiceTest, OtherKeysAreIgnoredAndQuitOpensNothing) {
   for (char quit : {'Q', 'q'}) {
     ViewFixture f;
-    f.set_list(record_lines(kAnn));
+    f.set_list(stored(kAnn));
     f.type_and_look('x');
     f.type_and_look('1');
     f.terminal.press(Key::scan(72));  // an arrow key
@@ -82,7 +82,7 @@ TEST(ViewChoiceTest, OtherKeysAreIgnoredAndQuitOpensNothing) {
 // Each page of count records as its rows 7 to 22, one record a row.
 void expect_pages(const ViewFixture& f, const std::vector<PhoneRecord>& records) {
   const std::size_t pages = records.size() / 16 + 1;
-  ASSERT_EQ(f.looks(), pages);
+  ASSERT_EQ(f.looks().size(), pages);
   for (std::size_t page = 0; page < pages; ++page) {
     for (int row = 7; row <= 22; ++row) {
       const std::size_t index = page * 16 + static_cast<std::size_t>(row - 7);
@@ -199,7 +199,7 @@ TEST(ViewScreenTest, MissingListRaises53BeforeThePageIsBlanked) {
   f.type_and_look('A');
   EXPECT_EQ(f.run_view(), ViewOutcome::kAbandoned);
   EXPECT_EQ(f.looked_row(0, 7), "[DIALGUARD]> .v");
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - File Not Found"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - File Not Found"));
   EXPECT_EQ(f.looked_row(0, 24), kRetryRow);
   EXPECT_EQ(row_trimmed(f.console, 23), "");
 }
@@ -218,7 +218,7 @@ TEST(ViewScreenTest, RetryOpensTheListOnceItIsThere) {
 
 TEST(ViewScreenTest, DamagedLastRecordIsUnprintableAndStaysSoOnRetry) {
   ViewFixture f;
-  f.set_list(record_lines(kAnn) + "5550109876\r\nBo Tran");  // no line end, no handle
+  f.set_list(stored(kAnn) + "5550109876\r\nBo Tran");  // no line end, no handle
   f.type("S");
   f.type_and_look('R');
   f.type_and_look('A');
@@ -226,7 +226,7 @@ TEST(ViewScreenTest, DamagedLastRecordIsUnprintableAndStaysSoOnRetry) {
   for (std::size_t look : {0u, 1u}) {
     EXPECT_EQ(f.looked_row(look, 7), fitting_row(kAnn)) << look;
     EXPECT_EQ(f.looked_row(look, 8), "") << look;
-    EXPECT_EQ(f.looked_row(look, 23), centred_body("ERROR - Unprintable")) << look;
+    EXPECT_EQ(f.looked_row(look, 23), centred("ERROR - Unprintable")) << look;
   }
   EXPECT_TRUE(f.list.is_open());  // the command loop closes it
 }
@@ -243,9 +243,9 @@ TEST(ViewScreenTest, RetryOfAFailedReadReadsAllThreeFieldsAgain) {
   f.type_and_look('R');
   f.type_and_look('A');
   EXPECT_EQ(f.run_view(), ViewOutcome::kAbandoned);
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - Disk Media Error"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Disk Media Error"));
   EXPECT_EQ(f.looked_row(1, 7), fitting_row({"Ann Lee", "Quill", "5550109876"}));
-  EXPECT_EQ(f.looked_row(1, 23), centred_body("ERROR - Unprintable"));  // Bo's record is short now
+  EXPECT_EQ(f.looked_row(1, 23), centred("ERROR - Unprintable"));  // Bo's record is short now
 }
 
 TEST(ViewScreenTest, AFailedEndTestIsRetriedAlone) {
@@ -256,7 +256,7 @@ TEST(ViewScreenTest, AFailedEndTestIsRetriedAlone) {
   f.type_and_look('R');
   f.type_and_look(' ');
   EXPECT_EQ(f.run_view(), ViewOutcome::kReturned);
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - Disk Not Ready"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Disk Not Ready"));
   EXPECT_EQ(f.looked_row(0, 7), "");  // the page was blanked before it
   EXPECT_EQ(f.looked_row(1, 7), fitting_row(kAnn));
   EXPECT_EQ(f.looked_row(1, 8), fitting_row(kBo));
@@ -352,18 +352,18 @@ TEST(ViewPrinterTest, MissingListRaises53AfterTheHeaderIsPrinted) {
   f.type("P ");
   f.type_and_look('A');
   EXPECT_EQ(f.run_view(), ViewOutcome::kAbandoned);
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - File Not Found"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - File Not Found"));
   EXPECT_EQ(f.printer_device.all_bytes(), kHeader);
   EXPECT_EQ(f.printer_device.jobs().size(), 1u);  // delivered as the command ended
 }
 
 TEST(ViewPrinterTest, DamagedLastRecordIsUnprintableAfterTheRecordsBeforeIt) {
   ViewFixture f;
-  f.set_list(record_lines(kAnn) + "5550109876\r\n");
+  f.set_list(stored(kAnn) + "5550109876\r\n");
   f.type("P ");
   f.type_and_look('A');
   EXPECT_EQ(f.run_view(), ViewOutcome::kAbandoned);
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - Unprintable"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Unprintable"));
   EXPECT_EQ(f.looked_row(0, 7), kReadyPrinterRow);
   ASSERT_EQ(f.printer_device.jobs().size(), 1u);
   EXPECT_EQ(f.printer_device.jobs()[0], kHeader + fitting_line(kAnn));

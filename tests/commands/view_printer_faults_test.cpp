@@ -12,7 +12,7 @@
 namespace dg {
 namespace {
 
-using testing::centred_body;
+using testing::centred;
 using testing::colour_at;
 using testing::ViewFixture;
 using testing::ViewOutcome;
@@ -44,9 +44,9 @@ TEST_F(PrinterFaultTest, EachPrinterErrorHasItsMessageOnRowTwentyThree) {
     g.type("P ");
     g.type_and_look('A');
     EXPECT_EQ(g.run_view(), ViewOutcome::kAbandoned) << number;
-    EXPECT_EQ(g.looked_row(0, 23), centred_body(message)) << number;
-    EXPECT_EQ(g.looked_row(0, 24), centred_body("[R]etry or [A]bort")) << number;
-    EXPECT_EQ(g.looked_row(0, 7), centred_body("Ready printer")) << number;
+    EXPECT_EQ(g.looked_row(0, 23), centred(message)) << number;
+    EXPECT_EQ(g.looked_row(0, 24), centred("[R]etry or [A]bort")) << number;
+    EXPECT_EQ(g.looked_row(0, 7), centred("Ready printer")) << number;
   }
 }
 
@@ -58,9 +58,9 @@ TEST_F(PrinterFaultTest, RetryOfARecordLineSendsTheWholeLineAgainOnANewLine) {
   f.type_and_look('R');
   f.type_and_look(' ');
   EXPECT_EQ(f.run_view(), ViewOutcome::kReturned);
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - Out of Paper"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Out of Paper"));
   EXPECT_EQ(colour_at(f.console, 23, 40), "15/1*");
-  EXPECT_EQ(f.looked_row(1, 23), centred_body("End of File"));
+  EXPECT_EQ(f.looked_row(1, 23), centred("End of File"));
   ASSERT_EQ(f.printer_device.jobs().size(), 1u);
   EXPECT_EQ(f.printer_device.jobs()[0], kHeader + "5550101234  Ann\r\n" + kAnnLine + kBoLine);
 }
@@ -74,7 +74,7 @@ TEST_F(PrinterFaultTest, ACauseThatPersistsBringsTheSameMessageBackUntilItGoes) 
   f.type_and_look(' ');
   EXPECT_EQ(f.run_view(), ViewOutcome::kReturned);
   for (std::size_t look = 0; look < 3; ++look) {
-    EXPECT_EQ(f.looked_row(look, 23), centred_body("ERROR - Device Timeout")) << look;
+    EXPECT_EQ(f.looked_row(look, 23), centred("ERROR - Device Timeout")) << look;
   }
   EXPECT_EQ(f.printer_device.jobs()[0], kHeader + kAnnLine + kBoLine);  // nothing partial
 }
@@ -157,9 +157,9 @@ TEST_F(PrinterFaultTest, AJobThatCannotBeEndedIsReportedAndRetried) {
   f.type_and_look('R');
   f.type_and_look(' ');
   EXPECT_EQ(f.run_view(), ViewOutcome::kReturned);
-  EXPECT_EQ(f.looked_row(0, 23), centred_body("ERROR - Device I/O"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Device I/O"));
   EXPECT_EQ(f.printer_device.jobs(), (std::vector<std::string>{kHeader + kAnnLine + kBoLine}));
-  EXPECT_EQ(f.looked_row(1, 23), centred_body("End of File"));
+  EXPECT_EQ(f.looked_row(1, 23), centred("End of File"));
 }
 
 // The trap's own blanking of row 23 is the next text written.

@@ -7,51 +7,23 @@
 
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
+#include "tests/fakes/outcomes.h"
+#include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
+using testing::centred_row;
 using testing::colour_at;
+using testing::error_of;
+using testing::exit_status_of;
 using testing::row_text;
 using testing::row_trimmed;
 
-// The error number an operation raises, or 0 when it raises none.
-int raised_number(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RaisedError& error) {
-    return error.number();
-  }
-  return 0;
-}
-
-// The exit status the operation ends the run with, or -1 when it does not.
-int exit_status_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ProgramExit& exit) {
-    return exit.status();
-  }
-  return -1;
-}
-
-// A band as the centring rule lays it out from column 1, with column 80
-// left blank.
-std::string centred_row(std::string_view body) {
-  std::string row(39 - body.size() / 2, ' ');
-  row += body;
-  row.resize(80, ' ');
-  return row;
-}
-
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public testing::ConsoleFixture {
  protected:
-  void expect_cursor(int row, int column) {
-    EXPECT_EQ(console.cursor_row(), row);
-    EXPECT_EQ(console.cursor_column(), column);
-  }
   // Puts a recognisable text on every row 1 to 25.
   void label_every_row() {
     for (int row = 1; row <= 25; ++row) {
@@ -59,10 +31,6 @@ class ConsoleTest : public ::testing::Test {
       console.write_text("row " + std::to_string(row));
     }
   }
-
-  testing::ScriptedTerminal terminal;
-  testing::FakeStopSignals signals;
-  Console console{terminal, signals};
 };
 
 // --- The writing rule -------------------------------------------------------
@@ -204,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CentringTest,
 
 TEST_F(ConsoleTest, CentringABodyOf80RaisesError5AndWritesNothing) {
   console.move_cursor(6, 1);
-  EXPECT_EQ(raised_number([&] { console.write_centred("1401" + std::string(80, 'x')); }), 5);
+  EXPECT_EQ(error_of([&] { console.write_centred("1401" + std::string(80, 'x')); }), 5);
   EXPECT_EQ(row_trimmed(console, 6), "");
   expect_cursor(6, 1);
 }
@@ -405,7 +373,7 @@ class OutOfRangeTest : public ConsoleTest, public ::testing::WithParamInterface<
 TEST_P(OutOfRangeTest, RaisesError5AndChangesNothing) {
   console.set_colour(3, 2);
   console.move_cursor(10, 10);
-  EXPECT_EQ(raised_number([&] { GetParam().operation(console); }), 5);
+  EXPECT_EQ(error_of([&] { GetParam().operation(console); }), 5);
   expect_cursor(10, 10);
   EXPECT_EQ(console.foreground(), 3);
   EXPECT_EQ(console.background(), 2);

@@ -5,31 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
+using testing::centred_band;
 using testing::colour_at;
 using testing::row_text;
 using testing::row_trimmed;
 
-std::string centred_band(std::string_view body) {
-  std::string band(39 - body.size() / 2, ' ');
-  band += body;
-  band.resize(79, ' ');
-  return band;
-}
-
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public testing::ConsoleFixture {
  protected:
   void backspace() { terminal.press(Key::character(key_code::kBackspace)); }
   void escape() { terminal.press(Key::character(key_code::kEscape)); }
-  void expect_cursor(int row, int column) {
-    EXPECT_EQ(console.cursor_row(), row);
-    EXPECT_EQ(console.cursor_column(), column);
-  }
   // Takes a copy of the screen just before the key now last in the script
   // is handed out, that is while the program waits for it.
   void snapshot_before_last_key(std::vector<std::string>& rows) {
@@ -38,10 +29,6 @@ class KeyboardTest : public ::testing::Test {
       for (int row = 1; row <= 25; ++row) rows.push_back(row_text(console, row));
     });
   }
-
-  testing::ScriptedTerminal terminal;
-  testing::FakeStopSignals signals;
-  Console console{terminal, signals};
 };
 
 // --- read_line --------------------------------------------------------------

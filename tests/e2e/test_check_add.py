@@ -10,33 +10,20 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
 from tmux_harness import DialguardSession  # noqa: E402
 
 BINARY = None
-PROMPT = "[DIALGUARD]> "
-COMMAND_BAR = ".Add   .Check   .Init   .Find   .View   .Quit   .Help"
 
 BLACK, LIGHT_GREY, RED, BROWN, LIGHT_CYAN, YELLOW = 0, 7, 4, 6, 11, 14
 LIGHT_BLUE, LIGHT_MAGENTA, WHITE = 9, 13, 15
-
-
-def record(number, real_name, handle):
-    return f"{number}\r\n{real_name}\r\n{handle}\r\n".encode("ascii")
 
 
 FIXTURE = (record("5550101234", "Ann Lee", "Quill") + record("5550109876", "Bo Tran", "Kite") +
            record("555-777-88", "Cy Dahl", "Owl"))
 
 
-def main_screen_shown(screen):
-    return screen.row_trimmed(7) == PROMPT.rstrip() and COMMAND_BAR in screen.row_text(24)
-
-
-def centred_column(body):
-    return 40 - len(body) // 2
-
-
-class ListCommandTestCase(unittest.TestCase):
+class ListCommandTestCase(DialogueTestCase):
     def started_with_list(self, list_bytes):
         session = DialguardSession(BINARY)
         self.addCleanup(session.close)
@@ -50,19 +37,6 @@ class ListCommandTestCase(unittest.TestCase):
     def list_bytes(self):
         with open(self.list_path, "rb") as f:
             return f.read()
-
-    def command(self, session, text, then_shown):
-        session.type(text)
-        session.enter()
-        return session.wait_for(then_shown)
-
-    def assert_band(self, screen, row, body, foreground, background):
-        column = centred_column(body)
-        text = screen.row_text(row)
-        self.assertEqual(text[column - 1:column - 1 + len(body)], body, f"row {row}:\n{screen}")
-        self.assertEqual(text.strip(), body, f"row {row}")
-        self.assertEqual(screen.backgrounds(row, 1, 79), {background}, f"row {row} band")
-        self.assertEqual(screen.foregrounds_of_text(row), {foreground}, f"row {row} text")
 
     def assert_value_line(self, screen, row, label, value):
         """A label in light grey, then the record's text in yellow."""
@@ -100,8 +74,7 @@ class CheckTest(ListCommandTestCase):
         screen = session.wait_for("End of Search.")
         for row in (10, 11, 12):
             self.assertEqual(screen.row_trimmed(row), "", f"row {row}")
-        self.assert_band(screen, 20, "End of Search.", LIGHT_BLUE, BLACK)
-        self.assertTrue(screen.cell(20, centred_column("End of Search.")).blink)
+        self.assert_band(screen, 20, "End of Search.", LIGHT_BLUE, BLACK, blink=True)
         self.assert_band(screen, 24, "Press any key to continue", YELLOW, RED)
 
         session.type("x")
@@ -117,7 +90,7 @@ class CheckTest(ListCommandTestCase):
         session.type("5550101234")
         session.enter()
         screen = session.wait_for("ERROR - File Not Found")
-        self.assert_band(screen, 23, "ERROR - File Not Found", WHITE, 1)
+        self.assert_band(screen, 23, "ERROR - File Not Found", WHITE, 1, blink=True)
         self.assert_band(screen, 24, "[R]etry or [A]bort", YELLOW, RED)
         session.type("a")
         screen = session.wait_for(main_screen_shown)
@@ -161,14 +134,7 @@ class AddTest(ListCommandTestCase):
         screen = session.wait_for(lambda s: s.row_trimmed(7) == "Real name   :")
         for row in range(8, 16):
             self.assertEqual(screen.row_trimmed(row), "", f"row {row}")
-        session.type("Fay Ruiz")
-        session.enter()
-        session.wait_for(lambda s: s.row_trimmed(8) == "Handle      :")
-        session.type("Kite II")
-        session.enter()
-        session.wait_for(lambda s: "##########" in s.row_text(9))
-        session.type("5550109876")
-        session.enter()
+        self.type_add_entry(session, "Fay Ruiz", "Kite II", "5550109876")
         screen = session.wait_for("Number already exists!")
         self.assertEqual(screen.row_trimmed(18), "Number already exists!")
         self.assert_value_line(screen, 19, "Real Name: ", "Bo Tran")

@@ -14,11 +14,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
 from tmux_harness import DialguardSession  # noqa: E402
 
 BINARY = None
-PROMPT = "[DIALGUARD]> "
-COMMAND_BAR = ".Add   .Check   .Init   .Find   .View   .Quit   .Help"
 
 BLACK, BLUE, CYAN, RED, MAGENTA = 0, 1, 3, 4, 5
 LIGHT_BLUE, LIGHT_CYAN, LIGHT_RED, YELLOW, WHITE = 9, 11, 12, 14, 15
@@ -36,21 +35,9 @@ EMPTY_FIELD = "Number      : ##########"
 LIST_NAME = "DGLIST.DAT"
 
 
-def record(number, real_name, handle):
-    return f"{number}\r\n{real_name}\r\n{handle}\r\n".encode("ascii")
-
-
 ANN = record("5550101234", "Ann Lee", "Quill")
 BO = record("5550109876", "Bo Tran", "Kite")
 CY = record("5550105555", "Cy Dahl", "Owl")
-
-
-def centred_column(body):
-    return 40 - len(body) // 2
-
-
-def main_screen_shown(screen):
-    return screen.row_trimmed(7) == PROMPT.rstrip() and COMMAND_BAR in screen.row_text(24)
 
 
 def list_spellings(directory):
@@ -58,7 +45,7 @@ def list_spellings(directory):
     return sorted(name for name in os.listdir(directory) if name.lower() == LIST_NAME.lower())
 
 
-class DialogueTestCase(unittest.TestCase):
+class InitDialogueTestCase(DialogueTestCase):
     def started(self, list_bytes=None, workdir=None, list_name=LIST_NAME):
         session = DialguardSession(BINARY, workdir=workdir)
         self.addCleanup(session.close)
@@ -76,11 +63,6 @@ class DialogueTestCase(unittest.TestCase):
     def list_bytes(self):
         with open(self.path(), "rb") as f:
             return f.read()
-
-    def command(self, session, text, then_shown):
-        session.type(text)
-        session.enter()
-        return session.wait_for(then_shown)
 
     def start_init(self, session):
         return self.command(session, ".i", lambda s: YES_OR_NO in s.row_text(24))
@@ -101,17 +83,6 @@ class DialogueTestCase(unittest.TestCase):
         self.type_details(session, name, handle)
         session.type(number)
         session.enter()
-
-    def assert_band(self, screen, row, body, foreground, background, blink=False):
-        """A centred band from column 1: the body centred, the band's
-        background across columns 1-79, the body in one colour."""
-        column = centred_column(body)
-        text = screen.row_text(row)
-        self.assertEqual(text[column - 1:column - 1 + len(body)], body, f"row {row}:\n{screen}")
-        self.assertEqual(text.strip(), body, f"row {row}")
-        self.assertEqual(screen.backgrounds(row, 1, 79), {background}, f"row {row} band")
-        self.assertEqual(screen.foregrounds_of_text(row), {foreground}, f"row {row} text")
-        self.assertEqual(screen.cell(row, column).blink, blink, f"row {row} blink")
 
     def assert_labelled(self, screen, row, label, value):
         """A light cyan label, then the text typed in cyan from column 15."""
@@ -134,7 +105,7 @@ class DialogueTestCase(unittest.TestCase):
             self.assertEqual(after.grid, before.grid, f"after {key!r}:\n{after}")
 
 
-class InitTest(DialogueTestCase):
+class InitTest(InitDialogueTestCase):
     def test_init_from_no_list_writes_exactly_the_sysop_record(self):
         session = self.started()
         screen = self.start_init(session)
@@ -234,7 +205,7 @@ class InitTest(DialogueTestCase):
         self.assertEqual(self.list_bytes(), ANN)
 
 
-class MissingListTrapTest(DialogueTestCase):
+class MissingListTrapTest(InitDialogueTestCase):
     def check_a_missing_list(self, session):
         self.command(session, ".c", lambda s: "##########" in s.row_text(7))
         session.type("5550101234")
@@ -291,7 +262,7 @@ def records_of_length(total):
     return data + record(f"55512{index:05d}", "x", "h" * rest)
 
 
-class FullDiskTest(DialogueTestCase):
+class FullDiskTest(InitDialogueTestCase):
     """A real full disk: a small tmpfs as the current directory, filled to
     the last page by a filler file. Needs root to mount."""
 
@@ -364,14 +335,7 @@ class FullDiskTest(DialogueTestCase):
         self.fill_disk()
         for answer in ("a", "r"):
             self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
-            session.type("Ann Lee")
-            session.enter()
-            session.wait_for(lambda s: s.row_trimmed(8) == "Handle      :")
-            session.type("Quill")
-            session.enter()
-            session.wait_for(lambda s: "##########" in s.row_text(9))
-            session.type("5550101234")
-            session.enter()
+            self.type_add_entry(session, "Ann Lee", "Quill", "5550101234")
             screen = session.wait_for("ERROR - Disk Full")
             self.assert_band(screen, 23, "ERROR - Disk Full", WHITE, BLUE, blink=True)
             self.assertEqual(self.list_bytes(), earlier, "cut back to the whole records")

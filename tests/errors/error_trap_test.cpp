@@ -9,22 +9,19 @@
 #include "errors/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
+#include "tests/fakes/outcomes.h"
+#include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
+using testing::centred_band;
 using testing::colour_at;
+using testing::exit_status_of;
 using testing::row_text;
 using testing::row_trimmed;
-
-std::string centred_band(std::string_view body) {
-  std::string band(39 - body.size() / 2, ' ');
-  band += body;
-  band.resize(79, ' ');
-  return band;
-}
 
 // The characters of one row of a screen taken while the trap waited.
 std::string row_of(const CellGrid& cells, int row) {
@@ -106,7 +103,7 @@ TEST(ErrorConditionTest, IsTheMessageWithoutTagAndPrefix) {
 
 // --- The trap ---------------------------------------------------------------
 
-class ErrorTrapTest : public ::testing::Test {
+class ErrorTrapTest : public testing::ConsoleFixture {
  protected:
   ErrorTrapTest() { trap.put_in_force(); }
 
@@ -120,23 +117,11 @@ class ErrorTrapTest : public ::testing::Test {
   void snapshot_before_last_key(CellGrid& cells) {
     terminal.before_last_key([this, &cells] { cells = console.cells(); });
   }
-  // The exit status the operation ends the run with, or -1.
-  int exit_status_of(const std::function<void()>& operation) {
-    try {
-      operation();
-    } catch (const ProgramExit& exit) {
-      return exit.status();
-    }
-    return -1;
-  }
   void expect_row_23_blank() {
     EXPECT_EQ(row_text(console, 23), std::string(80, ' '));
     for (int column = 1; column <= 80; ++column) EXPECT_EQ(colour_at(console, 23, column), "0/0") << column;
   }
 
-  testing::ScriptedTerminal terminal;
-  testing::FakeStopSignals signals;
-  Console console{terminal, signals};
   ErrorTrap trap{console};
 };
 

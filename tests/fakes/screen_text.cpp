@@ -32,4 +32,17 @@ std::string colour_at(const Console& console, int row, int column) {
   return text;
 }
 
+std::string centred_band(std::string_view body) {
+  std::string band(39 - body.size() / 2, ' ');
+  band += body;
+  band.resize(79, ' ');
+  return band;
+}
+
+std::string centred_row(std::string_view body) { return centred_band(body) + ' '; }
+
+std::string centred(std::string_view body) {
+  return std::string(39 - body.size() / 2, ' ') + std::string(body);
+}
+
 }  // namespace dg::testing

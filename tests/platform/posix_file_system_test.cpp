@@ -20,20 +20,13 @@
 #include "platform/linux/posix_file_system.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
+#include "tests/fakes/outcomes.h"
 
 namespace dg {
 namespace {
 
 namespace fs = std::filesystem;
-
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RaisedError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::error_of;
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:

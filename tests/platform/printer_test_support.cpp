@@ -36,15 +36,6 @@ void send_text(Printer& printer, std::string_view text) {
   for (char c : text) printer.send(static_cast<std::uint8_t>(c));
 }
 
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RaisedError& error) {
-    return error.number();
-  }
-  return 0;
-}
-
 std::string sample_listing() {
   return "DIALGUARD Version .01 by CORVANE Software\r\n"
          "The Velmire BBS  555-010-4477\r\n\r\n\r\n"

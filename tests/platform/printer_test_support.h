@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/printer.h"
+#include "tests/fakes/outcomes.h"
 
 namespace dg::testing {
 
@@ -31,9 +32,6 @@ void write_file(const std::string& path, std::string_view bytes);
 
 // Sends every byte of text.
 void send_text(Printer& printer, std::string_view text);
-
-// The error number that action raises, or 0.
-int error_of(const std::function<void()>& action);
 
 // A listing's worth of printed bytes: lines of text with CR LF, and a line
 // that the automatic line end cut.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "commands/printer_line.h"
@@ -11,6 +10,7 @@
 #include "tests/fakes/recording_interpreter.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
+#include "tests/fakes/unused_devices.h"
 #include "shell/screens.h"
 
 namespace dg {
@@ -19,13 +19,6 @@ namespace {
 using testing::colour_at;
 using testing::row_text;
 using testing::row_trimmed;
-
-// No test here prints: any use of the printer is a fault.
-class UnusedPrinter final : public Printer {
- public:
-  void send(std::uint8_t) override { throw std::logic_error("the command loop printed"); }
-  void end_job() override { throw std::logic_error("the command loop ended a print job"); }
-};
 
 // The main screen as the top of the loop draws it, waiting at the prompt.
 CellGrid fresh_main_screen() {
@@ -80,7 +73,7 @@ class CommandLoopTest : public ::testing::Test {
   testing::MemoryFileSystem files;
   PhoneList list{files};
   testing::RecordingInterpreter interpreter;
-  UnusedPrinter printer_device;
+  testing::UnusedPrinter printer_device{"the command loop"};  // no test here prints
   PrinterLine printer{printer_device, console};
   CommandContext context{console, trap, list, interpreter, printer};
 };

@@ -4,25 +4,19 @@
 
 #include <string>
 
+#include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
+using testing::centred_row;
 using testing::colour_at;
 using testing::row_text;
 using testing::row_trimmed;
 
-// A band centred from column 1, column 80 blank.
-std::string centred_row(std::string_view body) {
-  std::string row(39 - body.size() / 2, ' ');
-  row += body;
-  row.resize(80, ' ');
-  return row;
-}
-
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public testing::ConsoleFixture {
  protected:
   // Fills the screen with something each screen must clear away.
   void scribble_everywhere() {
@@ -57,14 +51,6 @@ class ScreensTest : public ::testing::Test {
     expect_band(row, body, colour);
   }
   void expect_blank(int row) { EXPECT_EQ(row_trimmed(console, row), "") << "row " << row; }
-  void expect_cursor(int row, int column) {
-    EXPECT_EQ(console.cursor_row(), row);
-    EXPECT_EQ(console.cursor_column(), column);
-  }
-
-  testing::ScriptedTerminal terminal;
-  testing::FakeStopSignals signals;
-  Console console{terminal, signals};
 };
 
 // --- The main screen --------------------------------------------------------

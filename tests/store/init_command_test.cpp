@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "platform/raised_error.h"
-#include "shell/command_loop.h"
-#include "shell/screens.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/screen_text.h"
@@ -25,7 +23,6 @@ using testing::DeletingInterpreter;
 using testing::dump_row;
 using testing::FileOperation;
 using testing::kDeleteListLine;
-using testing::KeysExhausted;
 using testing::row_trimmed;
 using testing::screen_dump;
 using testing::stored;
@@ -49,34 +46,18 @@ std::string band_colour(const Console& console, int row, std::string_view body) 
   return colour_at(console, row, 40 - static_cast<int>(body.size()) / 2);
 }
 
-enum class Outcome { kReturned, kWaiting, kAbandoned };
+using Outcome = testing::CommandOutcome;
 
 // The command fixture with an interpreter that carries out the delete line
 // on the memory disk.
 struct InitFixture : CommandFixture {
   // The main screen with ".i" typed at the prompt, then the command.
   Outcome run_init() {
-    console.set_colour(15, 0);
-    console.clear_screen();
-    draw_main_screen(console);
-    console.write_text(".i");
-    console.new_line();
+    show_main_screen_with(".i");
     main_screen = screen_dump(console);
-    try {
-      init_command(init_context);
-    } catch (const KeysExhausted&) {
-      return Outcome::kWaiting;
-    } catch (const CommandAbandoned&) {
-      return Outcome::kAbandoned;
-    }
-    return Outcome::kReturned;
+    return testing::outcome_of(init_command, init_context);
   }
-  void run_loop_until_keys_run_out() {
-    try {
-      command_loop(init_context);
-    } catch (const KeysExhausted&) {
-    }
-  }
+  void run_loop_until_keys_run_out() { testing::run_command_loop_until_keys_run_out(init_context); }
   bool list_exists() const { return disk.exists(kPhoneListName); }
 
   DeletingInterpreter deleting{disk};

@@ -7,23 +7,16 @@
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/outcomes.h"
 
 namespace dg {
 namespace {
 
+using testing::error_of;
 using testing::MemoryFileSystem;
 
 const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
 const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
-
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RaisedError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 class LockPolicyTest : public ::testing::Test {
  protected:

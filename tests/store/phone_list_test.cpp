@@ -8,11 +8,13 @@
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/outcomes.h"
 #include "tests/fakes/scripted_steps.h"
 
 namespace dg {
 namespace {
 
+using testing::error_of;
 using testing::FileOperation;
 using testing::MemoryFileSystem;
 using testing::ScriptedSteps;
@@ -21,16 +23,6 @@ const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
 const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
 const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
 const std::string kBoLines = "5550109876\r\nBo Tran\r\nKite\r\n";
-
-// The error number that action raises, or 0.
-int error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RaisedError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 class PhoneListTest : public ::testing::Test {
  protected:
