@@ -89,37 +89,59 @@ class ConcurrentWriters(unittest.TestCase):
             self.assertEqual(len(held), 1, f"round {round_number}")
 
     def test_add_holds_the_exclusive_lock_from_its_scan_to_its_append(self):
-        self.add_filler(300000)
-        size_before = os.path.getsize(self.list_path)
-        first = self.start("add", "5559900000", "Node 1", "Twin")
-        self.addCleanup(lambda: first.poll() is None and first.kill())
-        self.assertTrue(wait_for_exclusive_flock(first.pid), "the first add never held an exclusive lock")
-        os.kill(first.pid, signal.SIGSTOP)
+        # Catching the add inside its duplicate scan races a fast scan: an
+        # attempt that misses it (the add done, or past its scan, before it
+        # is stopped) is tried again on a list twice as long.
+        filler = 300000
+        for attempt in range(6):
+            self.add_filler(filler)
+            number = f"55599{attempt:05d}"
+            size_before = os.path.getsize(self.list_path)
+            first = self.start("add", number, "Node 1", "Twin")
+            self.addCleanup(lambda first=first: first.poll() is None and first.kill())
+            if wait_for_exclusive_flock(first.pid, process=first):
+                os.kill(first.pid, signal.SIGSTOP)
+                if holds_exclusive_flock(first.pid) and has_open_for_reading(first.pid, self.list_path) \
+                        and os.path.getsize(self.list_path) == size_before:
+                    break
+                os.kill(first.pid, signal.SIGCONT)
+            first.communicate(timeout=60)
+            filler *= 2
+        else:
+            self.fail("the first add was never caught holding the exclusive lock in its scan")
         # Caught holding the exclusive lock with the list open for reading:
         # the lock covers the duplicate scan, not just the append.
-        self.assertTrue(has_open_for_reading(first.pid, self.list_path))
-        self.assertEqual(os.path.getsize(self.list_path), size_before)
-        second = self.start("add", "5559900000", "Node 2", "Twin")
+        second = self.start("add", number, "Node 2", "Twin")
         time.sleep(1.0)
         self.assertIsNone(second.poll(), "the second add went ahead while the first held the list")
         os.kill(first.pid, signal.SIGCONT)
         first.communicate(timeout=60)
         _, err = second.communicate(timeout=60)
         self.assertEqual((first.returncode, second.returncode), (0, 1), err)
-        self.assertIn(b"5559900000 is already on the list (Node 1, Twin)", err)
+        self.assertIn(f"{number} is already on the list (Node 1, Twin)".encode(), err)
 
 
-def wait_for_exclusive_flock(pid, seconds=20):
-    """Polls /proc/locks until pid holds an exclusive flock."""
+def holds_exclusive_flock(pid):
+    """Whether pid holds (not waits for) an exclusive flock now."""
+    with open("/proc/locks") as locks:
+        for line in locks:
+            fields = line.split()
+            if "->" in fields:
+                continue  # a waiter, not a holder
+            if fields[1:5] == ["FLOCK", "ADVISORY", "WRITE", str(pid)]:
+                return True
+    return False
+
+
+def wait_for_exclusive_flock(pid, seconds=20, process=None):
+    """Polls /proc/locks until pid holds an exclusive flock; False when the
+    time is up or the process has ended first."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        with open("/proc/locks") as locks:
-            for line in locks:
-                fields = line.split()
-                if "->" in fields:
-                    continue  # a waiter, not a holder
-                if fields[1:5] == ["FLOCK", "ADVISORY", "WRITE", str(pid)]:
-                    return True
+        if holds_exclusive_flock(pid):
+            return True
+        if process is not None and process.poll() is not None:
+            return False
     return False
 
 
