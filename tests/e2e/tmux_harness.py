@@ -321,8 +321,10 @@ class DialguardSession:
     # --- screen ---------------------------------------------------------
 
     def screen(self):
-        capture = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.SESSION)
-        return Screen(capture, self.rows, self.columns)
+        return Screen(self._capture(), self.rows, self.columns)
+
+    def _capture(self):
+        return self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.SESSION)
 
     def cursor(self):
         """(row, column) of the terminal's cursor, 1-based."""
@@ -336,11 +338,18 @@ class DialguardSession:
         check = (lambda s: condition in s.text()) if isinstance(condition, str) else condition
         deadline = time.monotonic() + timeout
         while True:
-            screen = self.screen()
+            capture = self._capture()
+            screen = Screen(capture, self.rows, self.columns)
+            # The terminal may be caught half way through one paint: the
+            # screen counts once a second look finds it unchanged.
             if check(screen):
-                return screen
-            if time.monotonic() > deadline:
+                time.sleep(0.03)
+                if self._capture() == capture:
+                    return screen
+            elif time.monotonic() > deadline:
                 raise AssertionError(f"timed out waiting for {condition!r}; the screen:\n{screen}")
+            if time.monotonic() > deadline + timeout:
+                raise AssertionError(f"the screen never settled showing {condition!r}:\n{screen}")
             time.sleep(0.05)
 
     def wait_exit(self, timeout=5.0):
