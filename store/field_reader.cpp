@@ -184,36 +184,35 @@ void FieldReader::finish_line_end() {
   return true;
 }
 
-bool FieldReader::read_record_within_buffer(std::string& first, std::string& second, std::string& third) {
+// Finds the three fields of the next record when they lie wholly in the
+// buffer, and moves past them; otherwise moves nothing and answers false.
+bool FieldReader::take_record_within_buffer(Span (&spans)[3]) {
   if (resuming_) return false;
   const char* next = next_;
   LineEnd line_end = line_end_;
-  Span spans[3];
   for (Span& span : spans) {
     if (line_end == LineEnd::kNone && scan_plain_line(next, span)) continue;
     if (!scan_field_within_buffer(next, line_end, span)) return false;
   }
+  next_ = next;
+  line_end_ = line_end;
+  return true;
+}
+
+bool FieldReader::read_record_within_buffer(std::string& first, std::string& second, std::string& third) {
+  Span spans[3];
+  if (!take_record_within_buffer(spans)) return false;
   set_text(first, spans[0]);
   set_text(second, spans[1]);
   set_text(third, spans[2]);
-  next_ = next;
-  line_end_ = line_end;
   return true;
 }
 
 FieldReader::BufferedMatch FieldReader::match_record_within_buffer(std::string_view wanted_first,
                                                                    std::string& first, std::string& second,
                                                                    std::string& third) {
-  if (resuming_) return BufferedMatch::kNotWithinBuffer;
-  const char* next = next_;
-  LineEnd line_end = line_end_;
   Span spans[3];
-  for (Span& span : spans) {
-    if (line_end == LineEnd::kNone && scan_plain_line(next, span)) continue;
-    if (!scan_field_within_buffer(next, line_end, span)) return BufferedMatch::kNotWithinBuffer;
-  }
-  next_ = next;
-  line_end_ = line_end;
+  if (!take_record_within_buffer(spans)) return BufferedMatch::kNotWithinBuffer;
   const auto first_length = static_cast<std::size_t>(spans[0].end - spans[0].begin);
   if (first_length != wanted_first.size() || !same_bytes(spans[0].begin, wanted_first.data(), first_length)) {
     return BufferedMatch::kDifferent;

@@ -57,6 +57,7 @@ class FieldReader {
   enum class LineEnd : unsigned char { kNone, kLineFeeds, kOneMoreThenLineFeeds };
 
   bool has_data() { return next_ != end_ || refill(); }
+  bool take_record_within_buffer(Span (&spans)[3]);
   bool at_end_after_line_end();
   bool refill();
   static const char* skip_line_end(const char* next, const char* end, LineEnd& state);
