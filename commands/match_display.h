@@ -11,8 +11,6 @@
 
 namespace dg {
 
-inline constexpr int kPromptRow = 24;
-
 // clear_row of first to last, in that order.
 void clear_rows(Console& console, int first, int last);
 

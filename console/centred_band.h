@@ -10,6 +10,9 @@
 
 namespace dg {
 
+// Row 24 holds every question, hint and pause prompt, one band at a time.
+inline constexpr int kPromptRow = 24;
+
 // Puts the cursor at column 1 of row and writes the band there.
 void write_centred_at(Console& console, int row, std::string_view tagged_text);
 

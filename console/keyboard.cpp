@@ -11,7 +11,6 @@ constexpr std::string_view kPhoneNumberPrompt = "1404Input 10 digit phone number
 constexpr std::string_view kPhoneNumberLengthMessage = "3104Number must be 10 digits only! Q to exit";
 constexpr std::string_view kPhoneNumberMarks = "0500##########";
 constexpr std::string_view kPhoneNumberEchoTag = "0900";
-constexpr int kPromptRow = 24;
 
 bool is_printable(Key key) { return !key.two_part && key.code >= 32 && key.code <= 126; }
 bool is_erase_one(Key key) {

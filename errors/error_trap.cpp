@@ -12,7 +12,6 @@ namespace dg {
 
 namespace {
 constexpr int kMessageRow = 23;
-constexpr int kPromptRow = 24;
 constexpr std::string_view kRetryPrompt = "1404[R]etry or [A]bort";
 }  // namespace
 
@@ -43,7 +42,6 @@ void ErrorTrap::run_step(const std::function<void()>& step) {
 void ErrorTrap::handle(int number) {
   if (!in_force_ || handling_) end_run(number);
   handling_ = true;
-  number_ = number;
   char answer = 0;
   try {
     auto show_prompt = [this] {
@@ -57,7 +55,6 @@ void ErrorTrap::handle(int number) {
     end_run(inner.number());
   }
   handling_ = false;
-  number_ = 0;
   if (answer == 'A') throw CommandAbandoned();
 }
 

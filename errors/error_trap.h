@@ -39,7 +39,6 @@ class ErrorTrap final : public StepRunner {
   Console& console_;
   bool in_force_ = false;
   bool handling_ = false;
-  int number_ = 0;
 };
 
 // Writes "Error n" on a new row in light grey on black and ends the run

@@ -25,7 +25,7 @@ void show_goodbye(Console& console) {
   console.write_centred(kBoard);
   console.write_centred(kBoardNumber);
   wait_any_key(console);
-  write_centred_at(console, 24, "0000");
+  write_centred_at(console, kPromptRow, "0000");
   console.set_colour(7, 0);
 }
 

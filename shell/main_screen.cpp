@@ -17,7 +17,7 @@ void draw_main_screen(Console& console) {
   // Each band ends in column 80, so the next one starts on the next row.
   console.write_centred(kBlankBand);
   console.write_centred(kMakersNotice);
-  write_centred_at(console, 24, kCommandBar);
+  write_centred_at(console, kPromptRow, kCommandBar);
   console.move_cursor(7, 1);
   console.write_tagged(kPrompt);
 }

@@ -26,13 +26,13 @@ bool operator_confirms(Console& console) {
   write_centred_at(console, 7, kTitle);
   write_centred_at(console, 12, kWarning);
   write_centred_at(console, 14, kQuestion);
-  write_centred_at(console, 24, kYesOrNo);
+  write_centred_at(console, kPromptRow, kYesOrNo);
   return read_choice(console, "YN") == 'Y';
 }
 
 // One labelled line of the sysop's details, typed in cyan.
 std::string read_sysop_text(Console& console, int row, std::string_view prompt, std::string_view label) {
-  write_centred_at(console, 24, prompt);
+  write_centred_at(console, kPromptRow, prompt);
   console.move_cursor(row, 1);
   console.write_tagged(label);
   console.set_colour(3, 0);
@@ -55,7 +55,7 @@ void init_command(CommandContext& context) {
   if (!number) return;
   sysop.number = std::move(*number);
   write_centred_at(console, 17, kInitializing);
-  write_centred_at(console, 24, kPleaseWait);
+  write_centred_at(console, kPromptRow, kPleaseWait);
   context.list.create_list(sysop, context.trap);
   write_centred_at(console, 17, kComplete);
   wait_any_key(console);

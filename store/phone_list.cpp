@@ -167,6 +167,10 @@ void PhoneList::read_record(PhoneRecord& record, StepRunner& steps) {
       state_->reader->read_record_within_buffer(record.number, record.real_name, record.handle)) {
     return;
   }
+  read_record_by_fields(record, steps);
+}
+
+void PhoneList::read_record_by_fields(PhoneRecord& record, StepRunner& steps) {
   steps.run_step([&] { read_field(record.number); });
   steps.run_step([&] { read_field(record.real_name); });
   steps.run_step([&] { read_field(record.handle); });
@@ -180,7 +184,8 @@ bool PhoneList::read_record_matching(PhoneRecord& record, std::string_view numbe
       case FieldReader::BufferedMatch::kNotWithinBuffer: break;
     }
   }
-  read_record(record, steps);
+  // Not wholly in the buffer: the buffer has been looked at already.
+  read_record_by_fields(record, steps);
   return record.number == number;
 }
 

@@ -76,6 +76,9 @@ class PhoneList {
   std::string path() const;
 
  private:
+  // The three fields, each a step of steps.
+  void read_record_by_fields(PhoneRecord& record, StepRunner& steps);
+
   struct State;
   std::unique_ptr<State> state_;
 };
