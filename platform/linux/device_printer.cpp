@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/linux/fd_output.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -37,10 +38,7 @@ void DevicePrinter::open_device() {
   // Non-blocking: the open itself must not refuse a printer that is off
   // line or out of paper, and a busy printer must not hang the program;
   // the status is examined for every character instead.
-  int fd = -1;
-  do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
   if (fd < 0) throw RaisedError(error_number::kDeviceIO);
   fd_ = fd;
   struct stat info {};

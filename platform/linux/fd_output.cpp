@@ -56,7 +56,6 @@ bool wait_writable(int fd, PrinterClock::time_point deadline) {
 
 int write_all(int fd, const char* data, std::size_t size, std::size_t& written,
               PrinterClock::time_point deadline) {
-  SigpipeHeldBack held_back;
   written = 0;
   while (written < size) {
     const ssize_t result = ::write(fd, data + written, size - written);
@@ -70,6 +69,12 @@ int write_all(int fd, const char* data, std::size_t size, std::size_t& written,
     if (!wait_writable(fd, deadline)) return ETIMEDOUT;
   }
   return 0;
+}
+
+int write_all_to_pipe(int fd, const char* data, std::size_t size, std::size_t& written,
+                      PrinterClock::time_point deadline) {
+  SigpipeHeldBack held_back;
+  return write_all(fd, data, size, written, deadline);
 }
 
 }  // namespace dg

@@ -15,6 +15,11 @@ using PrinterClock = std::chrono::steady_clock;
 // nothing until deadline); written tells how many bytes went before it.
 int write_all(int fd, const char* data, std::size_t size, std::size_t& written,
               PrinterClock::time_point deadline);
+// The same for a descriptor that may be a pipe (a command, a FIFO): a
+// reader that has gone gives EPIPE instead of the signal that would end the
+// program. A character device raises no such signal and needs no such care.
+int write_all_to_pipe(int fd, const char* data, std::size_t size, std::size_t& written,
+                      PrinterClock::time_point deadline);
 
 // Lines are handed on as they end, and long runs without a line end in
 // pieces of this size.

@@ -7,6 +7,7 @@
 
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/fd_output.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -20,10 +21,8 @@ FilePrinter::~FilePrinter() {
 }
 
 void FilePrinter::open_file() {
-  int fd = -1;
-  do {
-    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  } while (fd < 0 && errno == EINTR);
+  const int fd =
+      retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644); });
   // The file is created when missing, so a missing entry is its folder.
   if (fd < 0) throw RaisedError(error_number_for_errno(errno, errno == ENOENT));
   fd_ = fd;
@@ -31,7 +30,7 @@ void FilePrinter::open_file() {
 
 void FilePrinter::write_held() {
   std::size_t written = 0;
-  const int failure = write_all(fd_, held_.data(), held_.size(), written, PrinterClock::time_point::max());
+  const int failure = write_all_to_pipe(fd_, held_.data(), held_.size(), written, PrinterClock::time_point::max());
   held_.erase(0, written);
   if (failure != 0) throw RaisedError(error_number_for_errno(failure));
 }

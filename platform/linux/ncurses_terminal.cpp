@@ -261,11 +261,8 @@ void NcursesTerminal::reclaim() {
   repaint_everything();
 }
 
-void NcursesTerminal::shutdown(const CellGrid& cells, int cursor_row, int cursor_column) {
+void NcursesTerminal::shutdown(const CellGrid& cells, int /*cursor_row*/, int /*cursor_column*/) {
   if (ended_) return;
-  cells_ = cells;
-  cursor_row_ = cursor_row;
-  cursor_column_ = cursor_column;
   // The rows the prompt line below them leaves in view: row 25 only when
   // the terminal can show it and the prompt line as well.
   const int rows = LINES > kScreenRows ? kScreenRows : kScreenRows - 1;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/linux/fd_output.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
 
 extern char** environ;
@@ -116,8 +117,7 @@ void PipePrinter::give_up_run() {
   if (command_ > 0) {
     kill(command_, SIGTERM);
     int status = 0;
-    while (waitpid(command_, &status, 0) < 0 && errno == EINTR) {
-    }
+    retry_interrupted([&] { return waitpid(command_, &status, 0); });
     command_ = -1;
   }
   throw RaisedError(error_number::kDeviceIO);
@@ -125,7 +125,7 @@ void PipePrinter::give_up_run() {
 
 void PipePrinter::write_held() {
   std::size_t written = 0;
-  const int failure = write_all(pipe_fd_, held_.data(), held_.size(), written, PrinterClock::now() + timeout_);
+  const int failure = write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterClock::now() + timeout_);
   held_.erase(0, written);
   if (failure == ETIMEDOUT) throw RaisedError(error_number::kDeviceTimeout);
   if (failure != 0) give_up_run();  // the command has gone: this run is over

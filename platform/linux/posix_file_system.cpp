@@ -9,20 +9,12 @@
 #include <cerrno>
 
 #include "platform/linux/errno_mapping.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
 
 namespace dg {
 
 namespace {
-
-// The one place where a call interrupted by a signal is made again.
-template <typename Call>
-auto retry_interrupted(Call call) {
-  for (;;) {
-    const auto result = call();
-    if (result != -1 || errno != EINTR) return result;
-  }
-}
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -40,16 +32,6 @@ bool directory_missing(const std::string& path) {
 [[noreturn]] void raise_errno(int errno_value, const std::string& path = {}) {
   const bool parent_missing = errno_value == ENOENT && !path.empty() && directory_missing(path);
   throw RaisedError(error_number_for_errno(errno_value, parent_missing));
-}
-
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(const std::string& a, const char* b) {
-  std::size_t i = 0;
-  for (; i < a.size(); ++i) {
-    if (b[i] == '\0' || lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  }
-  return b[i] == '\0';
 }
 
 class PosixFile final : public File {
@@ -161,19 +143,12 @@ std::unique_ptr<File> open_file(const std::string& path, int flags) {
 
 std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory,
                                                           const std::string& name) {
-  DIR* entries = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (entries == nullptr) return std::nullopt;
   std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (!same_ignoring_case(name, entry->d_name)) continue;
-    if (name == entry->d_name) {
-      found = name;
-      break;
-    }
+  for (std::string& entry : names_in_directory_matching(directory, name)) {
+    if (entry == name) return entry;
     // Of several spellings, the same one every time.
-    if (!found || *found > entry->d_name) found = entry->d_name;
+    if (!found || *found > entry) found = std::move(entry);
   }
-  ::closedir(entries);
   return found;
 }
 

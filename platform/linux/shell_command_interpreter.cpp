@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/errno_mapping.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
 
 extern char** environ;
@@ -20,26 +21,8 @@ constexpr const char* kBreakOff = "break off";
 constexpr const char* kDeletePhoneList = "if exist dglist.dat del dglist.dat";
 constexpr std::string_view kPhoneListName = "dglist.dat";
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Every entry of the current directory named dglist.dat in any letter case.
-std::vector<std::string> phone_list_names() {
-  std::vector<std::string> names;
-  DIR* entries = ::opendir(".");
-  if (entries == nullptr) return names;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (same_ignoring_case(entry->d_name, kPhoneListName)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(entries);
-  return names;
-}
+std::vector<std::string> phone_list_names() { return names_in_directory_matching(".", kPhoneListName); }
 
 }  // namespace
 
@@ -78,8 +61,7 @@ void ShellCommandInterpreter::run_in_shell(const std::string& command_line) {
       posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ);
   if (spawn_error == 0) {
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    retry_interrupted([&] { return waitpid(child, &status, 0); });
   }
   if (reclaim_terminal_) reclaim_terminal_();
   if (spawn_error != 0) throw RaisedError(error_number_for_errno(spawn_error));
