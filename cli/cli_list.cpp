@@ -35,7 +35,8 @@ CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& 
   list_.set_lock_wait_limit(lock_wait_limit_);
 }
 
-void CliList::run(const std::function<void()>& work, long record_number) {
+template <typename Work>
+void CliList::run(Work&& work, long record_number) {
   try {
     work();
   } catch (const RaisedError& error) {
@@ -98,6 +99,5 @@ void CliList::hold_exclusive_lock() {
   run([&] { list_.hold_exclusive_lock(); });
 }
 
-void CliList::release_exclusive_lock() { list_.release_exclusive_lock(); }
 
 }  // namespace dg

@@ -16,9 +16,6 @@ class CliList {
  public:
   CliList(CliEnvironment& environment, const std::optional<std::string>& path);
 
-  // The list's name in messages: the path as given, or the list's own name.
-  const std::string& name() const { return name_; }
-
   // Reads the records from the first, handing each to visit until visit
   // answers false or the list ends (or a stop is requested: see
   // CliEnvironment). Fails on a missing list (53), a record
@@ -32,17 +29,18 @@ class CliList {
   // Appends one record, on disk when this returns (raises as scan()). A
   // stop requested before it begins stops the run instead.
   void append(const PhoneRecord& record);
-  // Holds the exclusive lock for the life of this object (or until
-  // release), so that a duplicate scan and the appends after it are one
-  // step to every other process. Fails on a missing list (53).
+  // Holds the exclusive lock for the life of this object, so that a
+  // duplicate scan and the appends after it are one step to every other
+  // process. Fails on a missing list (53).
   void hold_exclusive_lock();
-  void release_exclusive_lock();
 
  private:
   void scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit);
   // Runs work, turning a raised error into a CliFailure naming the list;
-  // record_number, when not 0, names the record being read.
-  void run(const std::function<void()>& work, long record_number = 0);
+  // record_number, when not 0, names the record being read. A template, so
+  // that a scan's work per record is a direct call, not a std::function.
+  template <typename Work>
+  void run(Work&& work, long record_number = 0);
 
   PhoneList list_;
   std::string name_;

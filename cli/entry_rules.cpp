@@ -1,13 +1,12 @@
 #include "cli/entry_rules.h"
 
 #include "console/keyboard.h"
+#include "store/field_reader.h"
 #include "store/phone_list.h"
 
 namespace dg {
 
 namespace {
-
-constexpr char kEndOfData = 0x1A;
 
 std::optional<std::string> text_refusal(std::string_view field_name, std::string_view text) {
   if (text.size() > kMaxLineLength) {
@@ -31,16 +30,9 @@ std::optional<std::string> record_refusal(const PhoneRecord& record) {
   return text_refusal("handle", record.handle);
 }
 
-bool stored_exactly(std::string_view text) {
-  std::string stored = stored_form(text);
-  if (stored == text) return true;
-  return stored.size() == text.size() + 2 && stored.front() == '"' && stored.back() == '"' &&
-         std::string_view(stored).substr(1, text.size()) == text;
-}
-
 std::optional<std::string> alteration_warning(const PhoneRecord& record) {
-  bool name_altered = !stored_exactly(record.real_name);
-  bool handle_altered = !stored_exactly(record.handle);
+  bool name_altered = !stored_as_typed(record.real_name);
+  bool handle_altered = !stored_as_typed(record.handle);
   if (!name_altered && !handle_altered) return std::nullopt;
   std::string fields = name_altered && handle_altered ? "the real name and the handle"
                        : name_altered                 ? "the real name"

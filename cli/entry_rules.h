@@ -16,11 +16,6 @@ namespace dg {
 // 12"), or nothing when it can.
 std::optional<std::string> record_refusal(const PhoneRecord& record);
 
-// Whether the list stores text as it stands: its stored form is the text
-// itself or the text in quotes. Otherwise the nearest text that reads back
-// is stored, as the full-screen Add does.
-bool stored_exactly(std::string_view text);
-
 // A warning naming the fields of the record the list cannot hold exactly,
 // or nothing when it holds them all as given.
 std::optional<std::string> alteration_warning(const PhoneRecord& record);

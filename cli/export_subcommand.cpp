@@ -20,7 +20,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
   RowAppender append_row = row_appender(invocation.format);
   CliList list(environment, invocation.list_path);
   LineWriter output(environment.out);
-  append_row(output.pending(), PhoneRecord{"number", "real_name", "handle"});
+  append_row(output.pending(), kCsvHeader);
   // On a failure what is still pending is dropped: a short list's failed
   // export writes nothing, a long one's stops after whole rows.
   list.scan([&](const PhoneRecord& record) {

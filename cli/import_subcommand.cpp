@@ -5,6 +5,7 @@
 #include "cli/cli_list.h"
 #include "cli/csv_reader.h"
 #include "cli/entry_rules.h"
+#include "cli/record_output.h"
 #include "cli/subcommands.h"
 #include "platform/raised_error.h"
 
@@ -33,7 +34,8 @@ ImportSource open_source(FileSystem& files, const std::string& operand) {
 }
 
 bool is_header(const CsvRow& row) {
-  return row.fields == std::vector<std::string>{"number", "real_name", "handle"};
+  return row.fields.size() == 3 && row.fields[0] == kCsvHeader.number && row.fields[1] == kCsvHeader.real_name &&
+         row.fields[2] == kCsvHeader.handle;
 }
 
 ImportRow checked_row(CsvRow& row) {

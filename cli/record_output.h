@@ -25,6 +25,9 @@ class LineWriter {
   std::string pending_;
 };
 
+// The header row of an exported list, which import knows and skips.
+inline const PhoneRecord kCsvHeader{"number", "real_name", "handle"};
+
 // The three fields separated by tabs, ended by LF. A tab, CR or LF inside a
 // field (possible only in a list edited by other means) is written as \t,
 // \r or \n, so that every record stays one line of three fields; every

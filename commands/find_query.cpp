@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "store/number_digits.h"
+
 namespace dg {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ASCII only: bytes above 0x7F from a list edited elsewhere stay as they are.
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -25,7 +25,7 @@ FindQuery::FindQuery(std::string_view typed) {
   folded_text_.reserve(typed.size());
   for (char c : typed) {
     folded_text_.push_back(fold(c));
-    if (is_digit(c)) digits_.push_back(c);
+    if (is_number_digit(c)) digits_.push_back(c);
   }
   number_digits_.reserve(kUsualNumberLength);
 }
@@ -33,7 +33,7 @@ FindQuery::FindQuery(std::string_view typed) {
 bool FindQuery::number_holds_digits(std::string_view number) {
   number_digits_.clear();
   for (char c : number) {
-    if (is_digit(c)) number_digits_.push_back(c);
+    if (is_number_digit(c)) number_digits_.push_back(c);
   }
   return number_digits_.find(digits_) != std::string::npos;
 }

@@ -11,7 +11,6 @@
 namespace dg {
 
 namespace {
-constexpr char kEndOfData = 0x1A;  // Ctrl-Z
 
 // Releases the shared lock of a refill even when the read fails.
 class SharedLock {

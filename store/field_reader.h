@@ -19,6 +19,8 @@
 namespace dg {
 
 inline constexpr std::size_t kMaxFieldLength = 255;
+// Ctrl-Z: wherever it stands in the list, the data ends there.
+inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:

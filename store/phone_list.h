@@ -88,5 +88,7 @@ class PhoneList {
 // blank or a double quote. Where no exact form exists, the nearest text
 // that reads back is stored (see the definition).
 std::string stored_form(std::string_view text);
+// Whether stored_form gives text back exactly when the list is read.
+bool stored_as_typed(std::string_view text);
 
 }  // namespace dg

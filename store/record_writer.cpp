@@ -1,5 +1,6 @@
 #include "store/record_writer.h"
 
+#include "store/field_reader.h"
 #include "store/phone_list.h"
 
 namespace dg {
@@ -68,7 +69,6 @@ void RecordWriter::take_lock(File& file) {
 // A Ctrl-Z further inside the file is left alone; what follows it is not
 // the program's to judge.
 void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
-  constexpr char kEndOfData = 0x1A;
   std::uint64_t end = record_start_;
   char last = 0;
   while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndOfData) --end;

@@ -35,6 +35,10 @@ bool needs_quotes(std::string_view text) {
 
 }  // namespace
 
+bool stored_as_typed(std::string_view text) {
+  return text.size() < kMaxFieldLength && (!needs_quotes(text) || text.find('"') == std::string_view::npos);
+}
+
 std::string stored_form(std::string_view text) {
   if (text.size() >= kMaxFieldLength) text = text.substr(0, kMaxFieldLength - 1);
   if (!needs_quotes(text)) return std::string(text);

@@ -143,3 +143,18 @@ TEST(RoundTrip, TextsTheListCanHoldAreWrittenAsTyped) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// stored_as_typed answers for each awkward text whether it reads back
+// exactly as typed.
+TEST(StoredForm, StoredAsTypedTellsWhichTextsReadBackExactly) {
+  for (const StoredFormCase& row : kStoredFormCases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(stored_as_typed(row.typed), row.read_back == row.typed);
+  }
+}
+
+}  // namespace
+}  // namespace dg
