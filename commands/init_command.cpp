@@ -1,4 +1,4 @@
-#include "store/init_command.h"
+#include "commands/init_command.h"
 
 #include "console/centred_band.h"
 #include "console/keyboard.h"

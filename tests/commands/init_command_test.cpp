@@ -1,7 +1,7 @@
 // The Init command on the in-memory screen and disk: the warning and its
 // question, the deletion handed to the interpreter, the sysop's details,
 // the new list, and every failure on the way under the real error trap.
-#include "store/init_command.h"
+#include "commands/init_command.h"
 
 #include <gtest/gtest.h>
 

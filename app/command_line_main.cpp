@@ -1,4 +1,4 @@
-#include "platform/linux/command_line_main.h"
+#include "app/command_line_main.h"
 
 #include <iostream>
 
