@@ -15,7 +15,7 @@ class CliFailure : public std::exception {
       : message_(std::move(message)), status_(status), show_usage_(show_usage) {}
   const std::string& message() const { return message_; }
   int status() const { return status_; }
-  // A usage mistake: the usage follows the message.
+  // A usage mistake: a hint to --help follows the message.
   bool show_usage() const { return show_usage_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
@@ -38,7 +38,7 @@ CliFailure trouble(std::string_view message);
 // stop signals report one; nothing happens otherwise.
 void stop_if_requested(StopSignals* stop_signals);
 
-// A usage mistake: the message with status 2, the usage shown after it.
+// A usage mistake: the message with status 2, a hint to --help after it.
 CliFailure usage_failure(std::string_view message);
 
 }  // namespace dg

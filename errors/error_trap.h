@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 
 namespace dg {
 

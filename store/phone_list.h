@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "platform/file_system.h"
 #include "store/phone_record.h"
 

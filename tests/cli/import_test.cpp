@@ -2,7 +2,7 @@
 // CSV (named by line, nothing appended) and failures part way.
 #include <gtest/gtest.h>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/scripted_terminal.h"

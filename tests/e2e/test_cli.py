@@ -88,7 +88,7 @@ class StreamsAndStatuses(CliTestCase):
                          (2, b"", "dialguard: DGLIST.DAT: File Not Found (error 53)\n"))
         status, out, err = self.dialguard("frobnicate")
         self.assertEqual((status, out), (2, b""))
-        self.assertTrue(err.startswith("dialguard: unknown command 'frobnicate'\nUsage: dialguard"), err)
+        self.assertEqual(err, "dialguard: unknown command 'frobnicate'\nTry 'dialguard --help'.\n")
         status, out, err = self.dialguard("--help")
         self.assertEqual((status, err), (0, ""))
         self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] NUMBER", out)

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/command_line_main.h"
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
-#include "platform/linux/command_line_main.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
