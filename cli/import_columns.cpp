@@ -1,5 +1,7 @@
 #include "cli/import_columns.h"
 
+#include "platform/ascii_case.h"
+
 namespace dg {
 
 namespace {
@@ -7,15 +9,7 @@ namespace {
 constexpr std::array<std::string_view, kImportFields> kKeys{"number", "real_name", "handle"};
 constexpr std::array<std::string_view, kImportFields> kWords{"the number", "the real name", "the handle"};
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_any_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
+bool same_any_case(std::string_view a, std::string_view b) { return same_ignoring_ascii_case(a, b); }
 
 std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");

@@ -58,10 +58,15 @@ class FileSystem {
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
   virtual std::unique_ptr<File> open_standard_input();
+  // A new, empty file without a name, open for writing and for read_at and
+  // gone once closed (an import's copy of a standard input it reads twice).
+  // Raises the file system's error; implementations without one raise 51.
+  virtual std::unique_ptr<File> create_scratch();
 };
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() {
   throw RaisedError(error_number::kFileNotFound);
 }
+inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
 
 }  // namespace dg

@@ -70,6 +70,9 @@ class MemoryFileSystem final : public FileSystem {
   // Standard input holds what set_standard_input gave (53 before that).
   std::unique_ptr<File> open_standard_input() override;
   void set_standard_input(std::string bytes);
+  // A file of no name (kCreate faults apply); scratch_files() counts them.
+  std::unique_ptr<File> create_scratch() override;
+  int scratch_files() const { return scratch_files_; }
 
   // Used by the files this file system hands out.
   void raise_if_failing(FileOperation operation, std::size_t* bytes_through = nullptr);
@@ -91,6 +94,7 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
   int requests_ = 0;
+  int scratch_files_ = 0;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
 };
 
