@@ -89,7 +89,7 @@ std::optional<std::string> utf8_to_list(std::string_view text, std::string& out)
       ++at;
       continue;
     }
-    const std::optional<char32_t> c = decode_utf8(text, at);
+    const std::optional<char32_t> c = first < 0x80 ? std::optional<char32_t>(text[at++]) : decode_utf8(text, at);
     if (!c) {
       return "holds a byte (0x" + hex(first, 2) + ") that is not UTF-8 text; --encoding cp437 takes bytes as they are";
     }
