@@ -142,6 +142,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     list.require_existing();
   } else {
     list.hold_exclusive_lock();  // no other process adds between the scan and the appends
+    list.make_end_whole();       // else the scan would stop at a part of a record
     on_list = numbers_on_list(list, rows);
   }
   RowAppender appender(environment, source.name, std::move(on_list), force);
