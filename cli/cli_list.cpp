@@ -48,11 +48,11 @@ void CliList::run(Work&& work, long record_number) {
   } catch (const RaisedError& error) {
     list_.close_list();
     if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(name_, error.number(),
+      throw file_failure(name_, error,
                          "another process kept the list locked for " + seconds_text(lock_wait_limit_));
     }
-    if (record_number == 0) throw file_failure(name_, error.number());
-    throw file_failure(name_, error.number(), "in record " + std::to_string(record_number));
+    if (record_number == 0) throw file_failure(name_, error);
+    throw file_failure(name_, error, "in record " + std::to_string(record_number));
   }
 }
 
