@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/raised_error.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -27,9 +28,20 @@ class CliFailure : public std::exception {
 
 // "File Not Found (error 53)": the condition in words and the number.
 std::string describe_error(int number);
+// "Permission denied (error 75)": the system's reason where the error has
+// one, else the condition in words; then the number.
+std::string describe_error(const RaisedError& error);
 
 // The failure for error number on the named file, with status 2.
 CliFailure file_failure(std::string_view file_name, int number, std::string_view detail = {});
+// The failure for error on the named file, with status 2: "dialguard:
+// /srv/bbs/DGLIST.DAT: Permission denied (error 75)". The file is the one
+// the error names where it names one.
+CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail = {});
+
+// The failure for an error met outside any file the command names: the
+// file the error names, if any, and the error described, with status 2.
+CliFailure error_failure(const RaisedError& error);
 
 // Any other failure: "dialguard: " and the message, with status 2.
 CliFailure trouble(std::string_view message);

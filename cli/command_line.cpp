@@ -46,7 +46,7 @@ int run_command_line(int argc, char** argv, CliEnvironment& environment) {
   } catch (const CliFailure& failure) {
     status = report(failure, environment);
   } catch (const RaisedError& error) {
-    status = report(trouble(describe_error(error.number())), environment);
+    status = report(error_failure(error), environment);
   } catch (const std::bad_alloc&) {
     status = report(trouble(describe_error(error_number::kOutOfMemory)), environment);
   } catch (const std::exception&) {

@@ -50,7 +50,7 @@ void ImportBatches::run(ImportRows& rows) {
       stop(error.line(), cli_status::kTrouble);
     } catch (const RaisedError& error) {
       if (!batch_.empty()) commit();
-      err_ << file_failure(source_name_, error.number()).message() << '\n';
+      err_ << file_failure(source_name_, error).message() << '\n';
       stop(batch_.empty() ? 0 : batch_.back().line, cli_status::kTrouble);
     }
     if (!batch_.empty()) commit();
@@ -74,7 +74,10 @@ void ImportBatches::commit() {
   const Clock::time_point start = Clock::now();
   Clock::duration scanning{};
   try {
-    if (locking) list_.hold_exclusive_lock();
+    if (locking) {
+      list_.hold_exclusive_lock();
+      list_.make_end_whole();  // else the scan would stop at a part of a record
+    }
     if (!settings_.force) mark_numbers_on_list();
     scanning = Clock::now() - start;
     choose_rows();
@@ -159,8 +162,7 @@ bool ImportBatches::insert_hash(std::uint64_t hash) {
 }
 
 void ImportBatches::write_chosen() {
-  if (chosen_.empty()) return;
-  for (const PhoneRecord& record : chosen_) list_.append(record);
+  if (!chosen_.empty()) list_.append(chosen_);
 }
 
 // The lock is held for the list's scan, which does not grow with the batch,

@@ -47,7 +47,7 @@ ImportSource::ImportSource(FileSystem& files, const std::string& operand)
     }
   } catch (const RaisedError& error) {
     throw file_failure(scratch_ || operand != "-" || !file_ ? name_ : "a scratch copy of standard input",
-                       error.number());
+                       error);
   }
 }
 
@@ -69,7 +69,7 @@ ByteSource& ImportSource::second_pass() {
     try {
       file_ = files_.open_for_reading(operand_);
     } catch (const RaisedError& error) {
-      throw file_failure(name_, error.number());
+      throw file_failure(name_, error);
     }
     bytes_ = std::make_unique<FileBytes>(*file_);
   }

@@ -35,7 +35,7 @@ long check_every_row(ImportSource& source, const ImportSettings& settings) {
     throw trouble(source.name() + ": line " + std::to_string(error.line()) + ": " + error.reason() +
                   "; nothing was imported");
   } catch (const RaisedError& error) {
-    throw file_failure(source.name(), error.number(), "nothing was imported");
+    throw file_failure(source.name(), error, "nothing was imported");
   }
   return rows_found;
 }

@@ -59,7 +59,7 @@ void ShellCommandInterpreter::run_in_shell(const std::string& command_line) {
     retry_interrupted([&] { return waitpid(child, &status, 0); });
   }
   if (reclaim_terminal_) reclaim_terminal_();
-  if (spawn_error != 0) throw RaisedError(error_number_for_errno(spawn_error));
+  if (spawn_error != 0) throw file_error(spawn_error, "/bin/sh");
 }
 
 }  // namespace dg

@@ -2,6 +2,7 @@
 // CSV (named by line, nothing appended) and failures part way.
 #include <gtest/gtest.h>
 
+#include "cli/cli_failure.h"
 #include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
@@ -168,17 +169,44 @@ TEST_F(ImportTest, MissingSourceOrListIsNamed) {
   EXPECT_EQ(no_source.err, "dialguard: nope.csv: File Not Found (error 53)\n");
 }
 
-TEST_F(ImportTest, FailedAppendStopsAfterWholeRecordsAndSaysHowFarItGot) {
-  disk.set_file("DGLIST.DAT", kAnnLines);
-  disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n5550100001,Di,Wren\r\n");
-  disk.fail_call(FileOperation::kWrite, 9, 61);  // the second record's real name
-  auto run = run_cli(disk, {"import", "in.csv"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "dialguard: DGLIST.DAT: Disk Full (error 61)\n"
-            "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
-  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+// Batches of two: rows on lines 2-3, then 4-5, then 6. A batch whose write
+// fails, or is cut short, is cut back whole; the batches before it stay,
+// and the count says so.
+TEST_F(ImportTest, FailedBatchIsCutBackWholeAndTheCountIsTrue) {
+  const std::string csv =
+      "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
+      "5550100001,Di,Wren\r\n5550100002,Ed,Crow\r\n5550100003,Flo,Jay\r\n";
+  const std::string first_batch = stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth");
+  struct Case {
+    int failing_write;          // the batch whose one write fails
+    std::size_t bytes_through;  // how much of it reaches the disk first
+    int failure;
+    std::string list_after, stopped;
+  } cases[] = {
+      {1, 0, 61, kAnnLines, "line 2: 0 added, 0 skipped"},
+      {2, 0, 61, kAnnLines + first_batch, "line 4: 2 added, 0 skipped"},
+      {2, 15, 61, kAnnLines + first_batch, "line 4: 2 added, 0 skipped"},  // torn inside a record
+      {2, 40, 61, kAnnLines + first_batch, "line 4: 2 added, 0 skipped"},  // one whole record of the two
+      {3, 0, 72, kAnnLines + first_batch + stored("5550100001", "Di", "Wren") + stored("5550100002", "Ed", "Crow"),
+       "line 6: 4 added, 0 skipped"},
+  };
+  for (const Case& c : cases) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.failing_write) + "/" + std::to_string(c.bytes_through) + (force ? " --force" : ""));
+      MemoryFileSystem disk;
+      disk.set_file("DGLIST.DAT", kAnnLines);
+      disk.set_file("in.csv", csv);
+      disk.fail_call(FileOperation::kWrite, c.failing_write, c.failure, c.bytes_through);
+      auto args = force ? std::vector<std::string>{"import", "--force", "in.csv"}
+                        : std::vector<std::string>{"import", "in.csv"};
+      auto run = run_cli(disk, args, [](CliEnvironment& environment) { environment.import_batch_rows = 2; });
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: " + describe_error(c.failure) + "\n" +
+                             "dialguard: import stopped at " + c.stopped + "\n");
+      EXPECT_EQ(disk.file("DGLIST.DAT"), c.list_after);
+      EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+    }
+  }
 }
 
 TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {

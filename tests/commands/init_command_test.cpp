@@ -381,18 +381,17 @@ struct CreateFault {
   const char* message;
 };
 
-// The writes of the record: 1 number, 2 its CR LF, 3 name, 4 its CR LF,
-// 5 handle, 6 its CR LF.
+// The record is one write: a failure may still let part of it through.
 const CreateFault kCreateFaults[] = {
     {"write-protected at the open", FileOperation::kCreate, 1, 70, 0, "ERROR - Disk Write Protected"},
     {"not ready at the open", FileOperation::kCreate, 1, 71, 0, "ERROR - Disk Not Ready"},
     {"access denied at the open", FileOperation::kCreate, 1, 75, 0, "ERROR - Path/File Access"},
     {"full at the open", FileOperation::kCreate, 1, 61, 0, "ERROR - Disk Full"},
-    {"full part way through the name", FileOperation::kWrite, 3, 61, 3, "ERROR - Disk Full"},
-    {"full at the handle's line end", FileOperation::kWrite, 6, 61, 1, "ERROR - Disk Full"},
-    {"write-protected at the number", FileOperation::kWrite, 1, 70, 0, "ERROR - Disk Write Protected"},
-    {"not ready at the name", FileOperation::kWrite, 3, 71, 0, "ERROR - Disk Not Ready"},
-    {"access denied at the handle", FileOperation::kWrite, 5, 75, 0, "ERROR - Path/File Access"},
+    {"full part way through the name", FileOperation::kWrite, 1, 61, 15, "ERROR - Disk Full"},
+    {"full at the handle's line end", FileOperation::kWrite, 1, 61, 27, "ERROR - Disk Full"},
+    {"write-protected at the write", FileOperation::kWrite, 1, 70, 0, "ERROR - Disk Write Protected"},
+    {"not ready at the write", FileOperation::kWrite, 1, 71, 0, "ERROR - Disk Not Ready"},
+    {"access denied at the write", FileOperation::kWrite, 1, 75, 0, "ERROR - Path/File Access"},
     {"full at the sync", FileOperation::kSync, 1, 61, 0, "ERROR - Disk Full"},
 };
 
@@ -420,7 +419,7 @@ TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
 
 TEST(InitCommandTest, CreationFaultShowsItsMessageInBlinkingWhiteOnBlue) {
   InitFixture f;
-  f.disk.fail_call(FileOperation::kWrite, 3, 61);
+  f.disk.fail_call(FileOperation::kWrite, 1, 61);
   f.type("Y");
   f.type(kAnnTyped);
   ASSERT_EQ(f.run_init(), Outcome::kWaiting);

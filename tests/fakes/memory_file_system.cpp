@@ -177,7 +177,12 @@ bool MemoryFileSystem::locked(const std::string& path) const {
 
 void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number,
                                  std::size_t bytes_through) {
-  faults_.push_back(Fault{operation, calls(operation) + nth, error_number, bytes_through});
+  fail_call(operation, nth, RaisedError(error_number), bytes_through);
+}
+
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, const RaisedError& error,
+                                 std::size_t bytes_through) {
+  faults_.push_back(Fault{operation, calls(operation) + nth, error, bytes_through});
 }
 
 int MemoryFileSystem::calls(FileOperation operation) const {
@@ -195,10 +200,10 @@ void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* by
     return f.operation == operation && f.at_call == call;
   });
   if (fault == faults_.end()) return;
-  const int number = fault->error_number;
+  const RaisedError error = fault->error;
   if (bytes_through != nullptr) *bytes_through = fault->bytes_through;
   faults_.erase(fault);
-  throw RaisedError(number);
+  throw error;
 }
 
 void MemoryFileSystem::report_unlock(const Node& node) const {
