@@ -24,20 +24,26 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   return settings;
 }
 
-// The first pass: every row read and checked, none kept.
-long check_every_row(ImportSource& source, const ImportSettings& settings) {
-  long rows_found = 0;
+// The first pass: every row read and checked, none kept. A stop requested
+// meanwhile ends the run with nothing added.
+void check_every_row(ImportSource& source, const ImportSettings& settings, CliEnvironment& environment) {
+  ImportRow row;
   try {
     ImportRows rows(source.first_pass(), settings);
-    ImportRow row;
-    while (rows.next(row)) ++rows_found;
+    do {
+      try {
+        stop_if_requested(environment.stop_signals);
+      } catch (const CliFailure&) {
+        environment.err << "dialguard: import stopped at line " << row.line << ": 0 added, 0 skipped\n";
+        throw;
+      }
+    } while (rows.next(row));
   } catch (const CsvFormatError& error) {
     throw trouble(source.name() + ": line " + std::to_string(error.line()) + ": " + error.reason() +
                   "; nothing was imported");
   } catch (const RaisedError& error) {
     throw file_failure(source.name(), error, "nothing was imported");
   }
-  return rows_found;
 }
 
 }  // namespace
@@ -46,7 +52,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   const ImportSettings settings = import_settings(invocation, text);
   ImportSource source(environment.files, invocation.operands[0]);
-  check_every_row(source, settings);
+  check_every_row(source, settings, environment);
   ImportBatches::Settings batching;
   batching.force = invocation.has("--force");
   batching.dry_run = invocation.has("--dry-run");
