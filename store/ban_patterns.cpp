@@ -1,20 +1,13 @@
 #include "store/ban_patterns.h"
 
-#include <algorithm>
-
+#include "platform/ascii_case.h"
 #include "store/number_digits.h"
 
 namespace dg {
 
 namespace {
 
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_folded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return folded(x) == folded(y);
-         });
-}
+bool same_folded(std::string_view a, std::string_view b) { return same_ignoring_ascii_case(a, b); }
 
 bool begins_with(std::string_view text, std::string_view start) {
   return text.size() >= start.size() && same_folded(text.substr(0, start.size()), start);

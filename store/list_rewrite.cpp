@@ -4,18 +4,13 @@
 #include <memory>
 
 #include "store/field_reader.h"
-#include "store/phone_list.h"
+#include "store/record_writer.h"
 
 namespace dg {
 
 namespace {
 constexpr std::size_t kCopyBlock = 64 * 1024;
 }  // namespace
-
-std::string stored_record_lines(const PhoneRecord& record) {
-  return stored_form(record.number) + "\r\n" + stored_form(record.real_name) + "\r\n" +
-         stored_form(record.handle) + "\r\n";
-}
 
 ListRewrite::ListRewrite(FileSystem& files, const std::string& path,
                          std::optional<std::chrono::milliseconds> wait_limit)
@@ -60,7 +55,7 @@ void ListRewrite::write_new_list(File& out) {
   for (const RecordChange& change : changes_) {
     copy_range(out, copied_to, change.begin);
     if (change.fate.kind == RecordFate::Kind::kReplace) {
-      const std::string lines = stored_record_lines(change.fate.replacement);
+      const std::string lines = stored_lines(std::span(&change.fate.replacement, 1));
       out.write(lines.data(), lines.size());
     }
     copied_to = change.end;

@@ -66,7 +66,4 @@ class ListRewrite {
   long record_number_ = 0;
 };
 
-// The bytes append writes for record: each field's stored form and CR LF.
-std::string stored_record_lines(const PhoneRecord& record);
-
 }  // namespace dg

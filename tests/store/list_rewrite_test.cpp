@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "store/list_rewrite.h"
 #include "store/lock_policy.h"
 #include "store/record_writer.h"
@@ -224,7 +224,7 @@ TEST(ListRewriteTest, AppendOpenedBeforeTheRenameLandsInTheNewList) {
   }
   RecordWriter writer;
   StepsAsOne steps;
-  writer.write(*appender, kDee, steps);
+  writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kMend, {});
   writer.release(*appender);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kCyLines + kDeeLines);
 }
