@@ -46,6 +46,18 @@ class CliList {
   // Lets the held lock go; nothing happens when none is held.
   void release_exclusive_lock();
 
+  // Which file the list is now and how long: two equal marks, the second
+  // taken under the exclusive lock, mean nothing was added, cut or replaced
+  // in between (every writer of the list appends or replaces it under that
+  // lock). Nothing when it cannot be told (no list, a disk without file
+  // identities).
+  struct Mark {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    friend bool operator==(const Mark&, const Mark&) = default;
+  };
+  std::optional<Mark> mark();
+
  private:
   void scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit);
   // Runs work, turning a raised error into a CliFailure naming the list;
@@ -56,6 +68,7 @@ class CliList {
 
   void tell(const PhoneList::AppendReport& report);
 
+  FileSystem& files_;
   PhoneList list_;
   std::string name_;
   std::ostream& err_;

@@ -35,7 +35,7 @@ struct CliEnvironment {
   // DIALGUARD_LIST: the list when --list names none.
   std::optional<std::string> list_from_environment = {};
   // The most rows an import appends in one write (tests make it small).
-  std::size_t import_batch_rows = 8192;
+  std::size_t import_batch_rows = 32768;
 };
 
 // Exit statuses, as grep has them.

@@ -137,6 +137,30 @@ TEST_F(ImportFormatsTest, DuplicatesAcrossBatchesAreSkippedAsEarlierInTheImport)
             kAnnLines + stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth"));
 }
 
+// Each batch is checked against the list before the lock and the lock taken
+// after: a number another node adds in between is still caught.
+TEST_F(ImportFormatsTest, ANumberAddedBetweenTheScanAndTheLockIsSkipped) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
+                "5550100001,Di,Wren\r\n");
+  bool added = false;
+  disk.watch_exclusive_locks([&](const std::string& path) {
+    // Another node's add, just before this import's second batch gets the
+    // lock (the first batch is on the list by then).
+    const std::string bytes = disk.file(path);
+    if (added || bytes.find("Bo Tran") == std::string::npos) return;
+    disk.set_file(path, bytes + stored("5550100000", "Cy", "Owl"));
+    added = true;
+  });
+  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 3: 5550100000 is already on the list; skipped\n"
+            "dialguard: import: 2 added, 1 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite") +
+                                         stored("5550100000", "Cy", "Owl") + stored("5550100001", "Di", "Wren"));
+}
+
 TEST_F(ImportFormatsTest, StandardInputIsCopiedOnceAndReadTwice) {
   disk.set_standard_input(kSpreadsheet);
   auto run = run_cli(disk, {"import", "--digits", "-"});
