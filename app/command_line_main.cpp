@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
 
 namespace dg {
@@ -14,6 +15,8 @@ int run_linux_command_line(int argc, char** argv) {
   PosixStopSignals stop_signals({.second_signal_ends_at_once = true, .restore_terminal_on_crash = false});
   CliEnvironment environment{files, std::cout, std::cerr};
   environment.stop_signals = &stop_signals;
+  PosixHost host;
+  environment.host = &host;
   return run_command_line(argc, argv, environment);
 }
 

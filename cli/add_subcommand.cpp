@@ -1,3 +1,5 @@
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
 #include "cli/entry_rules.h"
@@ -22,6 +24,14 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   const PhoneRecord record{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
   if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
   CliList list(environment, invocation.list_path);
+  if (!invocation.has("--force")) {
+    CliBans bans(environment, invocation, list.path());
+    if (auto ban = bans.ban_for(record.number)) {
+      environment.err << "dialguard: " << bans.banned_message(record.number, *ban)
+                      << "; add --force adds it anyway\n";
+      return cli_status::kBanned;
+    }
+  }
   if (invocation.has("--force")) {
     list.require_existing();
   } else {
@@ -36,6 +46,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     }
   }
   list.append(record);
+  CliChangeLog(environment).record("add", record);
   if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
   return cli_status::kYes;
 }

@@ -44,6 +44,10 @@ class CliList {
   // process. Fails on a missing list (53).
   void hold_exclusive_lock();
 
+  // The list's path as it exists now, and its name for messages.
+  std::string path() const { return list_.path(); }
+  const std::string& name() const { return name_; }
+
  private:
   void scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit);
   // Runs work, turning a raised error into a CliFailure naming the list;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/file_system.h"
+#include "platform/host.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -23,6 +24,10 @@ struct CliEnvironment {
   // the next record boundary (nothing is ever left half written); none:
   // the signals act as they always do.
   StopSignals* stop_signals = nullptr;
+  // The environment's settings (DIALGUARD_BANS, DIALGUARD_LOG,
+  // DIALGUARD_NODE) and what the change log records; none: no settings
+  // and no log.
+  Host* host = nullptr;
 };
 
 // Exit statuses, as grep has them.
@@ -30,6 +35,7 @@ namespace cli_status {
 inline constexpr int kYes = 0;      // done; check found, dupes found none
 inline constexpr int kNo = 1;       // check found none, add refused, dupes found some
 inline constexpr int kTrouble = 2;  // any error or a usage mistake
+inline constexpr int kBanned = 3;   // check: the number is banned; add, import: refused as banned
 inline constexpr int kBreak = 130;  // stopped by Ctrl-C; 128 + n for signal n
 }  // namespace cli_status
 

@@ -1,6 +1,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
 #include "cli/csv_reader.h"
@@ -85,8 +87,14 @@ std::unordered_set<std::string> numbers_on_list(CliList& list, const std::vector
 class RowAppender {
  public:
   RowAppender(CliEnvironment& environment, const std::string& source_name, std::unordered_set<std::string> on_list,
-              bool force)
-      : err_(environment.err), source_name_(source_name), on_list_(std::move(on_list)), force_(force) {}
+              bool force, CliBans& bans)
+      : err_(environment.err),
+        source_name_(source_name),
+        on_list_(std::move(on_list)),
+        force_(force),
+        bans_(bans),
+        ban_lines_(force ? std::vector<BanLine>() : bans.lines()),
+        log_(environment) {}
 
   void append(CliList& list, const ImportRow& row) {
     if (skipped(row)) return;
@@ -98,16 +106,24 @@ class RowAppender {
       throw CliFailure("", failure.status());
     }
     ++added_;
+    log_.record("import", row.record);
     if (auto warning = alteration_warning(row.record)) report(row.line, *warning);
   }
 
   std::string tally() const { return std::to_string(added_) + " added, " + std::to_string(skipped_) + " skipped"; }
   bool any_skipped() const { return skipped_ != 0; }
+  bool any_banned() const { return banned_ != 0; }
 
  private:
   bool skipped(const ImportRow& row) {
     if (force_) return false;
     const std::string& number = row.record.number;
+    if (const BanLine* ban = banning_line(ban_lines_, number)) {
+      report(row.line, bans_.banned_message(number, *ban) + "; skipped");
+      ++skipped_;
+      ++banned_;
+      return true;
+    }
     const char* why = on_list_.count(number) != 0      ? " is already on the list; skipped"
                       : !earlier_.insert(number).second ? " is earlier in this import; skipped"
                                                         : nullptr;
@@ -126,8 +142,12 @@ class RowAppender {
   std::unordered_set<std::string> on_list_;
   std::unordered_set<std::string> earlier_;
   bool force_;
+  CliBans& bans_;
+  std::vector<BanLine> ban_lines_;  // read once, before the first row
+  CliChangeLog log_;
   long added_ = 0;
   long skipped_ = 0;
+  long banned_ = 0;
 };
 
 }  // namespace
@@ -145,9 +165,11 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     list.make_end_whole();       // else the scan would stop at a part of a record
     on_list = numbers_on_list(list, rows);
   }
-  RowAppender appender(environment, source.name, std::move(on_list), force);
+  CliBans bans(environment, invocation, list.path());
+  RowAppender appender(environment, source.name, std::move(on_list), force, bans);
   for (const ImportRow& row : rows) appender.append(list, row);
   environment.err << "dialguard: import: " << appender.tally() << '\n';
+  if (appender.any_banned()) return cli_status::kBanned;
   return appender.any_skipped() ? cli_status::kNo : cli_status::kYes;
 }
 

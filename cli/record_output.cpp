@@ -88,6 +88,16 @@ void append_tsv_line(std::string& text, std::string_view number, std::string_vie
   append_record(text, kTsv, number, real_name, handle);
 }
 
+void append_tsv_fields(std::string& text, std::initializer_list<std::string_view> fields) {
+  bool first = true;
+  for (std::string_view field : fields) {
+    if (!first) text += '\t';
+    first = false;
+    append_tsv_field(text, field);
+  }
+  text += '\n';
+}
+
 void append_csv_row(std::string& text, std::string_view number, std::string_view real_name,
                     std::string_view handle) {
   append_record(text, kCsv, number, real_name, handle);

@@ -2,6 +2,7 @@
 // Records as lines of text on standard output: tab-separated lines (check,
 // dupes, export --format tsv) and CSV rows (export). Output is gathered and
 // written in large blocks, always whole lines.
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ void append_tsv_line(std::string& text, std::string_view number, std::string_vie
 inline void append_tsv_line(std::string& text, const PhoneRecord& record) {
   append_tsv_line(text, record.number, record.real_name, record.handle);
 }
+// Any number of fields on one such line (the lines of the ban file).
+void append_tsv_fields(std::string& text, std::initializer_list<std::string_view> fields);
 
 // One CSV row ended by CR LF: a field is quoted, its double quotes
 // doubled, when it holds a comma, a double quote, a CR or an LF, or begins

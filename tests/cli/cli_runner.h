@@ -19,10 +19,10 @@ struct CliRun {
 
 inline CliRun run_cli(FileSystem& files, std::vector<std::string> args,
                       std::chrono::milliseconds lock_wait_limit = std::chrono::milliseconds(100),
-                      StopSignals* stop_signals = nullptr) {
+                      StopSignals* stop_signals = nullptr, Host* host = nullptr) {
   std::ostringstream out;
   std::ostringstream err;
-  CliEnvironment environment{files, out, err, lock_wait_limit, stop_signals};
+  CliEnvironment environment{files, out, err, lock_wait_limit, stop_signals, host};
   args.insert(args.begin(), "dialguard");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
