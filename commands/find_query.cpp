@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "store/number_digits.h"
 
 namespace dg {
 
 namespace {
-
-// ASCII only: bytes above 0x7F from a list edited elsewhere stay as they are.
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 constexpr std::size_t kUsualNumberLength = 16;
 
@@ -17,14 +15,14 @@ constexpr std::size_t kUsualNumberLength = 16;
 
 bool contains_ignoring_case(std::string_view haystack, std::string_view needle_folded) {
   const auto hit = std::search(haystack.begin(), haystack.end(), needle_folded.begin(), needle_folded.end(),
-                               [](char from_haystack, char from_needle) { return fold(from_haystack) == from_needle; });
+                               [](char from_haystack, char from_needle) { return ascii_lower(from_haystack) == from_needle; });
   return hit != haystack.end() || needle_folded.empty();
 }
 
 FindQuery::FindQuery(std::string_view typed) {
   folded_text_.reserve(typed.size());
   for (char c : typed) {
-    folded_text_.push_back(fold(c));
+    folded_text_.push_back(ascii_lower(c));
     if (is_number_digit(c)) digits_.push_back(c);
   }
   number_digits_.reserve(kUsualNumberLength);

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ascii_case.h"
 #include "platform/raised_error.h"
 
 namespace dg::testing {
 
 struct MemoryFileSystem::Node {
+  std::uint64_t inode = 0;
   std::string path;
   std::string bytes;
   std::string synced;
@@ -21,12 +23,6 @@ enum OpenHow { kForReading, kForAppending, kForWriting };
 std::string normal_path(std::string path) {
   while (path.rfind("./", 0) == 0) path.erase(0, 2);
   return path;
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 [[noreturn]] void misuse(const std::string& what) { throw std::logic_error("memory file system: " + what); }
@@ -113,6 +109,11 @@ class MemoryFile final : public File {
     open_ = false;
   }
 
+  std::optional<FileIdentity> identity() override {
+    check_open("identity");
+    return FileIdentity{1, node_->inode};
+  }
+
  private:
   void check_open(const char* what) const {
     if (!open_) misuse(std::string(what) + " after close");
@@ -148,10 +149,16 @@ class MemoryFile final : public File {
 MemoryFileSystem::MemoryFileSystem() = default;
 MemoryFileSystem::~MemoryFileSystem() = default;
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::new_node(const std::string& path) {
+  auto node = std::make_shared<Node>();
+  node->inode = next_inode_++;
+  node->path = normal_path(path);
+  return node;
+}
+
 void MemoryFileSystem::set_file(const std::string& path, std::string bytes) {
   auto& node = files_[normal_path(path)];
-  if (!node) node = std::make_shared<Node>();
-  node->path = normal_path(path);
+  if (!node) node = new_node(path);
   node->bytes = std::move(bytes);
 }
 
@@ -182,7 +189,12 @@ bool MemoryFileSystem::locked(const std::string& path) const {
 
 void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number,
                                  std::size_t bytes_through) {
-  faults_.push_back(Fault{operation, calls(operation) + nth, error_number, bytes_through});
+  fail_call(operation, nth, RaisedError(error_number), bytes_through);
+}
+
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, const RaisedError& error,
+                                 std::size_t bytes_through) {
+  faults_.push_back(Fault{operation, calls(operation) + nth, error, bytes_through});
 }
 
 int MemoryFileSystem::calls(FileOperation operation) const {
@@ -200,10 +212,10 @@ void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* by
     return f.operation == operation && f.at_call == call;
   });
   if (fault == faults_.end()) return;
-  const int number = fault->error_number;
+  const RaisedError error = fault->error;
   if (bytes_through != nullptr) *bytes_through = fault->bytes_through;
   faults_.erase(fault);
-  throw RaisedError(number);
+  throw error;
 }
 
 void MemoryFileSystem::report_unlock(const Node& node) const {
@@ -221,7 +233,7 @@ std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& di
     const std::string& path = entry.first;
     if (path.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string base = path.substr(prefix.size());
-    if (base.find('/') != std::string::npos || !same_ignoring_case(base, name)) continue;
+    if (base.find('/') != std::string::npos || !same_ignoring_ascii_case(base, name)) continue;
     if (base == name) return base;
     if (!match) match = base;
   }
@@ -239,8 +251,7 @@ std::unique_ptr<File> MemoryFileSystem::open_file(const std::string& path, int h
       files_.erase(normal_path(path));
       throw RaisedError(error_number::kFileNotFound);
     }
-    node = std::make_shared<Node>();
-    node->path = normal_path(path);
+    node = new_node(path);
   }
   if (how == kForWriting) node->bytes.clear();
   return std::make_unique<MemoryFile>(*this, node, static_cast<OpenHow>(how));
@@ -262,6 +273,29 @@ void MemoryFileSystem::remove(const std::string& path) {
   ++requests_;
   raise_if_failing(FileOperation::kRemove);
   if (files_.erase(normal_path(path)) == 0) throw RaisedError(error_number::kFileNotFound);
+}
+
+std::optional<FileIdentity> MemoryFileSystem::identity_of(const std::string& path) {
+  ++requests_;
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) return std::nullopt;
+  return FileIdentity{1, found->second->inode};
+}
+
+void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  ++requests_;
+  raise_if_failing(FileOperation::kRename);
+  const auto found = files_.find(normal_path(from));
+  if (found == files_.end()) throw RaisedError(error_number::kFileNotFound);
+  std::shared_ptr<Node> node = found->second;
+  files_.erase(found);
+  node->path = normal_path(to);
+  files_[node->path] = std::move(node);
+}
+
+void MemoryFileSystem::sync_directory(const std::string&) {
+  ++requests_;
+  raise_if_failing(FileOperation::kSyncDirectory);
 }
 
 void MemoryFileSystem::set_standard_input(std::string bytes) {

@@ -29,6 +29,8 @@ enum class FileOperation {
   kClose,
   kRemove,
   kLock,  // lock and try_lock
+  kRename,
+  kSyncDirectory,
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -52,6 +54,9 @@ class MemoryFileSystem final : public FileSystem {
   // The nth call of operation from now on (1 is the next one) raises
   // error_number; a failing write first stores bytes_through bytes.
   void fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through = 0);
+  // The same with the whole error, its errno and path as the real disk
+  // gives them.
+  void fail_call(FileOperation operation, int nth, const RaisedError& error, std::size_t bytes_through = 0);
   // Every read hands out at most bytes_per_call bytes (0: no cap).
   void cap_reads(std::size_t bytes_per_call) { read_cap_ = bytes_per_call; }
   // Calls of operation so far, failed ones included.
@@ -70,6 +75,11 @@ class MemoryFileSystem final : public FileSystem {
   // Standard input holds what set_standard_input gave (53 before that).
   std::unique_ptr<File> open_standard_input() override;
   void set_standard_input(std::string bytes);
+  // Each file is its own node; a rename moves it to the new name, and a file
+  // still open after its name went on is the old node, as on a real disk.
+  std::optional<FileIdentity> identity_of(const std::string& path) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void sync_directory(const std::string& directory) override;
 
   // Used by the files this file system hands out.
   void raise_if_failing(FileOperation operation, std::size_t* bytes_through = nullptr);
@@ -80,10 +90,11 @@ class MemoryFileSystem final : public FileSystem {
   struct Fault {
     FileOperation operation;
     int at_call;
-    int error_number;
+    RaisedError error;
     std::size_t bytes_through;
   };
   std::unique_ptr<File> open_file(const std::string& path, int how);
+  std::shared_ptr<Node> new_node(const std::string& path);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::shared_ptr<Node> standard_input_;
@@ -91,6 +102,7 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
   int requests_ = 0;
+  std::uint64_t next_inode_ = 1;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
 };
 
