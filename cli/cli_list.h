@@ -43,6 +43,8 @@ class CliList {
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
   void hold_exclusive_lock();
+  // Lets the held lock go; nothing happens when none is held.
+  void release_exclusive_lock();
 
   // The list's path as it exists now, and its name for messages.
   std::string path() const { return list_.path(); }
@@ -58,6 +60,19 @@ class CliList {
 
   void tell(const PhoneList::AppendReport& report);
 
+  // A wait for another process's lock ends at a stop request, as the run
+  // does.
+  class StopsWhileWaiting final : public LockWaitWatcher {
+   public:
+    explicit StopsWhileWaiting(StopSignals* stop_signals) : stop_signals_(stop_signals) {}
+    void still_waiting(std::chrono::milliseconds) override;
+    void wait_over() noexcept override {}
+
+   private:
+    StopSignals* stop_signals_;
+  };
+
+  StopsWhileWaiting lock_wait_watcher_;  // before list_, which uses it
   PhoneList list_;
   std::string name_;
   std::ostream& err_;

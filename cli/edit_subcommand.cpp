@@ -4,6 +4,7 @@
 #include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
 #include "cli/cli_rewrite.h"
 #include "cli/entry_rules.h"
 #include "cli/record_output.h"
@@ -32,16 +33,21 @@ std::optional<std::string> value_given(const Invocation& invocation, const std::
   return invocation.value_of(option);
 }
 
-// The texts given, held to add's rules; the fields not given keep what the
-// list holds, whatever it is.
-NewTexts new_texts(const Invocation& invocation) {
+// The texts given, held to add's rules and in the list's bytes; the fields
+// not given keep what the list holds, whatever it is.
+NewTexts new_texts(const Invocation& invocation, const CliText& text) {
   NewTexts texts{value_given(invocation, "--number"), value_given(invocation, "--real-name"),
                  value_given(invocation, "--handle")};
   if (!texts.number && !texts.real_name && !texts.handle) {
     throw usage_failure("edit needs --number, --real-name or --handle");
   }
-  const PhoneRecord probe = texts.applied_to({"0000000000", "", ""});
-  if (auto refusal = record_refusal(probe)) throw trouble("edit: " + *refusal);
+  PhoneRecord stored;
+  if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding, stored)) {
+    throw trouble("edit: " + *refusal);
+  }
+  if (texts.number) texts.number = stored.number;
+  if (texts.real_name) texts.real_name = stored.real_name;
+  if (texts.handle) texts.handle = stored.handle;
   return texts;
 }
 
@@ -58,8 +64,10 @@ void refuse_banned_number(CliEnvironment& environment, const Invocation& invocat
 }  // namespace
 
 int run_edit(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string& number = invocation.operands[0];
-  const NewTexts texts = new_texts(invocation);
+  const CliText text = cli_text(invocation, environment);
+  std::string number;  // in the list's bytes
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, number)) throw trouble("edit: the number " + *why);
+  const NewTexts texts = new_texts(invocation, text);
   CliList list(environment, invocation.list_path);
   refuse_banned_number(environment, invocation, list, texts);
   const auto decide = [&](const PhoneRecord& record) {
@@ -73,12 +81,11 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
     }
   };
   const std::vector<RecordChange> changed = rewrite_cli_list(environment, list, decide, approve, true);
-  LineWriter output(environment.out);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
   for (const RecordChange& change : changed) {
     const PhoneRecord& after = change.fate.replacement;
-    append_tsv_line(output.pending(), after);
-    output.line_done();
+    output.write(after);
     log.record("edit", {after.number, after.real_name, after.handle, change.before.number,
                         change.before.real_name, change.before.handle});
   }

@@ -2,6 +2,7 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
 #include "cli/cli_rewrite.h"
+#include "cli/cli_text.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 #include "store/number_digits.h"
@@ -9,10 +10,12 @@
 namespace dg {
 
 int run_remove(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string& typed = invocation.operands[0];
+  const CliText text = cli_text(invocation, environment);
+  std::string typed;  // in the list's bytes, as check has it
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("remove: the number " + *why);
   const bool on_digits = invocation.has("--digits");
   const std::string digits = on_digits ? number_digits(typed) : std::string();
-  if (on_digits && digits.empty()) throw trouble("remove --digits: '" + typed + "' holds no digits");
+  if (on_digits && digits.empty()) throw trouble("remove --digits: the number holds no digits");
   const bool dry_run = invocation.has("--dry-run");
   CliList list(environment, invocation.list_path);
   const auto decide = [&](const PhoneRecord& record) {
@@ -21,11 +24,10 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   };
   const std::vector<RecordChange> removed =
       rewrite_cli_list(environment, list, decide, [](const std::vector<RecordChange>&) {}, !dry_run);
-  LineWriter output(environment.out);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
   for (const RecordChange& change : removed) {
-    append_tsv_line(output.pending(), change.before);
-    output.line_done();
+    output.write(change.before);
     if (!dry_run) log.record("remove", change.before);
   }
   output.flush();

@@ -1,6 +1,7 @@
 #include "cli/cli_bans.h"
 #include "cli/cli_change_log.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 
@@ -8,15 +9,18 @@ namespace dg {
 
 int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   const std::string& pattern = invocation.operands[0];
+  const CliText text = cli_text(invocation, environment);
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
   const std::vector<BanLine> removed = bans.remove_lines(pattern);
-  LineWriter output(environment.out);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
+  static constexpr std::string_view kKeys[] = {"pattern", "reason"};
   for (const BanLine& line : removed) {
-    append_tsv_fields(output.pending(), {ban_key(line), line.reason});
-    output.line_done();
-    log.record("unban", {ban_key(line), line.reason});
+    const std::string key = ban_key(line);
+    const std::string_view values[] = {key, line.reason};
+    output.write_fields(kKeys, values);
+    log.record("unban", {key, line.reason});
   }
   output.flush();
   if (removed.empty()) {

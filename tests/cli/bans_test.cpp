@@ -24,7 +24,7 @@ class BansTest : public ::testing::Test {
     disk.set_file("dgbans.dat", "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n");
   }
   testing::CliRun run(std::vector<std::string> args) {
-    return run_cli(disk, std::move(args), std::chrono::milliseconds(100), nullptr, &host);
+    return run_cli(disk, std::move(args), [this](CliEnvironment& environment) { environment.host = &host; });
   }
 
   MemoryFileSystem disk;

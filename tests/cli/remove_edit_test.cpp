@@ -26,7 +26,7 @@ class RemoveEditTest : public ::testing::Test {
     host.variables["DIALGUARD_LOG"] = "changes.log";
   }
   testing::CliRun run(std::vector<std::string> args) {
-    return run_cli(disk, std::move(args), std::chrono::milliseconds(100), nullptr, &host);
+    return run_cli(disk, std::move(args), [this](CliEnvironment& environment) { environment.host = &host; });
   }
   std::string log() const { return disk.exists("changes.log") ? disk.file("changes.log") : ""; }
 
@@ -111,7 +111,7 @@ TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
   const Refused cases[] = {
       {{"edit", "5550109876"}, 2, "dialguard: edit needs --number, --real-name or --handle\nTry 'dialguard --help'.\n"},
       {{"edit", "555-010-9876", "--number", "555"}, 2, "dialguard: edit: the number must be 10 characters, not 3\n"},
-      {{"edit", "555-010-9876", "--handle", "a\nb"}, 2, "dialguard: edit: the handle holds a line end\n"},
+      {{"edit", "555-010-9876", "--handle", "a\nb"}, 2, "dialguard: edit: the handle holds a control character (U+000A)\n"},
       {{"edit", "0000000000", "--handle", "x"}, 1, ""},
   };
   for (const Refused& c : cases) {
