@@ -74,7 +74,10 @@ void CliList::scan_records(const std::string_view* number, const std::function<b
     stop_if_requested(stop_signals_);
     ++record_number;
     run([&] { more = !list_.list_at_end(); }, record_number);
-    if (!more) break;
+    if (!more) {
+      tell_data_after_end_mark();
+      break;
+    }
     bool wanted = true;
     run([&] {
       if (number) {
@@ -110,6 +113,16 @@ void CliList::make_end_whole() {
   PhoneList::AppendReport report;
   run([&] { report = list_.make_end_whole(steps); });
   tell(report);
+}
+
+// Once a run: what follows the mark is never read, so the records shown
+// (or counted) are not the whole file.
+void CliList::tell_data_after_end_mark() {
+  const std::optional<std::uint64_t> mark = list_.data_after_end_mark();
+  if (!mark || told_end_mark_) return;
+  told_end_mark_ = true;
+  err_ << "dialguard: " << name_ << ": the list has data after an end mark (a Ctrl-Z at offset " << *mark
+       << "); nothing after it is read\n";
 }
 
 void CliList::tell(const PhoneList::AppendReport& report) {
