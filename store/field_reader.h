@@ -1,6 +1,6 @@
 #pragma once
 // Cuts the fields of the phone list out of a file opened for reading,
-// through a 64 KiB buffer refilled from the file (memory does not grow with
+// through a 1 MiB buffer refilled from the file (memory does not grow with
 // the list). Each refill is made under a shared lock, so it never sees a
 // record that another process is still writing. The first Ctrl-Z byte ends
 // the data; nothing after it is read.
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "store/record_filter.h"
 
 namespace dg {
 
@@ -24,10 +25,14 @@ inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 1024 * 1024;
   struct Span {
     const char* begin;
     const char* end;
+    std::string_view text() const { return {begin, static_cast<std::size_t>(end - begin)}; }
+  };
+  struct RecordSpans {
+    Span fields[3];
   };
 
   FieldReader();
@@ -53,6 +58,23 @@ class FieldReader {
   BufferedMatch match_record_within_buffer(std::string_view wanted_first, std::string& first,
                                            std::string& second, std::string& third);
 
+  // The bulk scan, called between records only. Passes over the records
+  // lying wholly in the buffer that filter refuses, without copying them,
+  // and stops at the first it accepts (found, its fields in record) or
+  // where the next record does not lie wholly in the buffer. Reads nothing
+  // from the file, so it never fails.
+  struct BufferedScan {
+    std::size_t passed_over;
+    bool found;
+  };
+  BufferedScan scan_buffered(const RecordFilter& filter, RecordSpans& record);
+  // Between records only: the records lying wholly in the buffer, at most
+  // capacity of them, as spans into the buffer (good until the next read),
+  // moving past them. Never fails.
+  std::size_t take_buffered_records(RecordSpans* records, std::size_t capacity);
+  // Replaces text's content with span's, reusing its capacity.
+  static void copy_field(std::string& text, Span span);
+
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
   // What is still to be skipped of a line end already begun.
@@ -60,6 +82,7 @@ class FieldReader {
 
   bool has_data() { return next_ != end_ || refill(); }
   bool take_record_within_buffer(Span (&spans)[3]);
+  bool finish_line_end_within_buffer();
   bool at_end_after_line_end();
   bool refill();
   static const char* skip_line_end(const char* next, const char* end, LineEnd& state);
