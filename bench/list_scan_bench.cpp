@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "platform/linux/posix_file_system.h"
 #include "store/phone_list.h"
 

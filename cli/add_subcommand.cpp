@@ -28,6 +28,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     // One exclusive lock over the duplicate scan and the append: two nodes
     // adding the same number at once cannot both find it missing.
     list.hold_exclusive_lock();
+    list.make_end_whole();  // else the scan would stop at a part of a record
     if (auto existing = first_with_number(list, record.number)) {
       environment.err << "dialguard: " << record.number << " is already on the list (" << existing->real_name
                       << ", " << existing->handle << "); add --force adds it anyway\n";

@@ -1,5 +1,7 @@
 #include "cli/cli_failure.h"
 
+#include <cstring>
+
 #include "cli/command_line.h"
 #include "errors/error_table.h"
 #include "platform/raised_error.h"
@@ -18,16 +20,37 @@ std::string_view condition_words(int number) {
   }
 }
 
+// A path as the user would type it: "DGLIST.DAT", not "./DGLIST.DAT".
+std::string_view shown_path(std::string_view path) {
+  while (path.substr(0, 2) == "./") path.remove_prefix(2);
+  return path;
+}
+
 }  // namespace
 
 std::string describe_error(int number) {
   return std::string(condition_words(number)) + " (error " + std::to_string(number) + ")";
 }
 
+std::string describe_error(const RaisedError& error) {
+  if (error.system_error() == 0) return describe_error(error.number());
+  return std::string(std::strerror(error.system_error())) + " (error " + std::to_string(error.number()) + ")";
+}
+
 CliFailure file_failure(std::string_view file_name, int number, std::string_view detail) {
-  std::string message = "dialguard: " + std::string(file_name) + ": " + describe_error(number);
+  return file_failure(file_name, RaisedError(number), detail);
+}
+
+CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail) {
+  const std::string_view named = error.context().empty() ? file_name : shown_path(error.context());
+  std::string message = "dialguard: " + std::string(named) + ": " + describe_error(error);
   if (!detail.empty()) message += std::string(": ") + std::string(detail);
   return CliFailure(std::move(message), cli_status::kTrouble);
+}
+
+CliFailure error_failure(const RaisedError& error) {
+  if (!error.context().empty()) return file_failure({}, error);
+  return trouble(describe_error(error));
 }
 
 CliFailure trouble(std::string_view message) {

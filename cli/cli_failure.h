@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/raised_error.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -15,7 +16,7 @@ class CliFailure : public std::exception {
       : message_(std::move(message)), status_(status), show_usage_(show_usage) {}
   const std::string& message() const { return message_; }
   int status() const { return status_; }
-  // A usage mistake: the usage follows the message.
+  // A usage mistake: a hint to --help follows the message.
   bool show_usage() const { return show_usage_; }
   const char* what() const noexcept override { return message_.c_str(); }
 
@@ -27,9 +28,20 @@ class CliFailure : public std::exception {
 
 // "File Not Found (error 53)": the condition in words and the number.
 std::string describe_error(int number);
+// "Permission denied (error 75)": the system's reason where the error has
+// one, else the condition in words; then the number.
+std::string describe_error(const RaisedError& error);
 
 // The failure for error number on the named file, with status 2.
 CliFailure file_failure(std::string_view file_name, int number, std::string_view detail = {});
+// The failure for error on the named file, with status 2: "dialguard:
+// /srv/bbs/DGLIST.DAT: Permission denied (error 75)". The file is the one
+// the error names where it names one.
+CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail = {});
+
+// The failure for an error met outside any file the command names: the
+// file the error names, if any, and the error described, with status 2.
+CliFailure error_failure(const RaisedError& error);
 
 // Any other failure: "dialguard: " and the message, with status 2.
 CliFailure trouble(std::string_view message);
@@ -38,7 +50,7 @@ CliFailure trouble(std::string_view message);
 // stop signals report one; nothing happens otherwise.
 void stop_if_requested(StopSignals* stop_signals);
 
-// A usage mistake: the message with status 2, the usage shown after it.
+// A usage mistake: the message with status 2, a hint to --help after it.
 CliFailure usage_failure(std::string_view message);
 
 }  // namespace dg

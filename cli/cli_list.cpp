@@ -30,6 +30,7 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
     : list_(make_list(environment.files, path)),
       name_(shown_name(path, list_)),
+      err_(environment.err),
       lock_wait_limit_(environment.lock_wait_limit),
       stop_signals_(environment.stop_signals) {
   list_.set_lock_wait_limit(lock_wait_limit_);
@@ -39,14 +40,19 @@ template <typename Work>
 void CliList::run(Work&& work, long record_number) {
   try {
     work();
+  } catch (const DataAfterEndMark& error) {
+    list_.close_list();
+    throw file_failure(name_, error.number(),
+                       "a Ctrl-Z end mark at offset " + std::to_string(error.mark_offset()) +
+                           " has data after it, which no reader sees; nothing was added");
   } catch (const RaisedError& error) {
     list_.close_list();
     if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(name_, error.number(),
+      throw file_failure(name_, error,
                          "another process kept the list locked for " + seconds_text(lock_wait_limit_));
     }
-    if (record_number == 0) throw file_failure(name_, error.number());
-    throw file_failure(name_, error.number(), "in record " + std::to_string(record_number));
+    if (record_number == 0) throw file_failure(name_, error);
+    throw file_failure(name_, error, "in record " + std::to_string(record_number));
   }
 }
 
@@ -89,10 +95,35 @@ void CliList::require_existing() {
   });
 }
 
-void CliList::append(const PhoneRecord& record) {
+void CliList::append(const PhoneRecord& record) { append(std::span<const PhoneRecord>(&record, 1)); }
+
+void CliList::append(std::span<const PhoneRecord> records) {
   stop_if_requested(stop_signals_);
   StepsAsOne steps;
-  run([&] { list_.append_record(record, steps); });
+  PhoneList::AppendReport report;
+  run([&] { report = list_.append_records(records, steps); });
+  tell(report);
+}
+
+void CliList::make_end_whole() {
+  StepsAsOne steps;
+  PhoneList::AppendReport report;
+  run([&] { report = list_.make_end_whole(steps); });
+  tell(report);
+}
+
+void CliList::tell(const PhoneList::AppendReport& report) {
+  if (report.moved) {
+    std::string kept_in = list_.fragment_path();
+    if (kept_in.rfind("./", 0) == 0) kept_in.erase(0, 2);
+    err_ << "dialguard: " << name_ << ": the list ended inside a record; its last " << report.moved->length
+         << (report.moved->length == 1 ? " byte" : " bytes") << " (from offset " << report.moved->offset
+         << ") were moved to " << kept_in << '\n';
+  }
+  if (report.close_error) {
+    err_ << "dialguard: " << name_ << ": warning: stored, but closing the list failed: "
+         << describe_error(*report.close_error) << '\n';
+  }
 }
 
 void CliList::hold_exclusive_lock() {

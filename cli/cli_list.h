@@ -4,6 +4,8 @@
 // the environment's lock wait limit, every failure a CliFailure naming it.
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,16 @@ class CliList {
   // Fails unless the list exists (53).
   void require_existing();
   // Appends one record, on disk when this returns (raises as scan()). A
-  // stop requested before it begins stops the run instead.
+  // stop requested before it begins stops the run instead. A part of a
+  // record found at the list's end and moved to DGLIST.BAD, and a close
+  // that failed once the record was stored, are told on standard error;
+  // a Ctrl-Z with data after it fails the append, naming its offset.
   void append(const PhoneRecord& record);
+  // The same for several records in one write: all of them or none.
+  void append(std::span<const PhoneRecord> records);
+  // The check of the list's end that an append makes, before a duplicate
+  // scan reads the list: told and failing as append() is.
+  void make_end_whole();
   // Holds the exclusive lock for the life of this object, so that a
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
@@ -42,8 +52,11 @@ class CliList {
   template <typename Work>
   void run(Work&& work, long record_number = 0);
 
+  void tell(const PhoneList::AppendReport& report);
+
   PhoneList list_;
   std::string name_;
+  std::ostream& err_;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
 };

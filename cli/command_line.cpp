@@ -22,17 +22,12 @@ int run_invocation(const Invocation& invocation, CliEnvironment& environment) {
     environment.out << version_text();
     return cli_status::kYes;
   }
-  const std::string& name = invocation.subcommand;
-  if (name == "check") return run_check(invocation, environment);
-  if (name == "add") return run_add(invocation, environment);
-  if (name == "export") return run_export(invocation, environment);
-  if (name == "import") return run_import(invocation, environment);
-  return run_dupes(invocation, environment);
+  return invocation.subcommand->run(invocation, environment);
 }
 
 int report(const CliFailure& failure, CliEnvironment& environment) {
   if (!failure.message().empty()) environment.err << failure.message() << '\n';
-  if (failure.show_usage()) environment.err << usage_text();
+  if (failure.show_usage()) environment.err << "Try 'dialguard --help'.\n";
   return failure.status();
 }
 
@@ -46,7 +41,7 @@ int run_command_line(int argc, char** argv, CliEnvironment& environment) {
   } catch (const CliFailure& failure) {
     status = report(failure, environment);
   } catch (const RaisedError& error) {
-    status = report(trouble(describe_error(error.number())), environment);
+    status = report(error_failure(error), environment);
   } catch (const std::bad_alloc&) {
     status = report(trouble(describe_error(error_number::kOutOfMemory)), environment);
   } catch (const std::exception&) {

@@ -1,6 +1,5 @@
 #include "cli/entry_rules.h"
 
-#include "console/keyboard.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
 

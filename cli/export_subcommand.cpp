@@ -17,7 +17,7 @@ RowAppender row_appender(const std::string& format) {
 }  // namespace
 
 int run_export(const Invocation& invocation, CliEnvironment& environment) {
-  RowAppender append_row = row_appender(invocation.format);
+  RowAppender append_row = row_appender(invocation.value_of("--format", "csv"));
   CliList list(environment, invocation.list_path);
   LineWriter output(environment.out);
   append_row(output.pending(), kCsvHeader);

@@ -28,7 +28,7 @@ ImportSource open_source(FileSystem& files, const std::string& operand) {
   try {
     source.file = operand == "-" ? files.open_standard_input() : files.open_for_reading(operand);
   } catch (const RaisedError& error) {
-    throw file_failure(source.name, error.number());
+    throw file_failure(source.name, error);
   }
   return source;
 }
@@ -62,7 +62,7 @@ std::vector<ImportRow> read_rows(ImportSource& source) {
     throw trouble(source.name + ": line " + std::to_string(error.line()) + ": " + error.reason() +
                   "; nothing was imported");
   } catch (const RaisedError& error) {
-    throw file_failure(source.name, error.number(), "nothing was imported");
+    throw file_failure(source.name, error, "nothing was imported");
   }
   return rows;
 }
@@ -142,6 +142,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     list.require_existing();
   } else {
     list.hold_exclusive_lock();  // no other process adds between the scan and the appends
+    list.make_end_whole();       // else the scan would stop at a part of a record
     on_list = numbers_on_list(list, rows);
   }
   RowAppender appender(environment, source.name, std::move(on_list), force);

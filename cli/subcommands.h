@@ -1,22 +1,48 @@
 #pragma once
-// The command-line subcommands. Each returns its exit status and raises
-// CliFailure for every failure (status 2, message for standard error).
+// The table of command-line subcommands. Each entry holds the
+// subcommand's name, its options and operands (from which the usage line and
+// --help are made) and its runner. A new subcommand is one entry in
+// cli/subcommand_table.cpp and one file with its runner.
+//
+// A runner returns the exit status and raises CliFailure for every
+// failure (status 2, message for standard error); a RaisedError that
+// escapes it is reported by the command line as well.
+#include <cstddef>
+#include <span>
+#include <string_view>
+
 #include "cli/arguments.h"
 #include "cli/command_line.h"
 
 namespace dg {
 
-// check NUMBER: 0 and the matching records when the list holds the number,
-// 1 when it does not.
-int run_check(const Invocation& invocation, CliEnvironment& environment);
-// add NUMBER REAL_NAME HANDLE: 0 when appended, 1 when refused because the
-// number is on the list already.
-int run_add(const Invocation& invocation, CliEnvironment& environment);
-// export: the whole list on standard output; 0.
-int run_export(const Invocation& invocation, CliEnvironment& environment);
-// import FILE: 0 when every row was appended, 1 when rows were skipped.
-int run_import(const Invocation& invocation, CliEnvironment& environment);
-// dupes: 0 when no number is held twice, 1 (and those records) when some are.
-int run_dupes(const Invocation& invocation, CliEnvironment& environment);
+using SubcommandRunner = int (*)(const Invocation& invocation, CliEnvironment& environment);
+
+struct OptionSpec {
+  std::string_view name;        // "--digits"
+  std::string_view short_name;  // "-q", or empty
+  std::string_view value_name;  // "FORMAT" for an option with a value; empty for a flag
+  std::string_view choices;     // the values it takes, blank-separated; empty: any
+  std::string_view help;        // one line for --help
+};
+
+struct Subcommand {
+  std::string_view name;
+  std::string_view operands;  // as the usage line shows them: "NUMBER REAL_NAME HANDLE"
+  std::size_t min_operands;
+  std::size_t max_operands;
+  std::span<const OptionSpec> options;
+  std::string_view help;  // what it does, for --help; lines after the first are indented
+  SubcommandRunner run;
+};
+
+// Every subcommand, in the order --help lists them.
+std::span<const Subcommand> subcommand_table();
+
+// The entry named name, or nullptr.
+const Subcommand* find_subcommand(std::string_view name);
+
+// The option of subcommand spelt arg (its name or its short name), or nullptr.
+const OptionSpec* find_option(const Subcommand& subcommand, std::string_view arg);
 
 }  // namespace dg

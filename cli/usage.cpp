@@ -1,36 +1,73 @@
 #include "cli/usage.h"
 
+#include <string>
+
+#include "cli/subcommands.h"
+
 #ifndef DIALGUARD_VERSION
 #define DIALGUARD_VERSION "0.0.0"
 #endif
 
 namespace dg {
 
+namespace {
+
+constexpr std::size_t kHelpColumn = 15;  // the words of each --help line start after 15 columns
+
+std::string option_in_usage(const OptionSpec& option) {
+  std::string shown(option.short_name.empty() ? option.name : option.short_name);
+  if (!option.value_name.empty()) {
+    std::string value(option.value_name);
+    if (!option.choices.empty()) {
+      value = option.choices;
+      for (char& c : value) c = c == ' ' ? '|' : c;
+    }
+    shown += " " + value;
+  }
+  return "[" + shown + "]";
+}
+
+std::string usage_line(const Subcommand& subcommand) {
+  std::string line = "       dialguard [--list PATH] " + std::string(subcommand.name);
+  for (const OptionSpec& option : subcommand.options) line += " " + option_in_usage(option);
+  if (!subcommand.operands.empty()) line += " " + std::string(subcommand.operands);
+  return line + "\n";
+}
+
+// "  name         words", continuation lines indented to the words.
+std::string help_entry(std::string_view indent, std::string_view name, std::string_view words) {
+  std::string entry(indent);
+  entry += name;
+  entry += std::string(entry.size() + 1 < kHelpColumn ? kHelpColumn - entry.size() : 1, ' ');
+  for (char c : words) {
+    entry += c;
+    if (c == '\n') entry += std::string(kHelpColumn, ' ');
+  }
+  return entry + "\n";
+}
+
+std::string make_usage_text() {
+  std::string text = "Usage: dialguard                  the full-screen program\n";
+  for (const Subcommand& subcommand : subcommand_table()) text += usage_line(subcommand);
+  text += "       dialguard --help | --version\n\n";
+  text += help_entry("  ", "--list PATH", "the phone list file (default: DGLIST.DAT here, any letter case)");
+  for (const Subcommand& subcommand : subcommand_table()) {
+    text += help_entry("  ", subcommand.name, subcommand.help);
+    for (const OptionSpec& option : subcommand.options) {
+      std::string shown(option.short_name.empty() ? option.name : option.short_name);
+      text += help_entry("    ", shown, option.help);
+    }
+  }
+  text += "\nStatus 2 on any error. A lock held by another process is waited for 5 seconds.\n";
+  text += "See dialguard(1).\n";
+  return text;
+}
+
+}  // namespace
+
 std::string_view usage_text() {
-  return "Usage: dialguard                  the full-screen program\n"
-         "       dialguard [--list PATH] check [--digits] [-q] NUMBER\n"
-         "       dialguard [--list PATH] add [--force] NUMBER REAL_NAME HANDLE\n"
-         "       dialguard [--list PATH] export [--format csv|tsv]\n"
-         "       dialguard [--list PATH] import [--force] FILE|-\n"
-         "       dialguard [--list PATH] dupes\n"
-         "       dialguard --help | --version\n"
-         "\n"
-         "  --list PATH  the phone list file (default: DGLIST.DAT here, any letter case)\n"
-         "  check        print the records holding NUMBER; status 0 found, 1 not found\n"
-         "    --digits   compare digits only (555-010-1234 matches 5550101234)\n"
-         "    -q         print nothing\n"
-         "  add          append a record (NUMBER of 10 characters); status 1 and no\n"
-         "               record when NUMBER is on the list already, unless --force\n"
-         "  export       the whole list on standard output, CSV with a header row\n"
-         "               (or --format tsv)\n"
-         "  import       append the rows of a CSV file as export writes it (- reads\n"
-         "               standard input); numbers on the list or earlier in the file\n"
-         "               are skipped unless --force; the rows are held in memory\n"
-         "  dupes        print every record whose number another record holds too;\n"
-         "               status 0 none, 1 some; holds 8 bytes per record meanwhile\n"
-         "\n"
-         "Status 2 on any error. A lock held by another process is waited for 5 seconds.\n"
-         "See dialguard(1).\n";
+  static const std::string text = make_usage_text();
+  return text;
 }
 
 std::string_view version_text() { return "dialguard " DIALGUARD_VERSION "\n"; }

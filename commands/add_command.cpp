@@ -20,6 +20,7 @@ constexpr std::string_view kAnother = "1100Another";
 constexpr std::string_view kBlinkingQuestionMark = "2700?";
 constexpr int kFirstEntryRow = 7;
 constexpr int kAnotherRow = 15;
+constexpr int kMessageRow = 23;
 
 const PhoneNumberField kAddNumberField{9, "1500Number      : ", 15, 9, 0};
 
@@ -54,6 +55,17 @@ bool operator_wants_another(Console& console) {
   return read_choice(console, "YN") == 'Y';
 }
 
+// A writer killed in the middle of a record left part of it at the end;
+// the append moved it aside first. Told where the trap tells its errors.
+void show_moved_fragment(Console& console, const PhoneList& list, const PhoneList::AppendReport& report) {
+  if (!report.moved) return;
+  std::string kept_in = list.fragment_path();
+  const std::size_t slash = kept_in.rfind('/');
+  if (slash != std::string::npos) kept_in.erase(0, slash + 1);
+  write_centred_at(console, kMessageRow,
+                   "3101Part of a record (" + std::to_string(report.moved->length) + " bytes) moved to " + kept_in);
+}
+
 }  // namespace
 
 void add_command(CommandContext& context) {
@@ -61,8 +73,10 @@ void add_command(CommandContext& context) {
   for (;;) {
     const std::optional<PhoneRecord> entry = read_new_entry(console);
     if (!entry) return;
+    // The scan would stop at a part of a record that a killed writer left.
+    show_moved_fragment(console, context.list, context.list.make_end_whole(context.trap));
     if (find_duplicate(context, entry->number) == DuplicateAnswer::kStore) {
-      context.list.append_record(*entry, context.trap);
+      show_moved_fragment(console, context.list, context.list.append_record(*entry, context.trap));
     }
     if (!operator_wants_another(console)) return;
     clear_rows(console, kFirstEntryRow, kAnotherRow);

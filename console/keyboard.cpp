@@ -1,6 +1,7 @@
 #include "console/keyboard.h"
 
 #include "console/centred_band.h"
+#include "platform/ascii_case.h"
 
 namespace dg {
 
@@ -16,8 +17,6 @@ bool is_printable(Key key) { return !key.two_part && key.code >= 32 && key.code 
 bool is_erase_one(Key key) {
   return key.is_character(key_code::kBackspace) || key == Key::scan(scan_code::kLeft);
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -51,9 +50,9 @@ char read_choice(Console& console, std::string_view letters, const std::function
   for (;;) {
     const Key key = console.wait_key();
     if (!key.two_part) {
-      const char pressed = upper(static_cast<char>(key.code));
+      const char pressed = ascii_upper(static_cast<char>(key.code));
       for (char letter : letters) {
-        if (pressed == upper(letter)) return upper(letter);
+        if (pressed == ascii_upper(letter)) return ascii_upper(letter);
       }
     }
     if (on_dropped) on_dropped();

@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "store/phone_record.h"
 
 namespace dg {
-
-inline constexpr std::size_t kMaxLineLength = 255;
-inline constexpr std::size_t kPhoneNumberLength = 10;
 
 // Reads one line at the cursor, echoed in the current colour: printable
 // characters up to 255, Backspace and Left arrow erase one, Esc erases all,

@@ -7,12 +7,19 @@
 #include "errors/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
+#include "store/record_writer.h"
 
 namespace dg {
 
 namespace {
 constexpr int kMessageRow = 23;
 constexpr std::string_view kRetryPrompt = "1404[R]etry or [A]bort";
+
+// An append refused because a Ctrl-Z hides what follows it: the sysop
+// needs to know where to look.
+std::string end_mark_message(const DataAfterEndMark& error) {
+  return "3101ERROR - Data After End Mark at Offset " + std::to_string(error.mark_offset());
+}
 }  // namespace
 
 void report_unhandled_error(Console& console, int number) {
@@ -33,13 +40,17 @@ void ErrorTrap::run_step(const std::function<void()>& step) {
     try {
       step();
       return;
+    } catch (const DataAfterEndMark& error) {
+      handle(error.number(), end_mark_message(error));
     } catch (const RaisedError& error) {
       handle(error.number());
     }
   }
 }
 
-void ErrorTrap::handle(int number) {
+void ErrorTrap::handle(int number) { handle(number, std::string(error_message(number))); }
+
+void ErrorTrap::handle(int number, const std::string& message) {
   if (!in_force_ || handling_) end_run(number);
   handling_ = true;
   char answer = 0;
@@ -47,7 +58,7 @@ void ErrorTrap::handle(int number) {
     auto show_prompt = [this] {
       write_centred_at(console_, kPromptRow, kRetryPrompt);
     };
-    write_centred_at(console_, kMessageRow, error_message(number));
+    write_centred_at(console_, kMessageRow, message);
     show_prompt();
     answer = read_choice(console_, "RA", show_prompt);
     console_.clear_row(kMessageRow);

@@ -6,9 +6,10 @@
 // or before it is in force, ends the run with the one-line "Error" report.
 #include <exception>
 #include <functional>
+#include <string>
 
 #include "console/console.h"
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 
 namespace dg {
 
@@ -32,6 +33,8 @@ class ErrorTrap final : public StepRunner {
   // Shows error number and asks: returns on Retry, throws CommandAbandoned
   // on Abort. Ends the run when the trap cannot take the error.
   void handle(int number);
+  // The same with a message of its own in place of the table's.
+  void handle(int number, const std::string& message);
 
  private:
   [[noreturn]] void end_run(int number);

@@ -1,15 +1,25 @@
 #pragma once
-// Hands a command line to the system's command interpreter and waits for it
-// to end. Its own success or failure is not examined; only a failure to start
-// the interpreter raises an error.
+// The system's command interpreter: the list's delete, and any other command
+// line handed to it, waited for until it ends. The command's own success or
+// failure is not examined; only a failure to start the interpreter raises an
+// error.
 #include <string>
 
 namespace dg {
+
+// The command line that deletes the phone list, as the program hands it to
+// a DOS interpreter.
+inline constexpr const char* kRemovePhoneListCommand = "if exist dglist.dat del dglist.dat";
 
 class CommandInterpreter {
  public:
   virtual ~CommandInterpreter() = default;
   virtual void run_command(const std::string& command_line) = 0;
+  // Deletes the phone list (DGLIST.DAT in any letter case) from the current
+  // directory; one that is missing or cannot be deleted passes unreported.
+  // An interpreter of DOS command lines runs kRemovePhoneListCommand;
+  // others carry the deletion out themselves.
+  virtual void remove_phone_list() { run_command(kRemovePhoneListCommand); }
 };
 
 }  // namespace dg

@@ -1,18 +1,38 @@
 #pragma once
 // The one exception type of the program: an operation that fails raises the
 // error number (1 to 255) that the error trap shows and offers to retry.
+// Where the system gave a reason, the error keeps it too (the errno) and
+// what it was about (a path, a printer destination), for the messages
+// outside the full screen; the screens show the number alone.
 #include <exception>
+#include <memory>
+#include <string>
 
 namespace dg {
 
 class RaisedError : public std::exception {
  public:
   explicit RaisedError(int number) : number_(number) {}
+  // system_error is the errno (0: none), context the path or destination
+  // ("": none).
+  RaisedError(int number, int system_error, std::string context)
+      : number_(number),
+        system_error_(system_error),
+        context_(context.empty() ? nullptr : std::make_shared<const std::string>(std::move(context))) {}
+
   int number() const { return number_; }
+  int system_error() const { return system_error_; }
+  const std::string& context() const {
+    static const std::string kNone;
+    return context_ ? *context_ : kNone;
+  }
   const char* what() const noexcept override { return "dialguard error"; }
 
  private:
   int number_;
+  int system_error_ = 0;
+  // Shared, so that copying the exception cannot throw.
+  std::shared_ptr<const std::string> context_;
 };
 
 // Error numbers raised by more than one layer.

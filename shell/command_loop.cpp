@@ -9,7 +9,7 @@
 #include "platform/raised_error.h"
 #include "shell/command_table.h"
 #include "shell/screens.h"
-#include "store/init_command.h"
+#include "commands/init_command.h"
 
 namespace dg {
 

@@ -32,7 +32,11 @@ struct PhoneList::State {
   void ensure_closed() const;
   void open_for_reading();
   FieldReader& reader_for_reading();
-  void write_new_record(const PhoneRecord& record, StepRunner& steps, WriteOpening opening);
+  PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
+                                        WriteOpening opening);
+  std::string list_directory() const;
+  std::string fragment_path() const;
+  void keep_fragment(std::string_view bytes);
   void open_for_writing(WriteOpening opening);
   void close();
   void discard() noexcept;
@@ -86,18 +90,55 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   mode = Mode::kWriting;
 }
 
-// The open, the record's steps and the close; a record given up on the
-// way is cut back and the file closed before the exception goes on.
-void PhoneList::State::write_new_record(const PhoneRecord& record, StepRunner& steps,
-                                        WriteOpening opening) {
+// The open, the records' steps and the close; records given up on the way
+// are cut back and the file closed before the exception goes on. A close
+// that fails once the records are on disk is reported, for the caller to
+// tell, not raised (they are stored, and a retry of the whole would store
+// them twice).
+PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records,
+                                                        StepRunner& steps, WriteOpening opening) {
   steps.run_step([&] { open_for_writing(opening); });
+  PhoneList::AppendReport report;
   try {
-    writer.write(*file, record, steps);
-    steps.run_step([&] { close(); });
+    const auto check = opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kMend
+                                                        : RecordWriter::EndCheck::kNone;
+    writer.write(*file, records, steps, check, [this](std::string_view bytes) { keep_fragment(bytes); });
+    report.moved = writer.moved_fragment();
   } catch (...) {
     discard();
     throw;
   }
+  try {
+    steps.run_step([&] { close(); });
+  } catch (const RaisedError& error) {
+    discard();
+    report.close_error = error.number();
+  } catch (...) {
+    discard();
+    throw;
+  }
+  return report;
+}
+
+std::string PhoneList::State::list_directory() const {
+  if (!exact_path) return directory;
+  const std::size_t slash = exact_path->rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : exact_path->substr(0, slash);
+}
+
+std::string PhoneList::State::fragment_path() const {
+  const std::string folder = list_directory();
+  const std::optional<std::string> found = files.find_any_case(folder, kFragmentFileName);
+  return join_path(folder, found.value_or(kFragmentFileName));
+}
+
+// Appended, never overwritten: an earlier rescue stays too.
+void PhoneList::State::keep_fragment(std::string_view bytes) {
+  std::unique_ptr<File> side = files.open_for_appending(fragment_path());
+  side->write(bytes.data(), bytes.size());
+  side->sync();
+  side->close();
 }
 
 void PhoneList::State::close() {
@@ -221,12 +262,32 @@ PhoneRecord PhoneList::read_record(StepRunner& steps) {
   return record;
 }
 
-void PhoneList::append_record(const PhoneRecord& record, StepRunner& steps) {
-  state_->write_new_record(record, steps, WriteOpening::kAppend);
+PhoneList::AppendReport PhoneList::append_record(const PhoneRecord& record, StepRunner& steps) {
+  return append_records(std::span<const PhoneRecord>(&record, 1), steps);
+}
+
+PhoneList::AppendReport PhoneList::append_records(std::span<const PhoneRecord> records, StepRunner& steps) {
+  return state_->write_records(records, steps, WriteOpening::kAppend);
+}
+
+PhoneList::AppendReport PhoneList::make_end_whole(StepRunner& steps) {
+  bool exists = true;
+  steps.run_step([&] {
+    try {
+      state_->files.open_for_reading(state_->list_path())->close();
+    } catch (const RaisedError& error) {
+      if (error.number() != error_number::kFileNotFound) throw;
+      exists = false;
+    }
+  });
+  if (!exists) return {};
+  return append_records({}, steps);
 }
 
 void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
-  state_->write_new_record(record, steps, WriteOpening::kCreate);
+  const PhoneList::AppendReport report =
+      state_->write_records(std::span<const PhoneRecord>(&record, 1), steps, WriteOpening::kCreate);
+  if (report.close_error) throw RaisedError(*report.close_error);
 }
 
 void PhoneList::close_list() { state_->close(); }
@@ -240,5 +301,7 @@ void PhoneList::release_exclusive_lock() { state_->release_exclusive_lock(); }
 bool PhoneList::is_open() const { return state_->file != nullptr; }
 
 std::string PhoneList::path() const { return state_->list_path(); }
+
+std::string PhoneList::fragment_path() const { return state_->fragment_path(); }
 
 }  // namespace dg

@@ -9,19 +9,22 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "platform/file_system.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
+#include "store/record_writer.h"
 
 namespace dg {
 
 inline constexpr const char* kPhoneListName = "DGLIST.DAT";
+inline constexpr const char* kFragmentFileName = "DGLIST.BAD";
 
 class PhoneList {
  public:
@@ -65,13 +68,32 @@ class PhoneList {
   // scan_buffered.
   std::span<const RecordView> buffered_records();
 
-  // Opens for appending (creating an empty list if none), writes the record
-  // and closes: the open, each line, the sync and the close are steps of
-  // steps. The record is on disk before this returns. A failed line is cut
-  // back before its error goes on, and a record that is given up (any
-  // exception but a retried error leaves here) is cut back entirely, so the
+  // Opens for appending (creating an empty list if none), writes the
+  // record and closes: the open, the write (with the check of the list's
+  // end before it, under the exclusive lock), the sync and the close are
+  // steps of steps. The record is on disk before this returns. A failed
+  // write is cut back before its error goes on, and a record that is given
+  // up (any exception but a retried error leaves here) is cut back, so the
   // file never holds part of a record; records written before stay.
-  void append_record(const PhoneRecord& record, StepRunner& steps);
+  //
+  // Where the list ends inside a record (a writer was killed in the
+  // middle), that part is appended to DGLIST.BAD beside the list and cut
+  // off first; where a Ctrl-Z has data after it, nothing is written and
+  // DataAfterEndMark (54) is raised. A close that fails after the sync is
+  // reported, not raised, when it reaches here (the record is stored).
+  struct AppendReport {
+    std::optional<MovedFragment> moved;  // the part moved to fragment_path()
+    std::optional<int> close_error;      // stored, but the close failed
+  };
+  AppendReport append_record(const PhoneRecord& record, StepRunner& steps);
+  // The same for several records in one write: all of them or none.
+  AppendReport append_records(std::span<const PhoneRecord> records, StepRunner& steps);
+  // The check of the list's end that an append makes, alone, for a
+  // command to make before it reads the list (a duplicate scan would stop
+  // at the part of a record): moves such a part aside and raises
+  // DataAfterEndMark as append_record does. A missing list is left
+  // missing.
+  AppendReport make_end_whole(StepRunner& steps);
   // Creates the list afresh holding the one record; steps as append_record.
   void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that
@@ -96,6 +118,9 @@ class PhoneList {
   // The path of the list as it exists now (any letter case), or the path a
   // new list gets.
   std::string path() const;
+  // Where a part of a record cut off the list's end is kept: DGLIST.BAD
+  // beside the list, in any letter case.
+  std::string fragment_path() const;
 
  private:
   // The three fields, each a step of steps.

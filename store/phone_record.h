@@ -1,7 +1,13 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace dg {
+
+// The lengths an entry may have: a line of the list holds at most 255
+// characters, and a number is exactly 10.
+inline constexpr std::size_t kMaxLineLength = 255;
+inline constexpr std::size_t kPhoneNumberLength = 10;
 
 // One entry of the phone list, in its stored order.
 struct PhoneRecord {

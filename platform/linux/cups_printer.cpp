@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/linux/cups_queue_state.h"
+#include "platform/linux/errno_mapping.h"
 #include "platform/linux/fd_output.h"
 #include "platform/raised_error.h"
 
@@ -16,6 +17,7 @@ namespace dg {
 namespace {
 
 constexpr const char* kJobTitle = "DIALGUARD listing";
+constexpr const char* kDefaultQueueName = "the default print queue";
 
 std::string_view option_of(const cups_dest_t& dest, const char* name) {
   const char* value = cupsGetOption(name, dest.num_options, dest.options);
@@ -49,6 +51,10 @@ int CupsPrinter::failure_number() const {
   return timed_out_ ? error_number::kDeviceTimeout : error_number::kDeviceIO;
 }
 
+std::string CupsPrinter::destination() const {
+  return queue_.empty() ? std::string(kDefaultQueueName) : "print queue " + queue_;
+}
+
 void CupsPrinter::disconnect() {
   if (http_) httpClose(http_);
   http_ = nullptr;
@@ -59,8 +65,9 @@ void CupsPrinter::disconnect() {
 void CupsPrinter::give_up_job(int error_number) {
   if (http_ && job_id_ > 0 && !timed_out_) cupsCancelJob2(http_, queue_.c_str(), job_id_, 0);
   held_.clear();
+  std::string destination = this->destination();
   disconnect();
-  throw RaisedError(error_number);
+  throw RaisedError(error_number, 0, std::move(destination));
 }
 
 void CupsPrinter::connect() {
@@ -70,7 +77,7 @@ void CupsPrinter::connect() {
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                        static_cast<int>(timeout_.count()), nullptr);
   if (!http_) {
-    throw RaisedError(errno == ETIMEDOUT ? error_number::kDeviceTimeout : error_number::kDeviceIO);
+    throw printer_error(errno, destination());
   }
   httpSetTimeout(http_, static_cast<double>(timeout_.count()) / 1000.0, on_timeout, this);
 }
@@ -113,8 +120,9 @@ void CupsPrinter::end_job() {
   write_held();
   const ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
   const int error = status >= IPP_STATUS_ERROR_BAD_REQUEST ? failure_number() : 0;
+  std::string destination = this->destination();
   disconnect();
-  if (error) throw RaisedError(error);
+  if (error) throw RaisedError(error, 0, std::move(destination));
 }
 
 }  // namespace dg

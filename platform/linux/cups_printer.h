@@ -38,6 +38,8 @@ class CupsPrinter final : public Printer {
   void write_held();
   [[noreturn]] void give_up_job(int error_number);
   int failure_number() const;
+  // The queue the job went to, for messages.
+  std::string destination() const;
   void disconnect();
   static int on_timeout(_http_s* http, void* printer);
 

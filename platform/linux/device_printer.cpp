@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/linux/errno_mapping.h"
 #include "platform/linux/fd_output.h"
 #include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
@@ -19,14 +20,6 @@ namespace dg {
 namespace {
 // How often a busy printer is asked again.
 constexpr std::chrono::milliseconds kBusyPoll{20};
-
-int error_for_write_failure(int errno_value) {
-  switch (errno_value) {
-    case ENOSPC: return error_number::kOutOfPaper;  // the printer drivers' "no paper"
-    case ETIMEDOUT: return error_number::kDeviceTimeout;
-    default: return error_number::kDeviceIO;
-  }
-}
 }  // namespace
 
 DevicePrinter::DevicePrinter(std::string path, std::chrono::milliseconds busy_timeout)
@@ -39,7 +32,7 @@ void DevicePrinter::open_device() {
   // line or out of paper, and a busy printer must not hang the program;
   // the status is examined for every character instead.
   const int fd = retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
-  if (fd < 0) throw RaisedError(error_number::kDeviceIO);
+  if (fd < 0) throw printer_error(errno, path_);
   fd_ = fd;
   struct stat info {};
   if (::fstat(fd_, &info) == 0) port_ = printer_port_of_device(major(info.st_rdev));
@@ -52,7 +45,7 @@ void DevicePrinter::wait_until_ready(std::chrono::steady_clock::time_point deadl
     const LpReadiness readiness = lp_readiness(status, port_);
     if (readiness == LpReadiness::kReady) return;
     if (readiness != LpReadiness::kBusy || std::chrono::steady_clock::now() >= deadline) {
-      throw RaisedError(printer_error_number(readiness));
+      throw RaisedError(printer_error_number(readiness), 0, path_);
     }
     std::this_thread::sleep_for(kBusyPoll);
   }
@@ -65,7 +58,7 @@ void DevicePrinter::send(std::uint8_t character) {
   const char byte = static_cast<char>(character);
   std::size_t written = 0;
   const int failure = write_all(fd_, &byte, 1, written, deadline);
-  if (failure != 0) throw RaisedError(error_for_write_failure(failure));
+  if (failure != 0) throw printer_error(failure, path_);
 }
 
 void DevicePrinter::end_job() {

@@ -29,4 +29,20 @@ int error_number_for_errno(int errno_value, bool parent_missing) {
   }
 }
 
+int printer_error_number_for_errno(int errno_value) {
+  switch (errno_value) {
+    case ENOSPC: return error_number::kOutOfPaper;
+    case ETIMEDOUT: return error_number::kDeviceTimeout;
+    default: return error_number::kDeviceIO;
+  }
+}
+
+RaisedError file_error(int errno_value, std::string path, bool parent_missing) {
+  return RaisedError(error_number_for_errno(errno_value, parent_missing), errno_value, std::move(path));
+}
+
+RaisedError printer_error(int errno_value, std::string destination) {
+  return RaisedError(printer_error_number_for_errno(errno_value), errno_value, std::move(destination));
+}
+
 }  // namespace dg

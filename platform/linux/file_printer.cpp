@@ -24,7 +24,7 @@ void FilePrinter::open_file() {
   const int fd =
       retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644); });
   // The file is created when missing, so a missing entry is its folder.
-  if (fd < 0) throw RaisedError(error_number_for_errno(errno, errno == ENOENT));
+  if (fd < 0) throw file_error(errno, path_, errno == ENOENT);
   fd_ = fd;
 }
 
@@ -32,7 +32,7 @@ void FilePrinter::write_held() {
   std::size_t written = 0;
   const int failure = write_all_to_pipe(fd_, held_.data(), held_.size(), written, PrinterClock::time_point::max());
   held_.erase(0, written);
-  if (failure != 0) throw RaisedError(error_number_for_errno(failure));
+  if (failure != 0) throw file_error(failure, path_);
 }
 
 void FilePrinter::send(std::uint8_t character) {
@@ -52,7 +52,7 @@ void FilePrinter::end_job() {
   if (!held_.empty()) write_held();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw RaisedError(error_number_for_errno(errno));
+  if (::close(fd) != 0 && errno != EINTR) throw file_error(errno, path_);
 }
 
 }  // namespace dg

@@ -17,6 +17,7 @@
 #include "platform/linux/last_screen.h"
 #include "platform/linux/terminal_colours.h"
 #include "platform/linux/terminal_size.h"
+#include "platform/linux/text_attributes.h"
 
 namespace dg {
 
@@ -268,7 +269,7 @@ void NcursesTerminal::shutdown(const CellGrid& cells, int /*cursor_row*/, int /*
   const int rows = LINES > kScreenRows ? kScreenRows : kScreenRows - 1;
   endwin();
   ended_ = true;
-  const std::string text = last_screen_text(cells, rows, utf8_, palette_ >= 16);
+  const std::string text = last_screen_text(cells, rows, utf8_, text_attributes_of_terminal(palette_));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

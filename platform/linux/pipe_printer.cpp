@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/linux/errno_mapping.h"
 #include "platform/linux/fd_output.h"
 #include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
@@ -86,7 +87,7 @@ void PipePrinter::forget_unfinished_run() {
 
 void PipePrinter::start_command() {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw RaisedError(error_number::kDeviceIO);
+  if (pipe2(ends, O_CLOEXEC) != 0) throw printer_error(errno, destination());
   const char* argv[] = {"/bin/sh", "-c", command_line_.c_str(), nullptr};
   pid_t child = -1;
   int spawn_error = 0;
@@ -98,7 +99,7 @@ void PipePrinter::start_command() {
   ::close(ends[0]);
   if (spawn_error != 0) {
     ::close(ends[1]);
-    throw RaisedError(error_number::kDeviceIO);
+    throw printer_error(spawn_error, destination());
   }
   fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   pipe_fd_ = ends[1];
@@ -111,7 +112,7 @@ void PipePrinter::close_pipe() {
   pipe_fd_ = -1;
 }
 
-void PipePrinter::give_up_run() {
+void PipePrinter::give_up_run(int errno_value) {
   held_.clear();
   close_pipe();
   if (command_ > 0) {
@@ -120,15 +121,15 @@ void PipePrinter::give_up_run() {
     retry_interrupted([&] { return waitpid(command_, &status, 0); });
     command_ = -1;
   }
-  throw RaisedError(error_number::kDeviceIO);
+  throw printer_error(errno_value, destination());
 }
 
 void PipePrinter::write_held() {
   std::size_t written = 0;
   const int failure = write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterClock::now() + timeout_);
   held_.erase(0, written);
-  if (failure == ETIMEDOUT) throw RaisedError(error_number::kDeviceTimeout);
-  if (failure != 0) give_up_run();  // the command has gone: this run is over
+  if (failure == ETIMEDOUT) throw printer_error(failure, destination());
+  if (failure != 0) give_up_run(failure);  // the command has gone: this run is over
 }
 
 void PipePrinter::send(std::uint8_t character) {
@@ -170,7 +171,7 @@ void PipePrinter::end_job() {
     close_pipe();
   }
   if (command_ <= 0) return;
-  if (const int error = wait_for_command()) throw RaisedError(error);
+  if (const int error = wait_for_command()) throw RaisedError(error, 0, destination());
 }
 
 }  // namespace dg

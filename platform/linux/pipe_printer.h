@@ -33,7 +33,10 @@ class PipePrinter final : public Printer {
   // The command's exit, waited for up to the time-out: 0 when it
   // succeeded, else the error number.
   int wait_for_command();
-  [[noreturn]] void give_up_run();
+  // Ends the run after the pipe failed with errno_value, and raises.
+  [[noreturn]] void give_up_run(int errno_value);
+  // The destination as DIALGUARD_PRINTER names it, for messages.
+  std::string destination() const { return "|" + command_line_; }
 
   std::string command_line_;
   std::chrono::milliseconds timeout_;

@@ -17,10 +17,6 @@ auto retry_interrupted(Call call) {
   }
 }
 
-// Whether two file names are the same in any letter case (ASCII, as DOS
-// names are).
-bool same_name_ignoring_case(std::string_view a, std::string_view b);
-
 // The entries of directory whose names equal name in any letter case, in
 // the order the directory lists them; none when it cannot be read.
 std::vector<std::string> names_in_directory_matching(const std::string& directory, std::string_view name);

@@ -27,16 +27,17 @@ bool directory_missing(const std::string& path) {
   return ::stat(directory_of(path).c_str(), &info) != 0;
 }
 
-// Raises the error number for errno_value; path, when given, tells a
-// missing file (53) from a missing directory (76).
+// Raises the error for errno_value on path, telling a missing file (53)
+// from a missing directory (76).
 [[noreturn]] void raise_errno(int errno_value, const std::string& path = {}) {
   const bool parent_missing = errno_value == ENOENT && !path.empty() && directory_missing(path);
-  throw RaisedError(error_number_for_errno(errno_value, parent_missing));
+  throw file_error(errno_value, path, parent_missing);
 }
 
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int descriptor) : descriptor_(descriptor) {}
+  // path names the file in messages ("" for standard input).
+  explicit PosixFile(int descriptor, std::string path = {}) : descriptor_(descriptor), path_(std::move(path)) {}
   ~PosixFile() override {
     if (descriptor_ >= 0) ::close(descriptor_);
   }
@@ -45,7 +46,7 @@ class PosixFile final : public File {
 
   std::size_t read(char* buffer, std::size_t size) override {
     const ssize_t count = retry_interrupted([&] { return ::read(descriptor_, buffer, size); });
-    if (count < 0) raise_errno(errno);
+    if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
   }
 
@@ -53,8 +54,8 @@ class PosixFile final : public File {
   void write(const char* data, std::size_t size) override {
     while (size > 0) {
       const ssize_t count = retry_interrupted([&] { return ::write(descriptor_, data, size); });
-      if (count < 0) raise_errno(errno);
-      if (count == 0) throw RaisedError(error_number::kDiskFull);
+      if (count < 0) fail(errno);
+      if (count == 0) throw RaisedError(error_number::kDiskFull, 0, path_);
       data += count;
       size -= static_cast<std::size_t>(count);
     }
@@ -62,52 +63,52 @@ class PosixFile final : public File {
 
   std::uint64_t size() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) raise_errno(errno);
+    if (::fstat(descriptor_, &info) != 0) fail(errno);
     return static_cast<std::uint64_t>(info.st_size);
   }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
     const auto at = static_cast<off_t>(offset);
     const ssize_t count = retry_interrupted([&] { return ::pread(descriptor_, buffer, size, at); });
-    if (count < 0) raise_errno(errno);
+    if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
   }
 
   void truncate(std::uint64_t length) override {
     const auto offset = static_cast<off_t>(length);
-    if (retry_interrupted([&] { return ::ftruncate(descriptor_, offset); }) != 0) raise_errno(errno);
-    if (::lseek(descriptor_, offset, SEEK_SET) < 0) raise_errno(errno);
+    if (retry_interrupted([&] { return ::ftruncate(descriptor_, offset); }) != 0) fail(errno);
+    if (::lseek(descriptor_, offset, SEEK_SET) < 0) fail(errno);
   }
 
   // A file this open created is on disk only once its directory entry is:
   // the folder is synced too, the first time.
   void sync() override {
-    if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) raise_errno(errno);
+    if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) fail(errno);
     if (directory_to_sync_.empty()) return;
     const int folder = retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (folder < 0) raise_errno(errno);
+    if (folder < 0) fail(errno);
     const int synced = retry_interrupted([&] { return ::fsync(folder); });
     const int sync_error = errno;
     ::close(folder);
-    if (synced != 0) raise_errno(sync_error);
+    if (synced != 0) fail(sync_error);
     directory_to_sync_.clear();
   }
 
   void sync_directory_too(std::string directory) { directory_to_sync_ = std::move(directory); }
 
   void lock(LockMode mode) override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode)); }) != 0) raise_errno(errno);
+    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode)); }) != 0) fail(errno);
   }
 
   bool try_lock(LockMode mode) override {
     const int operation = operation_for(mode) | LOCK_NB;
     if (retry_interrupted([&] { return ::flock(descriptor_, operation); }) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    raise_errno(errno);
+    fail(errno);
   }
 
   void unlock() override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, LOCK_UN); }) != 0) raise_errno(errno);
+    if (retry_interrupted([&] { return ::flock(descriptor_, LOCK_UN); }) != 0) fail(errno);
   }
 
   // The descriptor is gone after close() whatever it reports, so a second
@@ -116,7 +117,7 @@ class PosixFile final : public File {
     if (descriptor_ < 0) return;
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (::close(descriptor) != 0 && errno != EINTR) raise_errno(errno);
+    if (::close(descriptor) != 0 && errno != EINTR) fail(errno);
   }
 
   int descriptor() const { return descriptor_; }
@@ -124,7 +125,11 @@ class PosixFile final : public File {
  private:
   static int operation_for(LockMode mode) { return mode == LockMode::kShared ? LOCK_SH : LOCK_EX; }
 
+  // A failure of a call on the open file: no name lookup is involved.
+  [[noreturn]] void fail(int errno_value) const { throw file_error(errno_value, path_); }
+
   int descriptor_;
+  std::string path_;
   std::string directory_to_sync_;
 };
 
@@ -136,7 +141,7 @@ bool exists(const std::string& path) {
 std::unique_ptr<File> open_file(const std::string& path, int flags) {
   const int descriptor = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
   if (descriptor < 0) raise_errno(errno, path);
-  return std::make_unique<PosixFile>(descriptor);
+  return std::make_unique<PosixFile>(descriptor, path);
 }
 
 }  // namespace
@@ -159,10 +164,10 @@ std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path)
   std::unique_ptr<File> file = open_file(path, O_RDONLY | O_NONBLOCK);
   const int descriptor = static_cast<PosixFile&>(*file).descriptor();
   struct stat info;
-  if (::fstat(descriptor, &info) != 0) raise_errno(errno);
-  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR);
+  if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
+  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR, path);
   const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno);
+  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
   return file;
 }
 
@@ -183,8 +188,8 @@ std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
 
 std::unique_ptr<File> PosixFileSystem::open_standard_input() {
   const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (descriptor < 0) raise_errno(errno == EBADF ? ENOENT : errno);
-  return std::make_unique<PosixFile>(descriptor);
+  if (descriptor < 0) throw file_error(errno == EBADF ? ENOENT : errno, "");
+  return std::make_unique<PosixFile>(descriptor, "");
 }
 
 void PosixFileSystem::remove(const std::string& path) {

@@ -18,7 +18,6 @@ namespace dg {
 
 namespace {
 constexpr const char* kBreakOff = "break off";
-constexpr const char* kDeletePhoneList = "if exist dglist.dat del dglist.dat";
 constexpr std::string_view kPhoneListName = "dglist.dat";
 
 // Every entry of the current directory named dglist.dat in any letter case.
@@ -34,14 +33,10 @@ ShellCommandInterpreter::ShellCommandInterpreter(FileSystem& files, std::functio
 
 void ShellCommandInterpreter::run_command(const std::string& command_line) {
   if (command_line == kBreakOff) return;
-  if (command_line == kDeletePhoneList) {
-    delete_phone_list();
-    return;
-  }
   run_in_shell(command_line);
 }
 
-void ShellCommandInterpreter::delete_phone_list() {
+void ShellCommandInterpreter::remove_phone_list() {
   // Every spelling is the list; one that cannot be removed does not keep
   // the others.
   for (const std::string& name : phone_list_names()) {
@@ -64,7 +59,7 @@ void ShellCommandInterpreter::run_in_shell(const std::string& command_line) {
     retry_interrupted([&] { return waitpid(child, &status, 0); });
   }
   if (reclaim_terminal_) reclaim_terminal_();
-  if (spawn_error != 0) throw RaisedError(error_number_for_errno(spawn_error));
+  if (spawn_error != 0) throw file_error(spawn_error, "/bin/sh");
 }
 
 }  // namespace dg

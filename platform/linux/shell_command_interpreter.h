@@ -1,11 +1,11 @@
 #pragma once
 // The command interpreter on Linux. There is no DOS interpreter here, so the
-// program's own two command lines are carried out directly: "break off" has
-// nothing to do (the break key is handled by the program itself), and
-// "if exist dglist.dat del dglist.dat" removes the phone list from the
-// current directory, whatever the letter case of its name, a failed removal
-// passing unreported. Any other line runs under /bin/sh -c, with the
-// terminal handed over for the while.
+// program's own requests are carried out directly: remove_phone_list()
+// removes the phone list from the current directory, whatever the letter
+// case of its name, a failed removal passing unreported, and the command
+// line "break off" has nothing to do (the break key is handled by the
+// program itself). Any other line runs under /bin/sh -c, with the terminal
+// handed over for the while.
 #include <functional>
 #include <string>
 
@@ -21,9 +21,9 @@ class ShellCommandInterpreter final : public CommandInterpreter {
   ShellCommandInterpreter(FileSystem& files, std::function<void()> release_terminal,
                           std::function<void()> reclaim_terminal);
   void run_command(const std::string& command_line) override;
+  void remove_phone_list() override;
 
  private:
-  void delete_phone_list();
   void run_in_shell(const std::string& command_line);
 
   FileSystem& files_;

@@ -23,16 +23,4 @@ TerminalColour terminal_colour(const Cell& cell, bool sixteen_colours) {
   return colour;
 }
 
-std::string sgr_sequence(const TerminalColour& colour) {
-  std::string sgr = "\x1b[0";
-  if (colour.bold) sgr += ";1";
-  if (colour.blink) sgr += ";5";
-  const int foreground_code =
-      colour.foreground >= kBright ? 90 + colour.foreground - kBright : 30 + colour.foreground;
-  sgr += ';' + std::to_string(foreground_code);
-  sgr += ';' + std::to_string(40 + colour.background);
-  sgr += 'm';
-  return sgr;
-}
-
 }  // namespace dg

@@ -3,7 +3,6 @@
 // first (1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey);
 // ANSI numbers them red first, so each DOS colour maps to the ANSI colour
 // of the same look. DOS 8-15 are the bright versions of 0-7.
-#include <string>
 
 #include "platform/cells.h"
 
@@ -24,10 +23,5 @@ struct TerminalColour {
   friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
 };
 TerminalColour terminal_colour(const Cell& cell, bool sixteen_colours);
-
-// The SGR sequence that sets exactly that colour, starting from a reset:
-// bright foregrounds as 90-97 with sixteen colours, else bold and 30-37;
-// blink as 5.
-std::string sgr_sequence(const TerminalColour& colour);
 
 }  // namespace dg

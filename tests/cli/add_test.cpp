@@ -134,7 +134,7 @@ TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
 }
 
 TEST_F(AddTest, FailedWriteLeavesTheListAsItWas) {
-  disk.fail_call(FileOperation::kWrite, 3, 61, 2);  // in the real name's line
+  disk.fail_call(FileOperation::kWrite, 1, 61, 14);  // in the real name's line
   auto run = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: Disk Full (error 61)\n");

@@ -26,13 +26,15 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatus0) {
     EXPECT_EQ(run.out, usage_text());
     EXPECT_EQ(run.err, "");
   }
-  auto version = run_cli(disk, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("dialguard ", 0), 0u);
-  EXPECT_EQ(version.out.back(), '\n');
+  for (std::string spelling : {"--version", "-V"}) {
+    auto version = run_cli(disk, {spelling});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("dialguard ", 0), 0u);
+    EXPECT_EQ(version.out.back(), '\n');
+  }
 }
 
-TEST_F(CommandLineTest, UsageMistakesPrintTheUsageOnStandardErrorWithStatus2) {
+TEST_F(CommandLineTest, UsageMistakesPrintTheReasonAndAHintOnStandardErrorWithStatus2) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -46,16 +48,18 @@ TEST_F(CommandLineTest, UsageMistakesPrintTheUsageOnStandardErrorWithStatus2) {
       {{"check", "--force", "5550101234"}, "unknown option '--force' for check"},
       {{"add", "5550101234", "Ann"}, "add takes NUMBER REAL_NAME HANDLE"},
       {{"export", "extra"}, "export takes no operands"},
-      {{"export", "--format", "xml"}, "unknown export format 'xml' (csv or tsv)"},
+      {{"export", "--format", "xml"}, "unknown value 'xml' for --format (csv or tsv)"},
+      {{"export", "--format=xml"}, "unknown value 'xml' for --format (csv or tsv)"},
+      {{"check", "--digits=yes", "5550101234"}, "option --digits takes no value"},
       {{"export", "--format"}, "option --format needs a value"},
-      {{"import"}, "import takes FILE"},
+      {{"import"}, "import takes FILE|-"},
       {{"dupes", "-q"}, "unknown option '-q' for dupes"},
   };
   for (const Case& c : cases) {
     auto run = run_cli(disk, c.args);
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.out, "") << c.message;
-    EXPECT_EQ(run.err, "dialguard: " + c.message + "\n" + std::string(usage_text())) << c.message;
+    EXPECT_EQ(run.err, "dialguard: " + c.message + "\nTry 'dialguard --help'.\n") << c.message;
   }
 }
 

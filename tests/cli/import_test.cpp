@@ -2,7 +2,7 @@
 // CSV (named by line, nothing appended) and failures part way.
 #include <gtest/gtest.h>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/scripted_terminal.h"
@@ -161,7 +161,7 @@ TEST_F(ImportTest, MissingSourceOrListIsNamed) {
 TEST_F(ImportTest, FailedAppendStopsAfterWholeRecordsAndSaysHowFarItGot) {
   disk.set_file("DGLIST.DAT", kAnnLines);
   disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n5550100001,Di,Wren\r\n");
-  disk.fail_call(FileOperation::kWrite, 9, 61);  // the second record's real name
+  disk.fail_call(FileOperation::kWrite, 2, 61, 20);  // part way through the second record
   auto run = run_cli(disk, {"import", "in.csv"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,

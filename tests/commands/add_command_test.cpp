@@ -91,15 +91,42 @@ TEST(AddCommandTest, DuplicateAddedAllTheSameIsThenShownTwiceByCheck) {
 
 TEST(AddCommandTest, OnlyTheFirstOfSeveralRecordsWithTheNumberIsShown) {
   CommandFixture f;
-  // The scan stops at the first match: the damaged record after it is
-  // never read.
-  f.set_list(kBo + kAnn + stored("5550101234", "Second", "x") + "5550101234\r\nBro");
+  // The scan stops at the first match: the second is never shown.
+  f.set_list(kBo + kAnn + stored("5550101234", "Second", "x"));
   f.type("Cy Dahl\rOwl\r5550101234\r");
   f.type_and_look('B');
   f.type("N");
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(0, 19), "Real Name: Ann Lee");
   EXPECT_EQ(row_trimmed(f.console, 23), "");  // no error met
+}
+
+// A writer killed in the middle of a record left part of it at the end:
+// the Add moves it aside before its scan (which would stop there) and says
+// so on row 23, in the trap's colours; the new record is read back.
+TEST(AddCommandTest, APartOfARecordAtTheEndIsMovedAsideAndTold) {
+  CommandFixture f;
+  f.set_list(kAnn + "5550101234\r\nBro");
+  f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('N');
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("Part of a record (15 bytes) moved to DGLIST.BAD"));
+  EXPECT_EQ(colour_at(f.console, 23, 40), "15/1*");
+  EXPECT_EQ(f.list_bytes(), kAnn + kCy);
+  EXPECT_EQ(f.disk.file("DGLIST.BAD"), "5550101234\r\nBro");
+}
+
+// A Ctrl-Z with data after it hides whatever is added: the Add is refused
+// through the trap, naming where the mark is, and nothing is stored.
+TEST(AddCommandTest, ACtrlZWithDataAfterItIsRefusedThroughTheTrap) {
+  CommandFixture f;
+  f.set_list(kAnn + "\x1A" + kBo);
+  f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('A');
+  EXPECT_THROW(f.run(add_command, ".a"), CommandAbandoned);
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Data After End Mark at Offset 28"));
+  EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
+  EXPECT_EQ(f.list_bytes(), kAnn + "\x1A" + kBo);
 }
 
 TEST(AddCommandTest, QuitAtTheNumberWritesNothing) {

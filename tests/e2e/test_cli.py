@@ -73,7 +73,8 @@ class BbsEventScript(CliTestCase):
         status, out, err = self.event(os.path.join(self.folder, "nowhere.dat"), "5550101234", "Ann", "Q")
         self.assertEqual(status, 2)
         self.assertEqual(out, "")
-        self.assertEqual(err, f"dialguard: {self.folder}/nowhere.dat: File Not Found (error 53)\ndialguard failed\n")
+        self.assertEqual(err, f"dialguard: {self.folder}/nowhere.dat: No such file or directory (error 53)\n"
+                              "dialguard failed\n")
 
 
 class StreamsAndStatuses(CliTestCase):
@@ -85,18 +86,18 @@ class StreamsAndStatuses(CliTestCase):
 
     def test_errors_go_to_standard_error_only(self):
         self.assertEqual(self.dialguard("check", "5550101234"),
-                         (2, b"", "dialguard: DGLIST.DAT: File Not Found (error 53)\n"))
+                         (2, b"", "dialguard: DGLIST.DAT: No such file or directory (error 53)\n"))
         status, out, err = self.dialguard("frobnicate")
         self.assertEqual((status, out), (2, b""))
-        self.assertTrue(err.startswith("dialguard: unknown command 'frobnicate'\nUsage: dialguard"), err)
+        self.assertEqual(err, "dialguard: unknown command 'frobnicate'\nTry 'dialguard --help'.\n")
         status, out, err = self.dialguard("--help")
         self.assertEqual((status, err), (0, ""))
         self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] NUMBER", out)
 
-    def test_unreadable_list_names_its_condition(self):
+    def test_unreadable_list_names_the_systems_reason_and_the_number(self):
         os.mkdir(self.scratch.file("DGLIST.DAT"))  # a folder is refused at the open (EISDIR)
         self.assertEqual(self.dialguard("export"),
-                         (2, b"", "dialguard: DGLIST.DAT: Path/File Access (error 75)\n"))
+                         (2, b"", "dialguard: DGLIST.DAT: Is a directory (error 75)\n"))
 
     def test_export_piped_into_import_copies_the_list_byte_for_byte(self):
         texts = ["Ann Lee", "Lee, Ann", " leading", '"Ace" Lee', 'say "hi"', "", "x" * 254, "a,\"b\",c"]

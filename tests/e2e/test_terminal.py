@@ -114,6 +114,37 @@ class SignalTest(TerminalTestCase):
         self.assertIn(f"[exit {128 + signal.SIGSEGV}]", screen.text())
 
 
+class TerminalTypeTest(TerminalTestCase):
+    def exited_at_start(self, term):
+        session = DialguardSession(BINARY, term=term)
+        self.addCleanup(session.close)
+        session.start()
+        return session, session.wait_exit()
+
+    def test_a_terminal_that_cannot_address_the_cursor_is_refused_in_one_line(self):
+        for term, complaint in (("dumb", "the terminal type 'dumb' cannot move the cursor"),
+                                ("no-such-terminal", "the terminal type 'no-such-terminal' is not known")):
+            with self.subTest(term=term):
+                session, status = self.exited_at_start(term)
+                self.assertEqual(status, 1)
+                screen = session.screen()
+                self.assertIn("dialguard: " + complaint, screen.flat_text())
+                self.assertNotIn("DIALGUARD v.01", screen.text(), "nothing was drawn")
+
+    def test_the_last_screen_on_a_terminal_without_colour_has_none(self):
+        session = self.started(term="vt100")
+        session.type(".q")
+        session.enter()
+        session.wait_for("Thank you for using")
+        session.type("x")
+        self.assertEqual(session.wait_exit(), 0)
+        screen = session.screen()
+        self.assertIn("Thank you for using DIALGUARD v.01", screen.text())
+        # Only the terminal's own grey, or its bold, on its own black.
+        looks = {(cell.fg, cell.bg) for row in screen.grid for cell in row}
+        self.assertLessEqual(looks, {(7, 0), (15, 0)}, looks)
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: test_terminal.py path/to/dialguard [unittest options]")

@@ -1,36 +1,36 @@
 #pragma once
 // A command interpreter over the in-memory disk, for the Init command: it
-// records every line handed to it and carries out the list's delete line
-// as the Linux interpreter does (every dglist.dat of the directory in any
-// letter case goes; a removal that fails passes unreported). It can be made
-// to fail to start a number of times, as a missing interpreter does. Any
-// other line is a fault of the caller and throws std::logic_error.
+// counts the list deletions asked of it and carries them out as the Linux
+// interpreter does (every dglist.dat of the directory in any letter case
+// goes; a removal that fails passes unreported). It can be made to fail to
+// start a number of times, as a missing interpreter does. A command line is
+// a fault of the caller and throws std::logic_error.
 #include <stdexcept>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/command_interpreter.h"
 #include "platform/raised_error.h"
 #include "tests/fakes/memory_file_system.h"
 
 namespace dg::testing {
 
-inline constexpr const char* kDeleteListLine = "if exist dglist.dat del dglist.dat";
-
 class DeletingInterpreter final : public CommandInterpreter {
  public:
   explicit DeletingInterpreter(MemoryFileSystem& disk) : disk_(disk) {}
 
   void run_command(const std::string& command_line) override {
-    lines_.push_back(command_line);
+    throw std::logic_error("unexpected command line: " + command_line);
+  }
+
+  void remove_phone_list() override {
+    ++removals_;
     if (failures_left_ > 0) {
       --failures_left_;
       throw RaisedError(failure_);
     }
-    if (command_line != kDeleteListLine) throw std::logic_error("unexpected command line: " + command_line);
     for (const std::string& path : disk_.paths()) {
-      if (!is_list_name(path)) continue;
+      if (!same_ignoring_ascii_case(path, "dglist.dat")) continue;
       try {
         disk_.remove(path);
       } catch (const RaisedError&) {
@@ -39,27 +39,17 @@ class DeletingInterpreter final : public CommandInterpreter {
     }
   }
 
-  // The next count hand-overs fail to start with error number; the lines
-  // are still recorded.
+  // The next count deletions fail to start with error number; they are
+  // still counted.
   void fail_next(int count, int number) {
     failures_left_ = count;
     failure_ = number;
   }
-  const std::vector<std::string>& lines() const { return lines_; }
+  int removals() const { return removals_; }
 
  private:
-  static bool is_list_name(const std::string& path) {
-    static constexpr std::string_view kName = "dglist.dat";
-    if (path.size() != kName.size()) return false;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      const char c = path[i] >= 'A' && path[i] <= 'Z' ? static_cast<char>(path[i] - 'A' + 'a') : path[i];
-      if (c != kName[i]) return false;
-    }
-    return true;
-  }
-
   MemoryFileSystem& disk_;
-  std::vector<std::string> lines_;
+  int removals_ = 0;
   int failures_left_ = 0;
   int failure_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/ascii_case.h"
 #include "platform/raised_error.h"
 
 namespace dg::testing {
@@ -21,12 +22,6 @@ enum OpenHow { kForReading, kForAppending, kForWriting };
 std::string normal_path(std::string path) {
   while (path.rfind("./", 0) == 0) path.erase(0, 2);
   return path;
-}
-
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 [[noreturn]] void misuse(const std::string& what) { throw std::logic_error("memory file system: " + what); }
@@ -182,7 +177,12 @@ bool MemoryFileSystem::locked(const std::string& path) const {
 
 void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number,
                                  std::size_t bytes_through) {
-  faults_.push_back(Fault{operation, calls(operation) + nth, error_number, bytes_through});
+  fail_call(operation, nth, RaisedError(error_number), bytes_through);
+}
+
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, const RaisedError& error,
+                                 std::size_t bytes_through) {
+  faults_.push_back(Fault{operation, calls(operation) + nth, error, bytes_through});
 }
 
 int MemoryFileSystem::calls(FileOperation operation) const {
@@ -200,10 +200,10 @@ void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* by
     return f.operation == operation && f.at_call == call;
   });
   if (fault == faults_.end()) return;
-  const int number = fault->error_number;
+  const RaisedError error = fault->error;
   if (bytes_through != nullptr) *bytes_through = fault->bytes_through;
   faults_.erase(fault);
-  throw RaisedError(number);
+  throw error;
 }
 
 void MemoryFileSystem::report_unlock(const Node& node) const {
@@ -221,7 +221,7 @@ std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& di
     const std::string& path = entry.first;
     if (path.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string base = path.substr(prefix.size());
-    if (base.find('/') != std::string::npos || !same_ignoring_case(base, name)) continue;
+    if (base.find('/') != std::string::npos || !same_ignoring_ascii_case(base, name)) continue;
     if (base == name) return base;
     if (!match) match = base;
   }

@@ -52,6 +52,9 @@ class MemoryFileSystem final : public FileSystem {
   // The nth call of operation from now on (1 is the next one) raises
   // error_number; a failing write first stores bytes_through bytes.
   void fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through = 0);
+  // The same with the whole error, its errno and path as the real disk
+  // gives them.
+  void fail_call(FileOperation operation, int nth, const RaisedError& error, std::size_t bytes_through = 0);
   // Every read hands out at most bytes_per_call bytes (0: no cap).
   void cap_reads(std::size_t bytes_per_call) { read_cap_ = bytes_per_call; }
   // Calls of operation so far, failed ones included.
@@ -80,7 +83,7 @@ class MemoryFileSystem final : public FileSystem {
   struct Fault {
     FileOperation operation;
     int at_call;
-    int error_number;
+    RaisedError error;
     std::size_t bytes_through;
   };
   std::unique_ptr<File> open_file(const std::string& path, int how);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "errors/error_trap.h"
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "platform/raised_error.h"
 
 namespace dg::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "platform/raised_error.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"

@@ -143,7 +143,8 @@ TEST(NcursesTerminal, PaintsLazilyDecodesKeysAndKeepsTheLastScreen) {
   const std::size_t left = sent.find("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos) << "back to the normal screen";
   const std::string last_screen = sent.substr(left);
-  EXPECT_NE(last_screen.find("\x1b[0;93;44mZ"), std::string::npos) << "the last screen, in its colours";
+  // In xterm-256color's own sequences: sgr0, then setaf 11 and setab 4.
+  EXPECT_NE(last_screen.find("\x1b(B\x1b[m\x1b[93m\x1b[44mZ"), std::string::npos) << "the last screen, in its colours";
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <iterator>
 #include <string>
 
-#include "platform/linux/errno_mapping.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
@@ -138,6 +137,30 @@ TEST_F(PosixFileSystemTest, FullDiskIs61) {
   EXPECT_EQ(error_of([&] { full->write("5550101234\r\n", 12); }), 61);
 }
 
+// What a message outside the full screen needs: the system's reason and
+// the file, from the open and from a call on the open file alike.
+TEST_F(PosixFileSystemTest, AnErrorKeepsItsErrnoAndItsPath) {
+  const auto raised = [](auto call) -> RaisedError {
+    try {
+      call();
+    } catch (const RaisedError& error) {
+      return error;
+    }
+    return RaisedError(0);
+  };
+  const RaisedError missing = raised([&] { disk.open_for_reading(path("DGLIST.DAT")); });
+  EXPECT_EQ(missing.number(), 53);
+  EXPECT_EQ(missing.system_error(), ENOENT);
+  EXPECT_EQ(missing.context(), path("DGLIST.DAT"));
+
+  std::unique_ptr<File> full;
+  if (error_of([&] { full = disk.open_for_appending("/dev/full"); }) != 0) GTEST_SKIP() << "no writable /dev/full";
+  const RaisedError write_failure = raised([&] { full->write("5550101234\r\n", 12); });
+  EXPECT_EQ(write_failure.number(), 61);
+  EXPECT_EQ(write_failure.system_error(), ENOSPC);
+  EXPECT_EQ(write_failure.context(), "/dev/full");
+}
+
 TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {
   put("DGLIST.DAT", "x");
   auto writer = disk.open_for_appending(path("DGLIST.DAT"));
@@ -152,38 +175,6 @@ TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {
   reader->close();
   second_reader->unlock();
   EXPECT_TRUE(writer->try_lock(LockMode::kExclusive));
-}
-
-struct ErrnoCase {
-  int errno_value;
-  bool parent_missing;
-  int error;
-};
-
-TEST(ErrnoMapping, EveryConditionHasItsNumber) {
-  const ErrnoCase cases[] = {
-      {ENOENT, false, 53},  // file not found
-      {ENOENT, true, 76},   // path not found
-      {ENOTDIR, false, 76}, {ENAMETOOLONG, false, 76},
-      {EMFILE, false, 67},  // too many open files
-      {ENFILE, false, 67},
-      {EACCES, false, 75},  // access denied
-      {EPERM, false, 75},   {EISDIR, false, 75}, {ETXTBSY, false, 75},
-      {ENOMEM, false, 7},   // not enough memory
-      {EXDEV, false, 74},   // not the same device
-      {EROFS, false, 70},   // write-protected
-      {ENXIO, false, 71},   // drive not ready
-      {ENODEV, false, 71},  {ENOMEDIUM, false, 71},
-      {EIO, false, 72},     // data error
-      {ENOSPC, false, 61},  // disk full
-      {EDQUOT, false, 61},  {EFBIG, false, 61},
-      {EBADF, false, 51},   // anything else
-      {EINVAL, false, 51},
-  };
-  for (const ErrnoCase& row : cases) {
-    SCOPED_TRACE(row.errno_value);
-    EXPECT_EQ(error_number_for_errno(row.errno_value, row.parent_missing), row.error);
-  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <vector>
 #include <string>
 
 namespace dg {
@@ -31,18 +32,18 @@ TEST(PosixStopSignals, HangUpAndTerminateAreRecordedByNumber) {
   EXPECT_EQ(signals.termination_requested(), SIGTERM);
 }
 
-// Runs a child that installs the handlers and dies of signal_number; gives
-// what it wrote and how it ended.
-std::pair<std::string, int> crash_child(int signal_number) {
+// Runs a child that installs the handlers with options and raises each of
+// signals in turn, then exits 0; gives what it wrote and how it ended.
+std::pair<std::string, int> signalled_child(const std::vector<int>& signals, StopSignalOptions options = {}) {
   int pipe_ends[2];
   EXPECT_EQ(pipe(pipe_ends), 0);
   const pid_t child = fork();
   if (child == 0) {
     dup2(pipe_ends[1], STDOUT_FILENO);
     close(pipe_ends[0]);
-    PosixStopSignals signals;
-    std::raise(signal_number);
-    _exit(0);  // not reached: the signal's default action ends the child
+    PosixStopSignals stops(options);
+    for (int signal_number : signals) std::raise(signal_number);
+    _exit(0);
   }
   close(pipe_ends[1]);
   std::string written;
@@ -56,7 +57,7 @@ std::pair<std::string, int> crash_child(int signal_number) {
 
 TEST(PosixStopSignals, ACrashRestoresTheTerminalAndDiesOfTheSignal) {
   for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS}) {
-    auto [written, status] = crash_child(signal_number);
+    auto [written, status] = signalled_child({signal_number});
     EXPECT_TRUE(WIFSIGNALED(status)) << signal_number;
     if (WIFSIGNALED(status)) {
       EXPECT_EQ(WTERMSIG(status), signal_number);
@@ -65,6 +66,47 @@ TEST(PosixStopSignals, ACrashRestoresTheTerminalAndDiesOfTheSignal) {
     EXPECT_NE(written.find("\x1b[?25h"), std::string::npos) << "shows the cursor";
   }
 }
+
+// Where standard output is data, a crash dies as it would have, writing
+// nothing.
+TEST(PosixStopSignals, ACrashWithoutTheTerminalToRestoreWritesNothing) {
+  auto [written, status] = signalled_child({SIGSEGV}, {.restore_terminal_on_crash = false});
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+  EXPECT_EQ(written, "");
+}
+
+struct SecondSignalCase {
+  const char* name;
+  std::vector<int> signals;
+  bool ends_at_once;
+  int status;  // the signal the child dies of, or 0 for a normal exit
+};
+
+class SecondSignal : public ::testing::TestWithParam<SecondSignalCase> {};
+
+TEST_P(SecondSignal, EndsTheProcessOnlyWithTheOptionAndOnlyForTheSameKind) {
+  const SecondSignalCase& c = GetParam();
+  auto [written, status] = signalled_child(c.signals, {.second_signal_ends_at_once = c.ends_at_once,
+                                                       .restore_terminal_on_crash = false});
+  if (c.status == 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.status);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PosixStopSignals, SecondSignal,
+    ::testing::Values(
+        // The full screen: every stop only marks, however often it comes.
+        SecondSignalCase{"CtrlCTwiceWithoutTheOptionOnlyMarks", {SIGINT, SIGINT}, false, 0},
+        SecondSignalCase{"TerminateTwiceWithoutTheOptionOnlyMarks", {SIGTERM, SIGTERM}, false, 0},
+        // The command line: the second of a kind ends it with that signal.
+        SecondSignalCase{"CtrlCOnceOnlyMarks", {SIGINT}, true, 0},
+        SecondSignalCase{"CtrlCTwiceEndsAtOnce", {SIGINT, SIGINT}, true, SIGINT},
+        SecondSignalCase{"HangUpThenTerminateEndsAtOnce", {SIGHUP, SIGTERM}, true, SIGTERM},
+        SecondSignalCase{"CtrlCThenTerminateOnlyMarks", {SIGINT, SIGTERM}, true, 0}),
+    [](const ::testing::TestParamInfo<SecondSignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dg

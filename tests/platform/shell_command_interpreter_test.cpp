@@ -1,5 +1,5 @@
 // The Linux command interpreter in a fresh current directory: the list's
-// delete line carried out in any letter case and never reported, "break
+// deletion carried out in any letter case and never reported, "break
 // off" doing nothing, and other lines run under /bin/sh with the terminal
 // handed over around them.
 #include "platform/linux/shell_command_interpreter.h"
@@ -22,8 +22,6 @@ namespace dg {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kDeleteLine = "if exist dglist.dat del dglist.dat";
 
 class ShellCommandInterpreterTest : public ::testing::Test {
  protected:
@@ -57,8 +55,15 @@ class ShellCommandInterpreterTest : public ::testing::Test {
   }
   // Runs line, answering the error number it raised (0: none).
   int run(const std::string& line) {
+    return error_raised_by([&] { interpreter.run_command(line); });
+  }
+  int remove_list() {
+    return error_raised_by([&] { interpreter.remove_phone_list(); });
+  }
+  template <typename Call>
+  static int error_raised_by(Call call) {
     try {
-      interpreter.run_command(line);
+      call();
     } catch (const RaisedError& error) {
       return error.number();
     }
@@ -94,25 +99,25 @@ class ShellCommandInterpreterTest : public ::testing::Test {
   std::string mount_point_;
 };
 
-TEST_F(ShellCommandInterpreterTest, DeleteLineRemovesTheListInAnyLetterCase) {
+TEST_F(ShellCommandInterpreterTest, RemovingTheListTakesItInAnyLetterCase) {
   for (const char* name : {"DGLIST.DAT", "dglist.dat", "DgList.Dat"}) {
     put(name);
     put("dglist.dat.bak");
     put("DGLIST.DA");
-    EXPECT_EQ(run(kDeleteLine), 0) << name;
+    EXPECT_EQ(remove_list(), 0) << name;
     EXPECT_EQ(names(), (std::vector<std::string>{"DGLIST.DA", "dglist.dat.bak"})) << name;
   }
   EXPECT_TRUE(handovers.empty());  // carried out without a shell
 }
 
-TEST_F(ShellCommandInterpreterTest, DeleteLineRemovesEverySpellingThatExists) {
+TEST_F(ShellCommandInterpreterTest, RemovingTheListTakesEverySpellingThatExists) {
   for (const char* name : {"DGLIST.DAT", "dglist.dat", "DgList.Dat", "dGLIST.dat"}) put(name);
-  EXPECT_EQ(run(kDeleteLine), 0);
+  EXPECT_EQ(remove_list(), 0);
   EXPECT_TRUE(names().empty());
 }
 
-TEST_F(ShellCommandInterpreterTest, DeleteLineWithNoListIsNoError) {
-  EXPECT_EQ(run(kDeleteLine), 0);
+TEST_F(ShellCommandInterpreterTest, RemovingTheListWithNoListIsNoError) {
+  EXPECT_EQ(remove_list(), 0);
   EXPECT_TRUE(names().empty());
 }
 
@@ -122,7 +127,7 @@ TEST_F(ShellCommandInterpreterTest, AnEntryThatCannotBeRemovedPassesUnreportedAn
   fs::create_directory("DGLIST.DAT");
   put("DgList.Dat");
   put("dglist.dat");
-  EXPECT_EQ(run(kDeleteLine), 0);
+  EXPECT_EQ(remove_list(), 0);
   EXPECT_EQ(names(), std::vector<std::string>{"DGLIST.DAT"});
 }
 
@@ -131,7 +136,7 @@ TEST_F(ShellCommandInterpreterTest, ListInAReadOnlyDirectoryPassesUnreported) {
     put("DGLIST.DAT", "kept\r\n");
     fs::permissions(".", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    EXPECT_EQ(run(kDeleteLine), 0);
+    EXPECT_EQ(remove_list(), 0);
     EXPECT_TRUE(fs::exists("DGLIST.DAT"));
     return;
   }
@@ -140,7 +145,7 @@ TEST_F(ShellCommandInterpreterTest, ListInAReadOnlyDirectoryPassesUnreported) {
   put("ro/DGLIST.DAT", "kept\r\n");
   if (!remount_read_only()) GTEST_SKIP() << "running as root and the tmpfs cannot be made read-only";
   fs::current_path("ro");
-  EXPECT_EQ(run(kDeleteLine), 0);
+  EXPECT_EQ(remove_list(), 0);
   EXPECT_TRUE(fs::exists("DGLIST.DAT"));
   fs::current_path("..");
 }

@@ -35,12 +35,5 @@ TEST(TerminalColours, BlinkIsKept) {
   EXPECT_EQ(terminal_colour(coloured(15, 4, true), true), (TerminalColour{15, false, 1, true}));
 }
 
-TEST(TerminalColours, SgrSequencesStartFromAReset) {
-  EXPECT_EQ(sgr_sequence(TerminalColour{11, false, 4, false}), "\x1b[0;93;44m");
-  EXPECT_EQ(sgr_sequence(TerminalColour{3, true, 4, false}), "\x1b[0;1;33;44m");
-  EXPECT_EQ(sgr_sequence(TerminalColour{15, false, 1, true}), "\x1b[0;5;97;41m");
-  EXPECT_EQ(sgr_sequence(TerminalColour{0, false, 0, false}), "\x1b[0;30;40m");
-}
-
 }  // namespace
 }  // namespace dg

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "errors/step_runner.h"
+#include "platform/step_runner.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"

@@ -98,15 +98,16 @@ TEST_F(PhoneListTest, AppendToAMissingListCreatesItWithOneRecord) {
   EXPECT_FALSE(list.is_open());
 }
 
-// Init then Add: exactly the lines as typed with CR LF, six writes per
-// record, nothing after the last line, all of it synced and unlocked.
+// Init then Add: exactly the lines as typed with CR LF, one write per
+// record (a crash leaves all of it or none), nothing after the last line,
+// all of it synced and unlocked.
 TEST_F(PhoneListTest, WritesTheWorkedExampleByteForByte) {
   list.create_list(kAnn, steps);
   list.append_record(kBo, steps);
   const std::string bytes = disk.file("DGLIST.DAT");
   EXPECT_EQ(bytes, kAnnLines + kBoLines);
   EXPECT_EQ(bytes.size(), 55u);
-  EXPECT_EQ(disk.calls(FileOperation::kWrite), 12);
+  EXPECT_EQ(disk.calls(FileOperation::kWrite), 2);
   EXPECT_EQ(disk.synced_file("DGLIST.DAT"), bytes);
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
   EXPECT_FALSE(list.is_open());
@@ -168,8 +169,6 @@ TEST_F(PhoneListTest, AppendCutsOffCtrlZMarksAtTheEndOnly) {
       {"three marks", kAnnLines + "\x1A\x1A\x1A", kAnnLines + kBoLines, {kAnn, kBo}},
       // A list that is nothing but a mark becomes the one new record.
       {"only a mark", "\x1A", kBoLines, {kBo}},
-      // A mark inside the list, with bytes after it: nothing is cut.
-      {"mark inside", kAnnLines + "\x1Axyz", kAnnLines + "\x1Axyz" + kBoLines, {kAnn}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

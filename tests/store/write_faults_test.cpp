@@ -45,24 +45,21 @@ struct FaultCase {
   bool record_kept_when_abandoned;
 };
 
-// The writes of a record: 1 number, 2 its CR LF, 3 real name, 4 its CR LF,
-// 5 handle, 6 its CR LF.
+// A record is one write, 27 bytes for Bo's; a failing write may let any
+// part of it through first.
 const FaultCase kFaultCases[] = {
     {"open refused", {{FileOperation::kOpenForAppending, 1, 75}}, 75, false},
     {"lock fails", {{FileOperation::kLock, 1, 72}}, 72, false},
-    {"number fails", {{FileOperation::kWrite, 1, 61}}, 61, false},
-    {"number cut short", {{FileOperation::kWrite, 1, 61, 4}}, 61, false},
-    {"number's line end fails", {{FileOperation::kWrite, 2, 72}}, 72, false},
-    {"real name fails", {{FileOperation::kWrite, 3, 61}}, 61, false},
-    {"real name cut short", {{FileOperation::kWrite, 3, 61, 3}}, 61, false},
-    {"real name's line end fails", {{FileOperation::kWrite, 4, 61}}, 61, false},
-    {"handle fails", {{FileOperation::kWrite, 5, 70}}, 70, false},
-    {"handle cut short", {{FileOperation::kWrite, 5, 61, 2}}, 61, false},
+    {"write fails", {{FileOperation::kWrite, 1, 61}}, 61, false},
+    {"cut short in the number", {{FileOperation::kWrite, 1, 61, 4}}, 61, false},
+    {"cut short after the number's line end", {{FileOperation::kWrite, 1, 72, 12}}, 72, false},
+    {"cut short in the real name", {{FileOperation::kWrite, 1, 61, 15}}, 61, false},
+    {"cut short in the handle", {{FileOperation::kWrite, 1, 70, 23}}, 70, false},
     // A CR without its LF would end the handle and leave the next record's
     // number to be read as an empty line.
-    {"last line end cut short", {{FileOperation::kWrite, 6, 61, 1}}, 61, false},
+    {"cut short before the last LF", {{FileOperation::kWrite, 1, 61, 26}}, 61, false},
     // The cut-back fails too: the retry (or the abandon) cuts again.
-    {"cut-back fails", {{FileOperation::kWrite, 3, 61, 3}, {FileOperation::kTruncate, 1, 72}}, 61, false},
+    {"cut-back fails", {{FileOperation::kWrite, 1, 61, 15}, {FileOperation::kTruncate, 1, 72}}, 61, false},
     // The record is complete but not known to be on disk: not reported done.
     {"sync fails", {{FileOperation::kSync, 1, 72}}, 72, false},
     // The record is complete and on disk; only the close failed.
@@ -172,7 +169,7 @@ TEST_F(WriteFaultsTest, ProgramExitDuringAFailedLineCutsTheRecordBack) {
       }
     }
   } steps;
-  disk.fail_call(FileOperation::kWrite, 5, 61, 2);
+  disk.fail_call(FileOperation::kWrite, 1, 61, 23);
   disk.fail_call(FileOperation::kTruncate, 1, 72);  // so the fragment is still there
   EXPECT_THROW(list.append_record(kBo, steps), ProgramExit);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
@@ -184,8 +181,8 @@ TEST_F(WriteFaultsTest, ProgramExitDuringAFailedLineCutsTheRecordBack) {
 // another program may add a record; the retry writes this one after it,
 // and a second failure cuts back to the new start, not the old one.
 TEST_F(WriteFaultsTest, RetryAfterAnotherWriterAppendsAfterIt) {
-  disk.fail_call(FileOperation::kWrite, 4, 61);   // the real name's line end
-  disk.fail_call(FileOperation::kWrite, 14, 61);  // the same again on the retry, after Cy's writes 5 to 10
+  disk.fail_call(FileOperation::kWrite, 1, 61, 21);  // up to the real name's line end
+  disk.fail_call(FileOperation::kWrite, 3, 61, 21);  // the same again on the retry, after Cy's write
   ScriptedSteps steps(2);
   bool other_has_written = false;
   steps.before_retry([&] {
@@ -205,7 +202,7 @@ TEST_F(WriteFaultsTest, RetryAfterAnotherWriterAppendsAfterIt) {
 // When the cut-back itself fails, the lock is kept so that no reader meets
 // the fragment while the operator decides.
 TEST_F(WriteFaultsTest, FailedCutBackKeepsTheFragmentLocked) {
-  disk.fail_call(FileOperation::kWrite, 3, 61, 3);
+  disk.fail_call(FileOperation::kWrite, 1, 61, 15);
   disk.fail_call(FileOperation::kTruncate, 1, 72);
   ScriptedSteps steps(1);
   steps.before_retry([&] {
@@ -219,7 +216,7 @@ TEST_F(WriteFaultsTest, FailedCutBackKeepsTheFragmentLocked) {
 // A retry that meets the same full disk again fails again, and still
 // leaves nothing behind.
 TEST_F(WriteFaultsTest, RetriesWhileTheDiskStaysFull) {
-  for (int nth = 1; nth <= 3; ++nth) disk.fail_call(FileOperation::kWrite, 2 * nth, 61, 1);
+  for (int nth = 1; nth <= 3; ++nth) disk.fail_call(FileOperation::kWrite, nth, 61, 1);
   ScriptedSteps steps(2);
   EXPECT_THROW(list.append_record(kBo, steps), CommandAbandoned);
   EXPECT_EQ(steps.errors(), (std::vector<int>{61, 61, 61}));

@@ -5,17 +5,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/command_line_main.h"
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
-#include "platform/linux/command_line_main.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_stop_signals.h"
 #include "platform/linux/printer_factory.h"
 #include "platform/linux/shell_command_interpreter.h"
 #include "platform/linux/terminal_size.h"
+#include "platform/linux/terminal_type.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
 #include "shell/command_loop.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
   if (argc > 1) return dg::run_linux_command_line(argc, argv);
   // The handlers go in before curses starts, so curses leaves Ctrl-C to them.
   dg::PosixStopSignals signals;
-  if (!dg::terminal_is_large_enough()) return dg::exit_status::kUnhandledError;
+  if (!dg::terminal_type_is_usable() || !dg::terminal_is_large_enough()) return dg::exit_status::kUnhandledError;
   try {
     dg::NcursesTerminal terminal;
     return dg::run(terminal, signals);

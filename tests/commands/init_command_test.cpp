@@ -1,7 +1,7 @@
 // The Init command on the in-memory screen and disk: the warning and its
 // question, the deletion handed to the interpreter, the sysop's details,
 // the new list, and every failure on the way under the real error trap.
-#include "store/init_command.h"
+#include "commands/init_command.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ using testing::CommandFixture;
 using testing::DeletingInterpreter;
 using testing::dump_row;
 using testing::FileOperation;
-using testing::kDeleteListLine;
 using testing::row_trimmed;
 using testing::screen_dump;
 using testing::stored;
@@ -82,7 +81,7 @@ TEST(InitCommandTest, AsksWithTheWarningOverTheMainScreen) {
     if (row == 7 || row == 12 || row == 14 || row == 24) continue;
     EXPECT_EQ(dump_row(now, row), dump_row(f.main_screen, row)) << "row " << row;
   }
-  EXPECT_TRUE(f.deleting.lines().empty());
+  EXPECT_EQ(f.deleting.removals(), 0);
 }
 
 TEST(InitCommandTest, DetailsAreAskedInCyanBelowTheTitleAndTheListIsWritten) {
@@ -155,7 +154,7 @@ TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
     f.type(std::string(1, no));
     EXPECT_EQ(f.run_init(), Outcome::kReturned) << no;  // no pause
     EXPECT_EQ(f.list_bytes(), before) << no;
-    EXPECT_TRUE(f.deleting.lines().empty()) << no;
+    EXPECT_EQ(f.deleting.removals(), 0) << no;
     EXPECT_EQ(f.disk.requests(), 0) << no;
   }
 }
@@ -182,7 +181,7 @@ TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
   ASSERT_EQ(f.looks().size(), 2u);
   EXPECT_EQ(f.looks()[1], f.looks()[0]);
   EXPECT_EQ(f.list_bytes(), kAnn);
-  EXPECT_TRUE(f.deleting.lines().empty());
+  EXPECT_EQ(f.deleting.removals(), 0);
 }
 
 TEST(InitCommandTest, YesHandsOverExactlyTheDeleteLineBeforeAnyDetailIsAsked) {
@@ -195,7 +194,7 @@ TEST(InitCommandTest, YesHandsOverExactlyTheDeleteLineBeforeAnyDetailIsAsked) {
     f.terminal.before_last_key([&] { list_gone_at_name = !f.list_exists(); });
     f.type("nn Lee\rQuill\r5550101234\r ");
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << yes;
-    EXPECT_EQ(f.deleting.lines(), std::vector<std::string>{kDeleteListLine}) << yes;
+    EXPECT_EQ(f.deleting.removals(), 1) << yes;
     EXPECT_TRUE(list_gone_at_name) << yes;
     EXPECT_EQ(f.list_bytes(), kAnn) << yes;
   }
@@ -207,7 +206,7 @@ TEST(InitCommandTest, YesWithNoListGoesOnAsUsual) {
   f.type(kAnnTyped);
   f.type(" ");
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
-  EXPECT_EQ(f.deleting.lines().size(), 1u);
+  EXPECT_EQ(f.deleting.removals(), 1);
   EXPECT_EQ(f.disk.paths(), std::vector<std::string>{kPhoneListName});
   EXPECT_EQ(f.list_bytes(), kAnn);
 }
@@ -325,7 +324,7 @@ TEST(InitCommandTest, FailedHandOverIsShownAndRetryHandsItOverAgain) {
     EXPECT_EQ(f.looked_row(1, 23), f.looked_row(0, 23));
     EXPECT_EQ(f.looked_row(1, 24), f.looked_row(0, 24));
     EXPECT_EQ(f.looked_row(2, 23), centred(failure.message));  // failed again
-    EXPECT_EQ(f.deleting.lines(), std::vector<std::string>(3, kDeleteListLine));
+    EXPECT_EQ(f.deleting.removals(), 3);
     EXPECT_EQ(row_trimmed(f.console, 23), "");
     EXPECT_EQ(f.list_bytes(), kAnn);
   }
@@ -340,7 +339,7 @@ TEST(InitCommandTest, AbortAfterAFailedHandOverLeavesTheListUntouched) {
     EXPECT_EQ(f.run_init(), Outcome::kAbandoned) << failure.error;
     EXPECT_EQ(row_trimmed(f.console, 23), "") << failure.error;
     EXPECT_EQ(f.list_bytes(), kBo) << failure.error;
-    EXPECT_EQ(f.deleting.lines().size(), 1u);
+    EXPECT_EQ(f.deleting.removals(), 1);
   }
 }
 
@@ -382,18 +381,17 @@ struct CreateFault {
   const char* message;
 };
 
-// The writes of the record: 1 number, 2 its CR LF, 3 name, 4 its CR LF,
-// 5 handle, 6 its CR LF.
+// The record is one write: a failure may still let part of it through.
 const CreateFault kCreateFaults[] = {
     {"write-protected at the open", FileOperation::kCreate, 1, 70, 0, "ERROR - Disk Write Protected"},
     {"not ready at the open", FileOperation::kCreate, 1, 71, 0, "ERROR - Disk Not Ready"},
     {"access denied at the open", FileOperation::kCreate, 1, 75, 0, "ERROR - Path/File Access"},
     {"full at the open", FileOperation::kCreate, 1, 61, 0, "ERROR - Disk Full"},
-    {"full part way through the name", FileOperation::kWrite, 3, 61, 3, "ERROR - Disk Full"},
-    {"full at the handle's line end", FileOperation::kWrite, 6, 61, 1, "ERROR - Disk Full"},
-    {"write-protected at the number", FileOperation::kWrite, 1, 70, 0, "ERROR - Disk Write Protected"},
-    {"not ready at the name", FileOperation::kWrite, 3, 71, 0, "ERROR - Disk Not Ready"},
-    {"access denied at the handle", FileOperation::kWrite, 5, 75, 0, "ERROR - Path/File Access"},
+    {"full part way through the name", FileOperation::kWrite, 1, 61, 15, "ERROR - Disk Full"},
+    {"full at the handle's line end", FileOperation::kWrite, 1, 61, 27, "ERROR - Disk Full"},
+    {"write-protected at the write", FileOperation::kWrite, 1, 70, 0, "ERROR - Disk Write Protected"},
+    {"not ready at the write", FileOperation::kWrite, 1, 71, 0, "ERROR - Disk Not Ready"},
+    {"access denied at the write", FileOperation::kWrite, 1, 75, 0, "ERROR - Path/File Access"},
     {"full at the sync", FileOperation::kSync, 1, 61, 0, "ERROR - Disk Full"},
 };
 
@@ -421,7 +419,7 @@ TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
 
 TEST(InitCommandTest, CreationFaultShowsItsMessageInBlinkingWhiteOnBlue) {
   InitFixture f;
-  f.disk.fail_call(FileOperation::kWrite, 3, 61);
+  f.disk.fail_call(FileOperation::kWrite, 1, 61);
   f.type("Y");
   f.type(kAnnTyped);
   ASSERT_EQ(f.run_init(), Outcome::kWaiting);

@@ -1,4 +1,4 @@
-#include "store/init_command.h"
+#include "commands/init_command.h"
 
 #include "console/centred_band.h"
 #include "console/keyboard.h"
@@ -18,7 +18,6 @@ constexpr std::string_view kHandleLabel = "1100Sysop Handle: ";
 constexpr std::string_view kInitializing = "2500Initializing DGLIST.DAT file";
 constexpr std::string_view kPleaseWait = "1404Please wait";
 constexpr std::string_view kComplete = "0900Initialization Complete";
-constexpr const char* kDeleteCommand = "if exist dglist.dat del dglist.dat";
 
 const PhoneNumberField kSysopNumberField{14, "1100Number      : ", 15, 3, 0};
 
@@ -45,7 +44,7 @@ void init_command(CommandContext& context) {
   Console& console = context.console;
   if (!operator_confirms(console)) return;
   // From here until the new list is written no list exists.
-  context.trap.run_step([&] { context.interpreter.run_command(kDeleteCommand); });
+  context.trap.run_step([&] { context.interpreter.remove_phone_list(); });
   console.clear_row(12);
   console.clear_row(14);
   PhoneRecord sysop;

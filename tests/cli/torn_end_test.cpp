@@ -1,0 +1,82 @@
+// The command line's appends on a list that a killed writer left ending
+// inside a record, or that holds a Ctrl-Z with data after it, and a close
+// that fails once the record is on disk.
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+
+namespace dg {
+namespace {
+
+using testing::FileOperation;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+using testing::stored;
+
+const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
+const std::string kBoLines = stored("5550109876", "Bo Tran", "Kite");
+
+// Each way in: the part is moved aside once, said once, and the new
+// records are read back.
+TEST(CliTornEndTest, EveryAppendMovesAPartOfARecordAsideAndSaysSoOnce) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"add", "5550109876", "Bo Tran", "Kite"},
+      {"add", "--force", "5550109876", "Bo Tran", "Kite"},
+      {"import", "in.csv"},
+      {"import", "--force", "in.csv"},
+  };
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kAnnLines + "5550101234\r\nBro");
+    disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n");
+    auto run = run_cli(disk, arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              "dialguard: DGLIST.DAT: the list ended inside a record; its last 15 bytes (from offset 28) were "
+              "moved to DGLIST.BAD\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+    EXPECT_EQ(disk.file("DGLIST.BAD"), "5550101234\r\nBro");
+    auto check = run_cli(disk, {"check", "5550109876"});
+    EXPECT_EQ(check.status, 0);
+  }
+}
+
+TEST(CliTornEndTest, ACtrlZWithDataAfterItRefusesEveryAppend) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"add", "5550105555", "Cy", "Owl"},
+      {"add", "--force", "5550105555", "Cy", "Owl"},
+      {"import", "in.csv"},
+      {"import", "--force", "in.csv"},
+  };
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    MemoryFileSystem disk;
+    const std::string bytes = kAnnLines + "\x1A" + kBoLines;
+    disk.set_file("DGLIST.DAT", bytes);
+    disk.set_file("in.csv", "5550105555,Cy,Owl\r\n");
+    auto run = run_cli(disk, arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at offset 28 has data after "
+              "it, which no reader sees; nothing was added\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), bytes);
+  }
+}
+
+// The record is on disk once the sync is done: a close that fails after
+// it is a warning, and the run still answers 0 (a script that retried
+// with --force would store it twice).
+TEST(CliTornEndTest, AFailedCloseAfterTheSyncIsAWarning) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.fail_call(FileOperation::kClose, 2, 72);  // the first closes the look for the list
+  auto run = run_cli(disk, {"add", "--force", "5550109876", "Bo Tran", "Kite"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "dialguard: DGLIST.DAT: warning: stored, but closing the list failed: Disk Media Error (error 72)\n");
+  EXPECT_EQ(disk.synced_file("DGLIST.DAT"), kAnnLines + kBoLines);
+}
+
+}  // namespace
+}  // namespace dg

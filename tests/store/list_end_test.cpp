@@ -1,0 +1,142 @@
+// Where the list's last whole record ends, by the reading rules: checked
+// on hand-made ends and against the reader itself on random lists.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/raised_error.h"
+#include "store/list_end.h"
+#include "store/phone_list.h"
+#include "tests/fakes/memory_file_system.h"
+
+namespace dg {
+namespace {
+
+using testing::MemoryFileSystem;
+
+const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
+
+ListEnd end_of(const std::string& bytes) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", bytes);
+  auto file = disk.open_for_reading("DGLIST.DAT");
+  return find_list_end(*file);
+}
+
+struct EndCase {
+  const char* name;
+  std::string bytes;
+  std::size_t whole_end;  // where the last whole record ends
+};
+
+const EndCase kEndCases[] = {
+    {"empty", "", 0},
+    {"whole records", kAnnLines + kAnnLines, 56},
+    {"a number alone", kAnnLines + "5550109876\r\n", 28},
+    {"cut inside the number", kAnnLines + "55501", 28},
+    {"cut before the name's line end", kAnnLines + "5550109876\r\nBo Tr", 28},
+    {"cut inside the handle", kAnnLines + "5550109876\r\nBo Tran\r\nKi", 28},
+    // A CR ends a field on its own; the LF that never came is not missed.
+    {"last LF missing", kAnnLines + "5550109876\r\nBo Tran\r\nKite\r", 54},
+    // Line feeds after the CR belong to its line end.
+    {"extra line feeds", kAnnLines + "\n\n", 30},
+    // An empty line after the last record is an empty number with no more.
+    {"extra empty line", kAnnLines + "\r\n", 28},
+    {"trailing blanks", kAnnLines + "   ", 28},
+    // Commas end fields as line ends do: one line can be a whole record.
+    {"commas", "5550101234,Ann Lee,Quill\r\n", 26},
+    {"commas, cut after two", "5550101234,Ann Lee,", 0},
+    // A quoted field may hold commas and line ends.
+    {"quoted line end", "\"555\r\n0101\"\r\nAnn\r\nQuill\r\n", 25},
+    {"open quote", kAnnLines + "\"5550109876\r\nBo\r\nKite\r\n", 28},
+    // A closed quote ends its field even where the data ends.
+    {"closing quote at the end", "5550101234\r\nAnn\r\n\"Quill\"", 24},
+    // A field ends when full, with no line end needed.
+    {"full last field", "5550101234\r\nAnn\r\n" + std::string(255, 'h'), 272},
+    {"full field then more", "5550101234\r\n" + std::string(256, 'n') + "\r\n", 270},
+};
+
+TEST(ListEndTest, FindsTheEndOfTheLastWholeRecord) {
+  for (const EndCase& c : kEndCases) {
+    const ListEnd end = end_of(c.bytes);
+    EXPECT_EQ(end.whole_end, c.whole_end) << c.name;
+    EXPECT_EQ(end.data_end, c.bytes.size()) << c.name;
+    EXPECT_FALSE(end.end_mark) << c.name;
+  }
+}
+
+TEST(ListEndTest, TheFirstCtrlZEndsTheDataAndIsReported) {
+  const ListEnd inside = end_of(kAnnLines + "55501\x1A" + kAnnLines);
+  EXPECT_EQ(inside.end_mark, 33u);
+  EXPECT_EQ(inside.data_end, 33u);
+  EXPECT_EQ(inside.whole_end, 28u);
+  const ListEnd after_whole = end_of(kAnnLines + "\x1A\x1A");
+  EXPECT_EQ(after_whole.end_mark, 28u);
+  EXPECT_FALSE(after_whole.torn());
+}
+
+// Going on from a boundary an earlier call gave gives what a scan from the
+// first byte gives, also when that boundary owes a line end.
+TEST(ListEndTest, GoingOnFromAnEarlierEndAgreesWithAFullScan) {
+  const std::string lists[] = {kAnnLines + "\n5550109876\r\nBo", kAnnLines + "5550101234,Ann,Quill\r\nx",
+                               "5550101234\r\nAnn\r\nQuill\r" + std::string("\n\n") + kAnnLines};
+  for (const std::string& bytes : lists) {
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+      MemoryFileSystem disk;
+      disk.set_file("L", bytes.substr(0, cut));
+      const ListEnd first = find_list_end(*disk.open_for_reading("L"));
+      disk.set_file("L", bytes);
+      const ListEnd resumed = find_list_end(*disk.open_for_reading("L"), first.boundary);
+      const ListEnd full = find_list_end(*disk.open_for_reading("L"));
+      EXPECT_EQ(resumed.whole_end, full.whole_end) << ::testing::PrintToString(bytes) << " cut at " << cut;
+    }
+  }
+}
+
+// The reader is the judge: on any bytes, it reads whole records up to
+// whole_end and reaches the end there, and the data beyond (if any) makes
+// it fail with 62.
+TEST(ListEndTest, AgreesWithTheReaderOnRandomLists) {
+  std::mt19937 random(11);
+  const char alphabet[] = {'a', 'a', 'a', ' ', '"', ',', '\r', '\n', '\t'};
+  std::uniform_int_distribution<int> pick(0, sizeof alphabet - 1);
+  std::uniform_int_distribution<int> length(0, 60);
+  std::uniform_int_distribution<int> long_run(0, 20);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    for (int i = length(random); i > 0; --i) {
+      bytes += alphabet[pick(random)];
+      if (long_run(random) == 0) bytes += std::string(250, 'x');
+    }
+    const ListEnd end = end_of(bytes);
+    auto records_read = [](const std::string& data, bool& failed_62) {
+      MemoryFileSystem disk;
+      disk.set_file("DGLIST.DAT", data);
+      PhoneList list(disk);
+      StepsAsOne steps;
+      list.open_list_for_reading();
+      int count = 0;
+      failed_62 = false;
+      try {
+        while (!list.list_at_end()) {
+          list.read_record(steps);
+          ++count;
+        }
+      } catch (const RaisedError& error) {
+        failed_62 = error.number() == error_number::kInputPastEnd;
+      }
+      return count;
+    };
+    bool whole_failed = false;
+    bool full_failed = false;
+    const int whole_records = records_read(bytes.substr(0, end.whole_end), whole_failed);
+    const int all_records = records_read(bytes, full_failed);
+    ASSERT_FALSE(whole_failed) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(whole_records, all_records) << ::testing::PrintToString(bytes);
+    ASSERT_EQ(full_failed, end.torn()) << ::testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace
+}  // namespace dg

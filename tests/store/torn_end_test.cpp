@@ -1,0 +1,161 @@
+// An append into a list that ends inside a record (a writer was killed in
+// the middle) first moves that part to DGLIST.BAD and cuts it off, so the
+// new record is read back; a Ctrl-Z with data after it refuses the append.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/raised_error.h"
+#include "store/phone_list.h"
+#include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/scripted_steps.h"
+
+namespace dg {
+namespace {
+
+using testing::FileOperation;
+using testing::MemoryFileSystem;
+using testing::ScriptedSteps;
+
+const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
+const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
+const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
+const std::string kBoLines = "5550109876\r\nBo Tran\r\nKite\r\n";
+
+class TornEndTest : public ::testing::Test {
+ protected:
+  std::vector<PhoneRecord> read_whole_list() {
+    PhoneList reader(disk);
+    reader.open_list_for_reading();
+    std::vector<PhoneRecord> records;
+    while (!reader.list_at_end()) records.push_back(reader.read_record(steps));
+    reader.close_list();
+    return records;
+  }
+
+  MemoryFileSystem disk;
+  PhoneList list{disk};
+  ScriptedSteps steps;
+};
+
+TEST_F(TornEndTest, APartOfARecordAtTheEndIsMovedAsideBeforeTheAppend) {
+  struct Case {
+    const char* name;
+    std::string fragment;  // after Ann's record
+  };
+  const Case cases[] = {
+      {"number cut short", "55501"},
+      {"number alone", "5550109876\r\n"},
+      {"handle cut short", "5550109876\r\nBo Tran\r\nKi"},
+      {"an empty line", "\r\n"},
+      // Ctrl-Z marks at the very end go first, as ever; then the part.
+      {"part then marks", "5550109876\r\nBo\x1A\x1A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh;
+    PhoneList on_fresh(fresh);
+    fresh.set_file("DGLIST.DAT", kAnnLines + c.fragment);
+    const PhoneList::AppendReport report = on_fresh.append_record(kBo, steps);
+    std::string kept = c.fragment;
+    while (!kept.empty() && kept.back() == '\x1A') kept.pop_back();
+    EXPECT_EQ(fresh.file("DGLIST.DAT"), kAnnLines + kBoLines);
+    EXPECT_EQ(fresh.file("DGLIST.BAD"), kept);
+    EXPECT_EQ(fresh.synced_file("DGLIST.BAD"), kept);
+    ASSERT_TRUE(report.moved);
+    EXPECT_EQ(report.moved->offset, kAnnLines.size());
+    EXPECT_EQ(report.moved->length, kept.size());
+  }
+}
+
+TEST_F(TornEndTest, AWholeListIsLeftAsItIsAndNoSideFileIsMade) {
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  EXPECT_FALSE(list.append_record(kBo, steps).moved);
+  EXPECT_EQ(disk.paths(), std::vector<std::string>{"DGLIST.DAT"});
+  EXPECT_EQ(read_whole_list(), (std::vector<PhoneRecord>{kAnn, kBo}));
+}
+
+// An earlier rescue is kept: the side file is appended to, in any case of
+// its name, beside the list that --list names.
+TEST_F(TornEndTest, TheSideFileIsAppendedToBesideTheList) {
+  disk.set_file("bbs/nodes.dat", kAnnLines + "555");
+  disk.set_file("bbs/dglist.bad", "old");
+  PhoneList named = PhoneList::at_path(disk, "bbs/nodes.dat");
+  named.append_record(kBo, steps);
+  EXPECT_EQ(disk.file("bbs/dglist.bad"), "old555");
+  EXPECT_EQ(disk.file("bbs/nodes.dat"), kAnnLines + kBoLines);
+  EXPECT_FALSE(disk.exists("DGLIST.BAD"));
+}
+
+// The part is kept before it is cut: a side file that cannot be written
+// leaves the list as it was, and the retry mends it.
+TEST_F(TornEndTest, ASideFileThatCannotBeWrittenCutsNothing) {
+  disk.set_file("DGLIST.DAT", kAnnLines + "555");
+  disk.fail_call(FileOperation::kOpenForAppending, 2, 75);  // the list opens, the side file not
+  ScriptedSteps retry_once(1);
+  retry_once.before_retry([&] { EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555"); });
+  list.append_record(kBo, retry_once);
+  EXPECT_EQ(retry_once.errors(), std::vector<int>{75});
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+  EXPECT_EQ(disk.file("DGLIST.BAD"), "555");
+  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+TEST_F(TornEndTest, ACtrlZWithDataAfterItRefusesTheAppend) {
+  const std::string bytes = kAnnLines + "\x1A" + kBoLines;
+  disk.set_file("DGLIST.DAT", bytes);
+  StepsAsOne once;
+  try {
+    list.append_record(kBo, once);
+    FAIL() << "stored after an end mark";
+  } catch (const DataAfterEndMark& refused) {
+    EXPECT_EQ(refused.number(), error_number::kBadFileMode);
+    EXPECT_EQ(refused.mark_offset(), kAnnLines.size());
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"), bytes);
+  EXPECT_FALSE(disk.exists("DGLIST.BAD"));
+  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+  EXPECT_FALSE(list.is_open());
+}
+
+// Readers only read: a torn list stays as it is until something is added.
+TEST_F(TornEndTest, ReadingATornListChangesNothing) {
+  disk.set_file("DGLIST.DAT", kAnnLines + "555");
+  EXPECT_THROW(read_whole_list(), CommandAbandoned);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555");
+  EXPECT_FALSE(disk.exists("DGLIST.BAD"));
+}
+
+// Appends after the first go on from where the last one ended, so a long
+// import does not read the whole list for every record; what another
+// writer left after that point is still found and mended.
+TEST_F(TornEndTest, LaterAppendsReadOnlyFromTheirOwnLastRecord) {
+  std::string long_list;
+  for (int i = 0; i < 10000; ++i) long_list += kAnnLines;
+  disk.set_file("DGLIST.DAT", long_list);
+  list.append_record(kBo, steps);
+  const int reads_for_the_first = disk.calls(FileOperation::kRead);
+  list.append_record(kBo, steps);
+  const int reads_for_the_second = disk.calls(FileOperation::kRead) - reads_for_the_first;
+  EXPECT_GT(reads_for_the_first, 4);
+  EXPECT_LE(reads_for_the_second, 3);  // the last mark, the last record, the new one
+
+  disk.set_file("DGLIST.DAT", disk.file("DGLIST.DAT") + "5550");  // another writer killed
+  list.append_record(kBo, steps);
+  EXPECT_EQ(disk.file("DGLIST.BAD"), "5550");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), long_list + kBoLines + kBoLines + kBoLines);
+}
+
+// A list replaced meanwhile (shorter, or other bytes where the last record
+// was) is read from its first byte again.
+TEST_F(TornEndTest, AReplacedListIsReadFromTheStartAgain) {
+  disk.set_file("DGLIST.DAT", kAnnLines + kAnnLines);
+  list.append_record(kBo, steps);
+  disk.set_file("DGLIST.DAT", kAnnLines + "5550101234\r\nAnn\r\nQ\r\n" + std::string(40, 'x'));
+  list.append_record(kBo, steps);
+  EXPECT_EQ(disk.file("DGLIST.BAD"), std::string(40, 'x'));
+}
+
+}  // namespace
+}  // namespace dg
