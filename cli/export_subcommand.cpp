@@ -7,11 +7,17 @@ namespace dg {
 
 namespace {
 
-using RowAppender = void (*)(std::string&, const PhoneRecord&);
+using RowAppender = void (*)(std::string&, const RecordView&);
 
 RowAppender row_appender(const std::string& format) {
-  if (format == "tsv") return +[](std::string& text, const PhoneRecord& record) { append_tsv_line(text, record); };
-  return +[](std::string& text, const PhoneRecord& record) { append_csv_row(text, record); };
+  if (format == "tsv") {
+    return +[](std::string& text, const RecordView& record) {
+      append_tsv_line(text, record.number, record.real_name, record.handle);
+    };
+  }
+  return +[](std::string& text, const RecordView& record) {
+    append_csv_row(text, record.number, record.real_name, record.handle);
+  };
 }
 
 }  // namespace
@@ -20,10 +26,11 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
   RowAppender append_row = row_appender(invocation.value_of("--format", "csv"));
   CliList list(environment, invocation.list_path);
   LineWriter output(environment.out);
-  append_row(output.pending(), kCsvHeader);
+  append_row(output.pending(), RecordView::of(kCsvHeader));
   // On a failure what is still pending is dropped: a short list's failed
   // export writes nothing, a long one's stops after whole rows.
-  list.scan([&](const PhoneRecord& record) {
+  // Rows are made from the records where they lie in the read buffer.
+  list.scan_views([&](const RecordView& record) {
     append_row(output.pending(), record);
     output.line_done();
     return true;

@@ -68,9 +68,21 @@ void set_text(std::string& text, FieldReader::Span span) {
 
 }  // namespace
 
+namespace {
+
+// The kernel copies a read into a buffer that starts on a page boundary
+// several times faster than into one a few bytes past it (four times, on
+// some processors), and the reads are most of a scan's time.
+constexpr std::align_val_t kPageAlignment{4096};
+
+}  // namespace
+
+void FieldReader::PageAlignedDelete::operator()(char* block) const { ::operator delete[](block, kPageAlignment); }
+
 // The bulk scanner may read a little past the data; those bytes are zeroed
 // once so that it never reads memory nobody wrote.
-FieldReader::FieldReader() : buffer_(new char[kBufferSize + kPlainScanPadding]) {
+FieldReader::FieldReader()
+    : buffer_(static_cast<char*>(::operator new[](kBufferSize + kPlainScanPadding, kPageAlignment))) {
   std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);
 }
 

@@ -11,6 +11,7 @@
 // has gone away.
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -98,7 +99,10 @@ class FieldReader {
   bool read_quoted(std::string& field);
   void skip_after_quote();
 
-  std::unique_ptr<char[]> buffer_;
+  struct PageAlignedDelete {
+    void operator()(char* block) const;
+  };
+  std::unique_ptr<char[], PageAlignedDelete> buffer_;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   File* file_ = nullptr;

@@ -45,9 +45,6 @@ class RecordFilter {
   std::string digits_;
 };
 
-// A-Z to a-z; every other byte, those above 0x7F too, stays as it is.
-inline char fold_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // True when haystack contains needle_folded, comparing ASCII letters
 // without regard to case; needle_folded is already folded. An empty needle
 // is contained in every text.
