@@ -15,6 +15,14 @@ namespace dg {
 
 enum class LockMode { kShared, kExclusive };
 
+// Which file an open file or a name leads to: a list replaced by renaming a
+// new file over it is another file under the same name.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class File {
  public:
   virtual ~File() = default;  // closes quietly if close() was not called
@@ -38,6 +46,8 @@ class File {
   virtual bool try_lock(LockMode mode) = 0;
   virtual void unlock() = 0;
   virtual void close() = 0;
+  // Which file this is; nothing where that cannot be told (standard input).
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
 class FileSystem {
@@ -58,10 +68,26 @@ class FileSystem {
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
   virtual std::unique_ptr<File> open_standard_input();
+
+  // Which file path leads to now; nothing when no file has that name.
+  virtual std::optional<FileIdentity> identity_of(const std::string& path);
+  // Gives the file from the name to, in one step: a file that to named
+  // before is replaced (both names in one folder). Raises the file
+  // system's error; nothing has changed then.
+  virtual void rename(const std::string& from, const std::string& to);
+  // Forces directory's entries (a rename, a new name) to the disk.
+  virtual void sync_directory(const std::string& directory);
 };
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() {
   throw RaisedError(error_number::kFileNotFound);
 }
+// A disk that cannot tell which file a name leads to answers nothing (and
+// no check is made); one that cannot rename or sync a folder raises 51.
+inline std::optional<FileIdentity> FileSystem::identity_of(const std::string&) { return std::nullopt; }
+inline void FileSystem::rename(const std::string&, const std::string&) {
+  throw RaisedError(error_number::kInternalError);
+}
+inline void FileSystem::sync_directory(const std::string&) { throw RaisedError(error_number::kInternalError); }
 
 }  // namespace dg

@@ -90,6 +90,7 @@ void FieldReader::copy_field(std::string& text, Span span) { set_text(text, span
 
 void FieldReader::start(File& file) {
   file_ = &file;
+  buffer_offset_ = 0;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
   phase_ = Phase::kLeadingSpaces;
@@ -108,6 +109,7 @@ bool FieldReader::refill() {
     SharedLock lock(*file_);
     count = file_->read(buffer_.get(), kBufferSize);
   }
+  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
   next_ = buffer_.get();
   end_ = next_ + count;
   if (count == 0) data_ended_ = true;

@@ -10,6 +10,7 @@
 // where the failure stopped it, so the field comes out whole once the cause
 // has gone away.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -75,6 +76,10 @@ class FieldReader {
   std::size_t take_buffered_records(RecordSpans* records, std::size_t capacity);
   // Replaces text's content with span's, reusing its capacity.
   static void copy_field(std::string& text, Span span);
+  // Where in the file the next unread byte lies, counted from where start()
+  // began. Straight after at_end() it is where the next record begins (or
+  // the data ends), so two such offsets bound a record's bytes exactly.
+  std::uint64_t offset() const { return buffer_offset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
@@ -106,6 +111,7 @@ class FieldReader {
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   File* file_ = nullptr;
+  std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
   bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;

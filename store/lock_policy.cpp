@@ -12,32 +12,77 @@ constexpr std::chrono::milliseconds kRetryPause{10};
 
 class PolicedFile final : public File {
  public:
-  PolicedFile(std::unique_ptr<File> file, const LockPolicy& policy) : file_(std::move(file)), policy_(policy) {}
+  PolicedFile(std::unique_ptr<File> file, const LockPolicy& policy, std::optional<ListName> name = std::nullopt)
+      : file_(std::move(file)), policy_(policy), name_(std::move(name)) {}
 
-  std::size_t read(char* buffer, std::size_t size) override { return file_->read(buffer, size); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    read_begun_ = true;
+    return file_->read(buffer, size);
+  }
   void write(const char* data, std::size_t size) override { file_->write(data, size); }
   std::uint64_t size() override { return file_->size(); }
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    read_begun_ = true;
     return file_->read_at(offset, buffer, size);
   }
   void truncate(std::uint64_t length) override { file_->truncate(length); }
   void sync() override { file_->sync(); }
   void close() override { file_->close(); }
+  std::optional<FileIdentity> identity() override { return file_->identity(); }
 
   // While the list holds the exclusive lock, this file's own locks would
   // only conflict with it (advisory locks of two open files do, even in one
   // process), and they are not needed: nobody else can touch the file.
   void lock(LockMode mode) override {
-    if (!policy_.exclusive_held) take_lock(*file_, mode, policy_);
+    if (policy_.exclusive_held) return;
+    take_lock(*file_, mode, policy_);
+    while (replaced()) {
+      reopen();
+      take_lock(*file_, mode, policy_);
+    }
   }
-  bool try_lock(LockMode mode) override { return policy_.exclusive_held || file_->try_lock(mode); }
+  bool try_lock(LockMode mode) override {
+    if (policy_.exclusive_held) return true;
+    while (file_->try_lock(mode)) {
+      if (!replaced()) return true;
+      reopen();
+    }
+    return false;
+  }
   void unlock() override {
     if (!policy_.exclusive_held) file_->unlock();
   }
 
  private:
+  // Whether the name leads to another file than the one locked. Reading
+  // that has begun goes on in the file it began in, and a reader whose
+  // list has been deleted reads what it opened; an append to a deleted list
+  // would be lost, so it makes the list anew, as an append always may.
+  bool replaced() {
+    const bool reading = name_ && name_->opening == ListName::Opening::kReading;
+    if (!name_ || (reading && read_begun_)) return false;
+    const std::optional<FileIdentity> locked = file_->identity();
+    if (!locked) return false;
+    const std::optional<FileIdentity> named = name_->files.identity_of(name_->path);
+    return named ? *named != *locked : !reading;
+  }
+  // Lets the lock on the replaced file go (closing it would too) and opens
+  // the name afresh.
+  void reopen() {
+    try {
+      file_->unlock();
+    } catch (const RaisedError&) {
+      // The replaced file is dropped below, which lets its lock go.
+    }
+    FileSystem& files = name_->files;
+    file_ = name_->opening == ListName::Opening::kReading ? files.open_for_reading(name_->path)
+                                                          : files.open_for_appending(name_->path);
+  }
+
   std::unique_ptr<File> file_;
   const LockPolicy& policy_;
+  std::optional<ListName> name_;
+  bool read_begun_ = false;
 };
 
 }  // namespace
@@ -57,6 +102,10 @@ void take_lock(File& file, LockMode mode, const LockPolicy& policy) {
 
 std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy) {
   return std::make_unique<PolicedFile>(std::move(file), policy);
+}
+
+std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy, ListName name) {
+  return std::make_unique<PolicedFile>(std::move(file), policy, std::move(name));
 }
 
 }  // namespace dg

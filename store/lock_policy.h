@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -26,5 +27,23 @@ void take_lock(File& file, LockMode mode, const LockPolicy& policy);
 // The file with its locking governed by policy, which must outlive it.
 // Every other operation goes straight to the file.
 std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy);
+
+// A list file opened by its name, and how to open that name again.
+struct ListName {
+  enum class Opening { kReading, kAppending };
+  FileSystem& files;
+  std::string path;
+  Opening opening;
+};
+
+// The same, and once each lock is held the file is checked to be the one
+// the name leads to still: a removal or an edit replaces the list by
+// renaming a new file over it. When it is not, the lock is let go, the name
+// opened again and locked in its place, so that nothing is ever written to
+// a list that has been replaced. A file opened for reading is checked until
+// its first read only: from then on it reads the list it began on to the
+// end, whole and unchanged (nobody writes to a replaced list). Raises what
+// the locking and the new open raise (53 when the name has gone).
+std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy, ListName name);
 
 }  // namespace dg

@@ -70,7 +70,9 @@ void PhoneList::State::ensure_closed() const {
 
 void PhoneList::State::open_for_reading() {
   ensure_closed();
-  std::unique_ptr<File> opened = with_lock_policy(files.open_for_reading(list_path()), lock_policy);
+  const std::string path = list_path();
+  std::unique_ptr<File> opened =
+      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
   if (!reader) reader = std::make_unique<FieldReader>();
   reader->start(*opened);
   file = std::move(opened);
@@ -85,8 +87,12 @@ FieldReader& PhoneList::State::reader_for_reading() {
 void PhoneList::State::open_for_writing(WriteOpening opening) {
   ensure_closed();
   const std::string path = list_path();
-  file = with_lock_policy(opening == WriteOpening::kAppend ? files.open_for_appending(path) : files.create(path),
-                          lock_policy);
+  // An append goes to whatever file the name leads to once it is locked;
+  // a list created afresh is nobody else's yet.
+  file = opening == WriteOpening::kAppend
+             ? with_lock_policy(files.open_for_appending(path), lock_policy,
+                                {files, path, ListName::Opening::kAppending})
+             : with_lock_policy(files.create(path), lock_policy);
   mode = Mode::kWriting;
 }
 
@@ -165,8 +171,10 @@ void PhoneList::State::discard() noexcept {
 // advisory lock does not care how its file was opened.
 void PhoneList::State::hold_exclusive_lock() {
   if (lock_holder) throw RaisedError(error_number::kFileAlreadyOpen);
-  std::unique_ptr<File> holder = files.open_for_reading(list_path());
-  take_lock(*holder, LockMode::kExclusive, lock_policy);
+  const std::string path = list_path();
+  std::unique_ptr<File> holder =
+      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
+  holder->lock(LockMode::kExclusive);
   lock_holder = std::move(holder);
   lock_policy.exclusive_held = true;
 }

@@ -34,6 +34,15 @@ bool directory_missing(const std::string& path) {
   throw file_error(errno_value, path, parent_missing);
 }
 
+void sync_folder(const std::string& directory) {
+  const int folder = retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) raise_errno(errno, directory);
+  const int synced = retry_interrupted([&] { return ::fsync(folder); });
+  const int sync_error = errno;
+  ::close(folder);
+  if (synced != 0) raise_errno(sync_error, directory);
+}
+
 class PosixFile final : public File {
  public:
   // path names the file in messages ("" for standard input).
@@ -120,6 +129,12 @@ class PosixFile final : public File {
     if (::close(descriptor) != 0 && errno != EINTR) fail(errno);
   }
 
+  std::optional<FileIdentity> identity() override {
+    struct stat info;
+    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
   int descriptor() const { return descriptor_; }
 
  private:
@@ -195,5 +210,20 @@ std::unique_ptr<File> PosixFileSystem::open_standard_input() {
 void PosixFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) raise_errno(errno, path);
 }
+
+std::optional<FileIdentity> PosixFileSystem::identity_of(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    raise_errno(errno, path);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) raise_errno(errno, from);
+}
+
+void PosixFileSystem::sync_directory(const std::string& directory) { sync_folder(directory); }
 
 }  // namespace dg

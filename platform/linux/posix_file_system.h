@@ -19,6 +19,10 @@ class PosixFileSystem final : public FileSystem {
   void remove(const std::string& path) override;
   // A duplicate of descriptor 0, so that closing it leaves standard input be.
   std::unique_ptr<File> open_standard_input() override;
+  // stat, rename and an fsync of the folder opened for reading.
+  std::optional<FileIdentity> identity_of(const std::string& path) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void sync_directory(const std::string& directory) override;
 };
 
 }  // namespace dg
