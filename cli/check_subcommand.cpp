@@ -1,5 +1,7 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
+#include "cli/entry_rules.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 #include "store/number_digits.h"
@@ -7,20 +9,24 @@
 namespace dg {
 
 int run_check(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string& typed = invocation.operands[0];
+  const CliText text = cli_text(invocation, environment);
+  // The number is looked for as the list holds it: in the list's bytes.
+  std::string typed;
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("check: the number " + *why);
   const bool on_digits = invocation.has("--digits");
   // With --digits the same digits count, whatever else either number holds.
   const std::string digits = on_digits ? number_digits(typed) : std::string();
-  if (on_digits && digits.empty()) throw trouble("check --digits: '" + typed + "' holds no digits");
+  if (on_digits && digits.empty()) throw trouble("check --digits: the number holds no digits");
   const bool quiet = invocation.has("--quiet");
   CliList list(environment, invocation.list_path);
-  LineWriter output(environment.out);
+  const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
+  RecordOutput output(environment.out, format, text.out);
+  if (format == RecordFormat::kCsv && !quiet) output.header();
   bool found = false;
   auto show_match = [&](const PhoneRecord& record) {
     found = true;
     if (quiet) return false;  // the answer is known
-    append_tsv_line(output.pending(), record);
-    output.line_done();
+    output.write(record);
     return true;
   };
   try {

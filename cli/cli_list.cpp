@@ -144,5 +144,7 @@ void CliList::hold_exclusive_lock() {
   run([&] { list_.hold_exclusive_lock(); });
 }
 
+void CliList::release_exclusive_lock() { list_.release_exclusive_lock(); }
+
 
 }  // namespace dg

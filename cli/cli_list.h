@@ -50,6 +50,8 @@ class CliList {
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
   void hold_exclusive_lock();
+  // Lets the held lock go; nothing happens when none is held.
+  void release_exclusive_lock();
 
  private:
   void open_for_scan();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 
@@ -55,15 +56,14 @@ std::vector<std::vector<PhoneRecord>> candidate_groups(CliList& list, const std:
 int run_dupes(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   auto groups = candidate_groups(list, repeated_hashes(list));
-  LineWriter output(environment.out);
+  const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
+  RecordOutput output(environment.out, format, cli_text(invocation, environment).out);
+  if (format == RecordFormat::kCsv) output.header();
   bool found = false;
   for (const auto& group : groups) {
     if (group.size() < 2) continue;
     found = true;
-    for (const PhoneRecord& record : group) {
-      append_tsv_line(output.pending(), record);
-      output.line_done();
-    }
+    for (const PhoneRecord& record : group) output.write(record);
   }
   output.flush();
   return found ? cli_status::kNo : cli_status::kYes;

@@ -105,14 +105,17 @@ TEST_F(CheckTest, DigitsWithoutAnyDigitIsAnError) {
   auto run = run_cli(disk, {"check", "--digits", "call-me"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "dialguard: check --digits: 'call-me' holds no digits\n");
+  EXPECT_EQ(run.err, "dialguard: check --digits: the number holds no digits\n");
 }
 
-TEST_F(CheckTest, TabsAndLineEndsInAFieldAreEscapedOtherBytesKept) {
+TEST_F(CheckTest, ControlBytesShowAsTheirGlyphsInUtf8AndAsEscapesInBytes) {
   // A list edited by other means: a quoted field may hold a line end.
   disk.set_file("DGLIST.DAT", "5550101234\r\n\"Ann\r\nLee\"\r\nQu\till\x1b[31m\r\n");
-  auto run = run_cli(disk, {"check", "5550101234"});
-  EXPECT_EQ(run.out, "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).out,
+            "5550101234\tAnn\u266a\u25d9Lee\tQu\u25cbill\u2190[31m\n");
+  // as they stand, for old tools: tab, CR and LF escaped so a record stays one line
+  EXPECT_EQ(run_cli(disk, {"check", "--encoding", "cp437", "5550101234"}).out,
+            "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
 }
 
 TEST_F(CheckTest, StopSignalsEndTheScanWithTheirStatus) {
