@@ -28,13 +28,17 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 }  // namespace
 
 CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
-    : list_(make_list(environment.files, path)),
+    : lock_wait_watcher_(environment.stop_signals),
+      list_(make_list(environment.files, path)),
       name_(shown_name(path, list_)),
       err_(environment.err),
       lock_wait_limit_(environment.lock_wait_limit),
       stop_signals_(environment.stop_signals) {
   list_.set_lock_wait_limit(lock_wait_limit_);
+  list_.set_lock_wait_watcher(&lock_wait_watcher_);
 }
+
+void CliList::StopsWhileWaiting::still_waiting(std::chrono::milliseconds) { stop_if_requested(stop_signals_); }
 
 template <typename Work>
 void CliList::run(Work&& work, long record_number) {

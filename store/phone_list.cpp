@@ -302,6 +302,8 @@ void PhoneList::close_list() { state_->close(); }
 
 void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
 
+void PhoneList::set_lock_wait_watcher(LockWaitWatcher* watcher) { state_->lock_policy.watcher = watcher; }
+
 void PhoneList::hold_exclusive_lock() { state_->hold_exclusive_lock(); }
 
 void PhoneList::release_exclusive_lock() { state_->release_exclusive_lock(); }

@@ -16,6 +16,7 @@
 
 #include "platform/step_runner.h"
 #include "platform/file_system.h"
+#include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
@@ -104,6 +105,10 @@ class PhoneList {
   // default) a lock is waited for as long as another process holds it; with
   // one, a lock not got within it raises 24 (Device Timeout).
   void set_lock_wait_limit(std::chrono::milliseconds limit);
+  // Who hears of a wait for a lock held by another process (it must outlive
+  // the list; none, the default: the wait is silent). It may end the wait
+  // by throwing, which then leaves the operation that waited.
+  void set_lock_wait_watcher(LockWaitWatcher* watcher);
 
   // Takes the exclusive lock on the existing list (53 when there is none,
   // 55 when this list holds it already) and keeps it until
