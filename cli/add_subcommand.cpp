@@ -1,5 +1,6 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
 #include "cli/entry_rules.h"
 #include "cli/subcommands.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& number) {
   std::optional<PhoneRecord> found;
-  list.scan_for_number(number, [&](const PhoneRecord& record) {
+  list.scan_matching(RecordFilter::same_number(number), [&](const PhoneRecord& record) {
     found = record;
     return false;
   });
@@ -19,8 +20,10 @@ std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& n
 }  // namespace
 
 int run_add(const Invocation& invocation, CliEnvironment& environment) {
-  const PhoneRecord record{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
-  if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
+  const CliText text = cli_text(invocation, environment);
+  PhoneRecord record;
+  const PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
+  if (auto refusal = entered_record(entered, text.encoding, record)) throw trouble("add: " + *refusal);
   CliList list(environment, invocation.list_path);
   if (invocation.has("--force")) {
     list.require_existing();
@@ -30,8 +33,9 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     list.hold_exclusive_lock();
     list.make_end_whole();  // else the scan would stop at a part of a record
     if (auto existing = first_with_number(list, record.number)) {
-      environment.err << "dialguard: " << record.number << " is already on the list (" << existing->real_name
-                      << ", " << existing->handle << "); add --force adds it anyway\n";
+      environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
+                      << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
+                      << "); add --force adds it anyway\n";
       return cli_status::kNo;
     }
   }

@@ -3,7 +3,10 @@
 // check, add, export, import and dupes on the phone list. main() hands
 // every run with arguments here; with none it starts the full screen.
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
@@ -23,6 +26,16 @@ struct CliEnvironment {
   // the next record boundary (nothing is ever left half written); none:
   // the signals act as they always do.
   StopSignals* stop_signals = nullptr;
+  // Where the two streams go and what the locale's character set is: text
+  // from the list goes to a terminal only through the screen's glyph table,
+  // and outside text is UTF-8 by default only in a UTF-8 locale.
+  bool out_is_terminal = false;
+  bool err_is_terminal = false;
+  bool locale_utf8 = true;
+  // DIALGUARD_LIST: the list when --list names none.
+  std::optional<std::string> list_from_environment = {};
+  // The most rows an import appends in one write (tests make it small).
+  std::size_t import_batch_rows = 8192;
 };
 
 // Exit statuses, as grep has them.

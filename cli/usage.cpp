@@ -50,7 +50,11 @@ std::string make_usage_text() {
   std::string text = "Usage: dialguard                  the full-screen program\n";
   for (const Subcommand& subcommand : subcommand_table()) text += usage_line(subcommand);
   text += "       dialguard --help | --version\n\n";
-  text += help_entry("  ", "--list PATH", "the phone list file (default: DGLIST.DAT here, any letter case)");
+  text += help_entry("  ", "--list PATH",
+                     "the phone list file (default: $DIALGUARD_LIST, else\nDGLIST.DAT here, any letter case)");
+  for (const OptionSpec& option : common_options()) {
+    text += help_entry("  ", std::string(option.name) + " E", option.help);
+  }
   for (const Subcommand& subcommand : subcommand_table()) {
     text += help_entry("  ", subcommand.name, subcommand.help);
     for (const OptionSpec& option : subcommand.options) {

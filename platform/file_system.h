@@ -68,6 +68,10 @@ class FileSystem {
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
   virtual std::unique_ptr<File> open_standard_input();
+  // A new, empty file without a name, open for writing and for read_at and
+  // gone once closed (an import's copy of a standard input it reads twice).
+  // Raises the file system's error; implementations without one raise 51.
+  virtual std::unique_ptr<File> create_scratch();
 
   // Which file path leads to now; nothing when no file has that name.
   virtual std::optional<FileIdentity> identity_of(const std::string& path);
@@ -82,6 +86,7 @@ class FileSystem {
 inline std::unique_ptr<File> FileSystem::open_standard_input() {
   throw RaisedError(error_number::kFileNotFound);
 }
+inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
 // A disk that cannot tell which file a name leads to answers nothing (and
 // no check is made); one that cannot rename or sync a folder raises 51.
 inline std::optional<FileIdentity> FileSystem::identity_of(const std::string&) { return std::nullopt; }

@@ -1,5 +1,6 @@
 #include "store/phone_list.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -50,6 +51,10 @@ struct PhoneList::State {
   std::unique_ptr<File> file;
   Mode mode = Mode::kClosed;
   std::unique_ptr<FieldReader> reader;  // made by the first open for reading
+  // What buffered_records() hands out.
+  static constexpr std::size_t kRecordBatch = 256;
+  std::array<FieldReader::RecordSpans, kRecordBatch> batch_spans;
+  std::array<RecordView, kRecordBatch> batch;
   RecordWriter writer;
   LockPolicy lock_policy;
   std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
@@ -264,6 +269,27 @@ bool PhoneList::read_record_matching(PhoneRecord& record, std::string_view numbe
   return record.number == number;
 }
 
+PhoneList::BufferedScan PhoneList::scan_buffered(const RecordFilter& filter, PhoneRecord& record) {
+  FieldReader::RecordSpans spans;
+  const FieldReader::BufferedScan scan = state_->reader_for_reading().scan_buffered(filter, spans);
+  if (scan.found) {
+    FieldReader::copy_field(record.number, spans.fields[0]);
+    FieldReader::copy_field(record.real_name, spans.fields[1]);
+    FieldReader::copy_field(record.handle, spans.fields[2]);
+  }
+  return BufferedScan{scan.passed_over, scan.found};
+}
+
+std::span<const RecordView> PhoneList::buffered_records() {
+  State& state = *state_;
+  const std::size_t count = state.reader_for_reading().take_buffered_records(state.batch_spans.data(), State::kRecordBatch);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& fields = state.batch_spans[i].fields;
+    state.batch[i] = RecordView{fields[0].text(), fields[1].text(), fields[2].text()};
+  }
+  return {state.batch.data(), count};
+}
+
 PhoneRecord PhoneList::read_record(StepRunner& steps) {
   PhoneRecord record;
   read_record(record, steps);
@@ -301,6 +327,8 @@ void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
 void PhoneList::close_list() { state_->close(); }
 
 void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
+
+void PhoneList::set_lock_wait_watcher(LockWaitWatcher* watcher) { state_->lock_policy.watcher = watcher; }
 
 void PhoneList::hold_exclusive_lock() { state_->hold_exclusive_lock(); }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/posix_calls.h"
@@ -205,6 +206,20 @@ std::unique_ptr<File> PosixFileSystem::open_standard_input() {
   const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (descriptor < 0) throw file_error(errno == EBADF ? ENOENT : errno, "");
   return std::make_unique<PosixFile>(descriptor, "");
+}
+
+std::unique_ptr<File> PosixFileSystem::create_scratch() {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a private name, gone at once.
+    std::string name = directory + "/dialguard-XXXXXX";
+    descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor >= 0) ::unlink(name.c_str());
+  }
+  if (descriptor < 0) raise_errno(errno, directory + "/");
+  return std::make_unique<PosixFile>(descriptor);
 }
 
 void PosixFileSystem::remove(const std::string& path) {

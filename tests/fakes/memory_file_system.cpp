@@ -310,4 +310,13 @@ std::unique_ptr<File> MemoryFileSystem::open_standard_input() {
   return std::make_unique<MemoryFile>(*this, standard_input_, kForReading);
 }
 
+std::unique_ptr<File> MemoryFileSystem::create_scratch() {
+  ++requests_;
+  raise_if_failing(FileOperation::kCreate);
+  ++scratch_files_;
+  auto node = std::make_shared<Node>();
+  node->path = "(scratch)";
+  return std::make_unique<MemoryFile>(*this, node, kForAppending);
+}
+
 }  // namespace dg::testing
