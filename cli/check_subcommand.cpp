@@ -31,12 +31,9 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
     return true;
   };
   try {
-    if (on_digits) {
-      list.scan([&](const PhoneRecord& record) { return !same_digits(record.number, digits) || show_match(record); });
-    } else {
-      // An exact number is compared where it lies in the read buffer.
-      list.scan_for_number(typed, show_match);
-    }
+    // The records of other numbers are passed over where they lie in the
+    // read buffer.
+    list.scan_matching(on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(typed), show_match);
   } catch (const CliFailure&) {
     output.flush();  // the matches found before the failure are true ones
     throw;

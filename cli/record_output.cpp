@@ -97,7 +97,7 @@ void RecordOutput::field(std::string_view list_text, bool first) {
   }
 }
 
-void RecordOutput::write(const PhoneRecord& record) {
+void RecordOutput::write(const RecordView& record) {
   const std::string_view fields[] = {record.number, record.real_name, record.handle};
   for (std::size_t i = 0; i < 3; ++i) {
     if (format_ == RecordFormat::kJson) pending_ += kJsonKeys[i];

@@ -18,6 +18,8 @@
 #include "platform/file_system.h"
 #include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
+#include "store/record_filter.h"
+#include "store/record_view.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -47,6 +49,25 @@ class PhoneList {
   // record holds the record read when it does; otherwise its content is
   // unspecified (a record that does not match is not copied out).
   bool read_record_matching(PhoneRecord& record, std::string_view number, StepRunner& steps);
+
+  // The bulk scan, between records (after list_at_end answered false):
+  // passes over the records lying wholly in the read buffer that filter
+  // refuses, without copying them, and stops at the first it accepts
+  // (found, and record holds it) or where the next record does not lie
+  // wholly in the buffer. With nothing passed over and nothing found, that
+  // next record is to be read with read_record. Reads nothing from the
+  // file, so nothing can fail (54 when the list is not open for reading).
+  struct BufferedScan {
+    std::size_t passed_over;
+    bool found;
+  };
+  BufferedScan scan_buffered(const RecordFilter& filter, PhoneRecord& record);
+  // Between records: the records lying wholly in the read buffer (a few
+  // hundred at most), as views into it that stay good until the next call
+  // on the list, moving past them. Empty when the next record does not lie
+  // wholly in the buffer: read it with read_record. Never fails but as
+  // scan_buffered.
+  std::span<const RecordView> buffered_records();
 
   // Opens for appending (creating an empty list if none), writes the
   // record and closes: the open, the write (with the check of the list's
@@ -97,6 +118,12 @@ class PhoneList {
   void hold_exclusive_lock();
   // Releases the held lock; nothing happens when none is held.
   void release_exclusive_lock();
+
+  // The Ctrl-Z at which the last pass opened for reading ended (the end
+  // test turned true there), when data follows it: that data is never
+  // read, and the commands say so. Nothing while no pass has reached its
+  // end since the open, or the data ended otherwise.
+  std::optional<std::uint64_t> data_after_end_mark() const;
 
   bool is_open() const;
   // The path of the list as it exists now (any letter case), or the path a
