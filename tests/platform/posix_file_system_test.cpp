@@ -15,6 +15,8 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/posix_file_system.h"
 #include "platform/raised_error.h"
@@ -110,25 +112,72 @@ TEST_F(PosixFileSystemTest, AccessDeniedIs75) {
   EXPECT_EQ(error, 75);
 }
 
-// A folder is refused at the open for reading, as it is when opened for
-// writing: the failed step is then the open, whose retry finds the list once
-// it has been put right. A named pipe without a writer opens at once and
-// reads as empty, where a plain open would wait for a writer for ever.
-TEST_F(PosixFileSystemTest, AFolderIsRefusedAtTheOpenAndAPipeWithoutWriterDoesNotWait) {
-  fs::create_directory(path("DGLIST.DAT"));
-  EXPECT_EQ(error_of([&] { disk.open_for_reading(path("DGLIST.DAT")); }), 75);
-
-  const std::string pipe = path("pipe.dat");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::future<std::size_t> read_count = std::async(std::launch::async, [&] {
-    char byte = 0;
-    return disk.open_for_reading(pipe)->read(&byte, 1);
-  });
-  if (read_count.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
-    ::close(::open(pipe.c_str(), O_WRONLY));  // lets the waiting open go
-    ADD_FAILURE() << "the open waited for a writer";
+// Only regular files are opened by name: anything else is refused before
+// a byte is read or written, and without waiting (a named pipe with no
+// process at its other end would otherwise hold the open for ever, or read
+// as an empty list). Each open runs on a thread of its own so that a
+// waiting open fails the test instead of hanging it.
+TEST_F(PosixFileSystemTest, ANameThatLeadsToNoRegularFileIsRefusedAtOnce) {
+  fs::create_directory(path("folder"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+  fs::create_symlink("/dev/null", path("null"));
+  fs::create_symlink("pipe", path("to-pipe"));
+  fs::create_symlink("loop-b", path("loop-a"));
+  fs::create_symlink("loop-a", path("loop-b"));
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"folder", 75},   // access denied, as Linux refuses a folder for writing
+      {"pipe", 64},     // bad file name: not a file the list can be
+      {"to-pipe", 64},  // through a symbolic link as well
+      {"zero", 64},     // a device that reads for ever
+      {"null", 64},     // one that takes every byte and keeps none
+      {"loop-a", 76},   // path not found: the links lead nowhere
+  };
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> opens = {
+      {"reading", [&](const std::string& p) { disk.open_for_reading(p); }},
+      {"appending", [&](const std::string& p) { disk.open_for_appending(p); }},
+      {"create", [&](const std::string& p) { disk.create(p); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [open_name, open] : opens) {
+      SCOPED_TRACE(std::string(c.name) + ", " + open_name);
+      std::future<int> error = std::async(std::launch::async, [&, open = open] {
+        return error_of([&] { open(path(c.name)); });
+      });
+      if (error.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        ::close(::open(path("pipe").c_str(), O_RDWR));  // lets a waiting open go
+        ADD_FAILURE() << "the open waited";
+      }
+      EXPECT_EQ(error.get(), c.error);
+    }
   }
-  EXPECT_EQ(read_count.get(), 0u);
+  EXPECT_TRUE(fs::is_fifo(path("pipe"))) << "nothing was created in the pipe's place";
+}
+
+TEST_F(PosixFileSystemTest, ARefusedFileKeepsItsPathAndASymlinkLoopItsErrno) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("loop", path("loop"));
+  for (const auto& [name, system_error] : {std::pair{"pipe", 0}, std::pair{"loop", ELOOP}}) {
+    try {
+      disk.open_for_reading(path(name));
+      ADD_FAILURE() << name << " was opened";
+    } catch (const RaisedError& error) {
+      EXPECT_EQ(error.context(), path(name));
+      EXPECT_EQ(error.system_error(), system_error) << name;
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, ARegularFileThroughASymbolicLinkIsOpened) {
+  put("real.dat", "abc");
+  fs::create_symlink("real.dat", path("DGLIST.DAT"));
+  char bytes[4] = {};
+  EXPECT_EQ(disk.open_for_reading(path("DGLIST.DAT"))->read(bytes, 4), 3u);
+  disk.open_for_appending(path("DGLIST.DAT"))->write("d", 1);
+  EXPECT_EQ(contents("real.dat"), "abcd");
 }
 
 TEST_F(PosixFileSystemTest, FullDiskIs61) {
