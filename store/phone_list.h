@@ -119,6 +119,12 @@ class PhoneList {
   // Releases the held lock; nothing happens when none is held.
   void release_exclusive_lock();
 
+  // The Ctrl-Z at which the last pass opened for reading ended (the end
+  // test turned true there), when data follows it: that data is never
+  // read, and the commands say so. Nothing while no pass has reached its
+  // end since the open, or the data ended otherwise.
+  std::optional<std::uint64_t> data_after_end_mark() const;
+
   bool is_open() const;
   // The path of the list as it exists now (any letter case), or the path a
   // new list gets.

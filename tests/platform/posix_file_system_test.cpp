@@ -2,12 +2,14 @@
 // disks, and locks between two opens of one file. Runs in a fresh
 // directory under the system's temporary directory.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,9 +182,34 @@ TEST_F(PosixFileSystemTest, ARegularFileThroughASymbolicLinkIsOpened) {
   EXPECT_EQ(contents("real.dat"), "abcd");
 }
 
+// A file the system will not let grow (a size limit, EFBIG, as a full disk
+// would be, ENOSPC): only regular files are opened, so /dev/full cannot
+// stand in.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
 TEST_F(PosixFileSystemTest, FullDiskIs61) {
-  std::unique_ptr<File> full;
-  if (error_of([&] { full = disk.open_for_appending("/dev/full"); }) != 0) GTEST_SKIP() << "no writable /dev/full";
+  put("DGLIST.DAT", "");
+  std::unique_ptr<File> full = disk.open_for_appending(path("DGLIST.DAT"));
+  FileSizeLimit limit(4);
   EXPECT_EQ(error_of([&] { full->write("5550101234\r\n", 12); }), 61);
 }
 
@@ -202,12 +229,13 @@ TEST_F(PosixFileSystemTest, AnErrorKeepsItsErrnoAndItsPath) {
   EXPECT_EQ(missing.system_error(), ENOENT);
   EXPECT_EQ(missing.context(), path("DGLIST.DAT"));
 
-  std::unique_ptr<File> full;
-  if (error_of([&] { full = disk.open_for_appending("/dev/full"); }) != 0) GTEST_SKIP() << "no writable /dev/full";
+  put("DGLIST.DAT", "");
+  std::unique_ptr<File> full = disk.open_for_appending(path("DGLIST.DAT"));
+  FileSizeLimit limit(0);
   const RaisedError write_failure = raised([&] { full->write("5550101234\r\n", 12); });
   EXPECT_EQ(write_failure.number(), 61);
-  EXPECT_EQ(write_failure.system_error(), ENOSPC);
-  EXPECT_EQ(write_failure.context(), "/dev/full");
+  EXPECT_EQ(write_failure.system_error(), EFBIG);
+  EXPECT_EQ(write_failure.context(), path("DGLIST.DAT"));
 }
 
 TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {
