@@ -118,7 +118,7 @@ class Writer:
 
 def _import_source(judge, force, rows=3):
     numbers = [judge.next_number() for _ in range(rows)]
-    csv = "".join(f"{n},Imported {n},Row\r\n" for n in numbers).encode()
+    csv = ("number,real_name,handle\r\n" + "".join(f"{n},Imported {n},Row\r\n" for n in numbers)).encode()
     source = os.path.join(judge.folder, "in.csv")
     with open(source, "wb") as out:
         out.write(csv)
