@@ -12,7 +12,7 @@ namespace {
 
 std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& number) {
   std::optional<PhoneRecord> found;
-  list.scan_matching(RecordFilter::same_number(number), [&](const PhoneRecord& record) {
+  list.scan_matching(RecordFilter::same_number(read_back_form(number)), [&](const PhoneRecord& record) {
     found = record;
     return false;
   });

@@ -33,7 +33,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   try {
     // The records of other numbers are passed over where they lie in the
     // read buffer.
-    list.scan_matching(on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(typed), show_match);
+    list.scan_matching(on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(read_back_form(typed)), show_match);
   } catch (const CliFailure&) {
     output.flush();  // the matches found before the failure are true ones
     throw;
