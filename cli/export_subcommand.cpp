@@ -17,8 +17,9 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
   if (invocation.has("--bom")) output.byte_order_mark();
   output.header();
   // On a failure what is still pending is dropped: a short list's failed
-  // export writes nothing, a long one's stops after whole rows.
-  list.scan([&](const PhoneRecord& record) {
+  // export writes nothing, a long one's stops after whole rows. Rows are
+  // made from the records where they lie in the read buffer.
+  list.scan_views([&](const RecordView& record) {
     output.write(record);
     return true;
   });

@@ -90,6 +90,7 @@ void ImportBatches::commit() {
   list_.release_exclusive_lock();
   tally_.added += static_cast<long>(chosen_.size());
   tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
+  tally_.banned += batch_banned_;
   for (const std::string& line : reports_) err_ << line;
   resize_batch(writing, scanning);
 }
@@ -151,7 +152,15 @@ bool ImportBatches::written_by_this_import(std::uint64_t index) const {
 void ImportBatches::choose_rows() {
   chosen_.clear();
   reports_.clear();
+  batch_banned_ = 0;
   for (ImportRow& row : batch_) {
+    if (!settings_.force && settings_.ban_of) {
+      if (std::optional<std::string> ban = settings_.ban_of(row.record.number)) {
+        report(row.line, *ban + "; skipped");
+        ++batch_banned_;
+        continue;
+      }
+    }
     if (!settings_.force) {
       Verdict& verdict = numbers_[row.record.number];
       const char* why = verdict.on_list                                       ? " is already on the list; skipped"
@@ -202,6 +211,8 @@ void ImportBatches::write_chosen() {
   if (chosen_.empty()) return;
   list_.append(chosen_);
   written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
+  if (!settings_.stored) return;
+  for (const PhoneRecord& record : chosen_) settings_.stored(record);
 }
 
 // The lock is held for the list's scan, which does not grow with the batch,

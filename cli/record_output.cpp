@@ -97,13 +97,29 @@ void RecordOutput::field(std::string_view list_text, bool first) {
   }
 }
 
-void RecordOutput::write(const PhoneRecord& record) {
+void RecordOutput::write(const RecordView& record) {
   const std::string_view fields[] = {record.number, record.real_name, record.handle};
   for (std::size_t i = 0; i < 3; ++i) {
     if (format_ == RecordFormat::kJson) pending_ += kJsonKeys[i];
     field(fields[i], i == 0);
   }
   end_line();
+}
+
+void RecordOutput::write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (format_ == RecordFormat::kJson) {
+      pending_ += i == 0 ? "{\"" : "\",\"";
+      append_json_text(pending_, keys[i]);
+      pending_ += "\":\"";
+    }
+    field(values[i], i == 0);
+  }
+  end_line();
+}
+
+void RecordOutput::header_fields(std::span<const std::string_view> keys) {
+  if (format_ != RecordFormat::kJson) write_fields(keys, keys);
 }
 
 void RecordOutput::end_line() {

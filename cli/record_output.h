@@ -7,11 +7,13 @@
 // blocks, always whole lines.
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "cli/text_encoding.h"
 #include "store/phone_record.h"
+#include "store/record_view.h"
 
 namespace dg {
 
@@ -31,7 +33,12 @@ class RecordOutput {
   void byte_order_mark();
   // The header row (number, real_name, handle); JSON has none.
   void header();
-  void write(const PhoneRecord& record);
+  void write(const RecordView& record);
+  void write(const PhoneRecord& record) { write(RecordView::of(record)); }
+  // Lines of other fields (the ban file's patterns and reasons): values in
+  // order, keys naming them in JSON; the header row is the keys.
+  void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);
+  void header_fields(std::span<const std::string_view> keys);
   // Writes whatever is pending. What is pending when the output is dropped
   // without a flush is never written (a failed export writes whole rows).
   void flush();

@@ -1,5 +1,6 @@
 #include "store/lock_policy.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/raised_error.h"
@@ -8,7 +9,25 @@ namespace dg {
 
 namespace {
 
+// A lock held elsewhere is tried again this often; a wait that has gone
+// on for a while, less often, since its end is then no longer near.
 constexpr std::chrono::milliseconds kRetryPause{10};
+constexpr std::chrono::milliseconds kLongRetryPause{50};
+constexpr std::chrono::milliseconds kLongWait{500};
+
+// Tells the watcher, if any, that the wait is over, however it ends.
+class WaitOverNotice {
+ public:
+  explicit WaitOverNotice(LockWaitWatcher* watcher) : watcher_(watcher) {}
+  ~WaitOverNotice() {
+    if (watcher_) watcher_->wait_over();
+  }
+  WaitOverNotice(const WaitOverNotice&) = delete;
+  WaitOverNotice& operator=(const WaitOverNotice&) = delete;
+
+ private:
+  LockWaitWatcher* watcher_;
+};
 
 class PolicedFile final : public File {
  public:
@@ -88,15 +107,18 @@ class PolicedFile final : public File {
 }  // namespace
 
 void take_lock(File& file, LockMode mode, const LockPolicy& policy) {
-  if (!policy.wait_limit) {
-    file.lock(mode);
-    return;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + *policy.wait_limit;
-  while (!file.try_lock(mode)) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) throw RaisedError(error_number::kDeviceTimeout);
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+  if (file.try_lock(mode)) return;
+  WaitOverNotice over(policy.watcher);
+  const auto start = std::chrono::steady_clock::now();
+  auto waited = std::chrono::milliseconds::zero();
+  for (;;) {
+    std::chrono::milliseconds pause = waited < kLongWait ? kRetryPause : kLongRetryPause;
+    if (policy.wait_limit) pause = std::min(pause, *policy.wait_limit - waited);
+    std::this_thread::sleep_for(pause);
+    waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (policy.watcher) policy.watcher->still_waiting(waited);
+    if (file.try_lock(mode)) return;
+    if (policy.wait_limit && waited >= *policy.wait_limit) throw RaisedError(error_number::kDeviceTimeout);
   }
 }
 
