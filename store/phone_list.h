@@ -148,5 +148,10 @@ class PhoneList {
 std::string stored_form(std::string_view text);
 // Whether stored_form gives text back exactly when the list is read.
 bool stored_as_typed(std::string_view text);
+// What the list gives back for text once stored: text itself when
+// stored_as_typed, else the nearest text that was stored. A typed number
+// is compared with the list in this form, so that one stored as its
+// nearest text is still found (and caught as a duplicate of itself).
+std::string read_back_form(std::string_view text);
 
 }  // namespace dg
