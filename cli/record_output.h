@@ -7,6 +7,7 @@
 // blocks, always whole lines.
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class RecordOutput {
   void header();
   void write(const RecordView& record);
   void write(const PhoneRecord& record) { write(RecordView::of(record)); }
+  // The same for records lying one after another in the list's read
+  // buffer, as PhoneList::buffered_records hands them out.
+  void write_buffered(std::span<const RecordView> records);
   // Writes whatever is pending. What is pending when the output is dropped
   // without a flush is never written (a failed export writes whole rows).
   void flush();
