@@ -98,6 +98,7 @@ void CliList::open_for_scan() {
 bool CliList::more_records(long record_number) {
   bool more = false;
   run([&] { more = !list_.list_at_end(); }, record_number);
+  if (!more) tell_data_after_end_mark();
   return more;
 }
 
@@ -128,6 +129,16 @@ void CliList::make_end_whole() {
   PhoneList::AppendReport report;
   run([&] { report = list_.make_end_whole(steps); });
   tell(report);
+}
+
+// Once a run: what follows the mark is never read, so the records shown
+// (or counted) are not the whole file.
+void CliList::tell_data_after_end_mark() {
+  const std::optional<std::uint64_t> mark = list_.data_after_end_mark();
+  if (!mark || told_end_mark_) return;
+  told_end_mark_ = true;
+  err_ << "dialguard: " << name_ << ": the list has data after an end mark (a Ctrl-Z at offset " << *mark
+       << "); nothing after it is read\n";
 }
 
 void CliList::tell(const PhoneList::AppendReport& report) {

@@ -21,7 +21,8 @@ class CliList {
 
   // Reads the records from the first, handing each to visit until visit
   // answers false or the list ends (or a stop is requested: see
-  // CliEnvironment). Fails on a missing list (53), a record
+  // CliEnvironment). A list that ends at a Ctrl-Z with data after it is
+  // said so on standard error, once a run. Fails on a missing list (53), a record
   // cut short (62, naming the record) or any read fault.
   void scan(const std::function<bool(const PhoneRecord&)>& visit);
   // The same, handing visit each record as a view into the read buffer
@@ -58,6 +59,10 @@ class CliList {
   // Lets the held lock go; nothing happens when none is held.
   void release_exclusive_lock();
 
+  // The list's path as it exists now, and its name for messages.
+  std::string path() const { return list_.path(); }
+  const std::string& name() const { return name_; }
+
  private:
   void open_for_scan();
   // Whether a record follows; record_number names it in a failure.
@@ -72,6 +77,7 @@ class CliList {
   void run(Work&& work, long record_number = 0);
 
   void tell(const PhoneList::AppendReport& report);
+  void tell_data_after_end_mark();
 
   // A wait for another process's lock ends at a stop request, as the run
   // does.
@@ -89,6 +95,7 @@ class CliList {
   PhoneList list_;
   std::string name_;
   std::ostream& err_;
+  bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
   PhoneRecord scratch_;  // a record read field by field

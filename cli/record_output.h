@@ -38,6 +38,10 @@ class RecordOutput {
   // The same for records lying one after another in the list's read
   // buffer, as PhoneList::buffered_records hands them out.
   void write_buffered(std::span<const RecordView> records);
+  // Lines of other fields (the ban file's patterns and reasons): values in
+  // order, keys naming them in JSON; the header row is the keys.
+  void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);
+  void header_fields(std::span<const std::string_view> keys);
   // Writes whatever is pending. What is pending when the output is dropped
   // without a flush is never written (a failed export writes whole rows).
   void flush();

@@ -28,7 +28,7 @@ void check_command(CommandContext& context) {
   const std::optional<std::string> number = read_phone_number(context.console, kCheckNumberField);
   if (!number) return;
   // Only a record carrying the number is copied out of the list.
-  search_list(context, RecordFilter::same_number(*number), operator_continues_after);
+  search_list(context, RecordFilter::same_number(read_back_form(*number)), operator_continues_after);
 }
 
 }  // namespace dg

@@ -58,6 +58,9 @@ class FileSystem {
   // letter case (the exact spelling first), or nothing.
   virtual std::optional<std::string> find_any_case(const std::string& directory,
                                                    const std::string& name) = 0;
+  // The three opens by name take regular files only: a name that leads to
+  // a folder raises 75, one that leads to a named pipe, a device or a
+  // socket 64, before anything is read or written (and without waiting).
   // Opens an existing file for reading from its first byte (53 if missing).
   virtual std::unique_ptr<File> open_for_reading(const std::string& path) = 0;
   // Opens for writing at the end, creating an empty file if none exists.

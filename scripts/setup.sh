@@ -9,6 +9,7 @@ packages=(
   libcups2-dev cups-daemon cups-client cups-bsd # the default print queue
   libgtest-dev googletest                      # unit tests
   tmux python3                                 # end-to-end tests and benchmarks
+  strace                                       # the crash tests (kills at chosen system calls)
   clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
 )
 

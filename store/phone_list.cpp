@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/raised_error.h"
+#include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
 #include "store/record_writer.h"
@@ -31,6 +32,7 @@ struct PhoneList::State {
   std::string list_path() const;
   void ensure_closed() const;
   void open_for_reading();
+  void note_end();
   FieldReader& reader_for_reading();
   PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
                                         WriteOpening opening);
@@ -55,6 +57,9 @@ struct PhoneList::State {
   RecordWriter writer;
   LockPolicy lock_policy;
   std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
+  EndMarkSighting end_mark;           // of the pass open for reading
+  bool end_noted = false;
+  std::optional<std::uint64_t> data_after_mark_at;
 };
 
 std::string PhoneList::State::list_path() const {
@@ -70,12 +75,27 @@ void PhoneList::State::ensure_closed() const {
 void PhoneList::State::open_for_reading() {
   ensure_closed();
   const std::string path = list_path();
-  std::unique_ptr<File> opened =
-      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
+  std::unique_ptr<File> opened = watch_end_marks(
+      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading}),
+      end_mark);
+  end_noted = false;
+  data_after_mark_at.reset();
   if (!reader) reader = std::make_unique<FieldReader>();
   reader->start(*opened);
   file = std::move(opened);
   mode = Mode::kReading;
+}
+
+// Once per pass, where it ends: a look past a Ctrl-Z for data after it.
+void PhoneList::State::note_end() {
+  if (end_noted) return;
+  end_noted = true;
+  if (!end_mark.offset) return;
+  try {
+    if (data_after_mark(*file, *end_mark.offset)) data_after_mark_at = end_mark.offset;
+  } catch (const RaisedError&) {
+    // Only a notice is lost; the pass itself has ended well.
+  }
 }
 
 FieldReader& PhoneList::State::reader_for_reading() {
@@ -209,7 +229,13 @@ PhoneList::PhoneList(PhoneList&&) noexcept = default;
 
 void PhoneList::open_list_for_reading() { state_->open_for_reading(); }
 
-bool PhoneList::list_at_end() { return state_->reader_for_reading().at_end(); }
+bool PhoneList::list_at_end() {
+  const bool at_end = state_->reader_for_reading().at_end();
+  if (at_end) state_->note_end();
+  return at_end;
+}
+
+std::optional<std::uint64_t> PhoneList::data_after_end_mark() const { return state_->data_after_mark_at; }
 
 void PhoneList::read_field(std::string& field) { state_->reader_for_reading().read_field(field); }
 

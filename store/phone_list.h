@@ -115,6 +115,12 @@ class PhoneList {
   // Releases the held lock; nothing happens when none is held.
   void release_exclusive_lock();
 
+  // The Ctrl-Z at which the last pass opened for reading ended (the end
+  // test turned true there), when data follows it: that data is never
+  // read, and the commands say so. Nothing while no pass has reached its
+  // end since the open, or the data ended otherwise.
+  std::optional<std::uint64_t> data_after_end_mark() const;
+
   bool is_open() const;
   // The path of the list as it exists now (any letter case), or the path a
   // new list gets.
@@ -138,5 +144,10 @@ class PhoneList {
 std::string stored_form(std::string_view text);
 // Whether stored_form gives text back exactly when the list is read.
 bool stored_as_typed(std::string_view text);
+// What the list gives back for text once stored: text itself when
+// stored_as_typed, else the nearest text that was stored. A typed number
+// is compared with the list in this form, so that one stored as its
+// nearest text is still found (and caught as a duplicate of itself).
+std::string read_back_form(std::string_view text);
 
 }  // namespace dg

@@ -16,17 +16,17 @@ namespace {
 #define DG_SCAN_TARGET __attribute__((target("avx2,bmi,popcnt")))
 
 struct Classes {
-  DG_SCAN_TARGET __attribute__((always_inline)) static inline unsigned count_bits(std::uint64_t bits) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline unsigned count_bits(std::uint64_t bits) {
     return static_cast<unsigned>(__builtin_popcountll(bits));
   }
-  DG_SCAN_TARGET __attribute__((always_inline)) static inline std::uint64_t to_mask(__m256i low, __m256i high) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t to_mask(__m256i low, __m256i high) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(low))) |
            static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
   }
-  DG_SCAN_TARGET __attribute__((always_inline)) static inline __m256i load(const char* p) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline __m256i load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  DG_SCAN_TARGET __attribute__((always_inline)) static inline StepMasks classify(const char* p) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline StepMasks classify(const char* p) {
     const __m256i line_feed = _mm256_set1_epi8('\n'), carriage_return = _mm256_set1_epi8('\r');
     const __m256i comma = _mm256_set1_epi8(','), quote = _mm256_set1_epi8('"'), blank = _mm256_set1_epi8(' ');
     const __m256i low = load(p), high = load(p + 32);
@@ -38,11 +38,11 @@ struct Classes {
                 _mm256_or_si256(_mm256_cmpeq_epi8(high, quote), _mm256_cmpeq_epi8(high, blank))),
     };
   }
-  DG_SCAN_TARGET __attribute__((always_inline)) static inline std::uint64_t equal(const char* p, char c) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal(const char* p, char c) {
     const __m256i wanted = _mm256_set1_epi8(c);
     return to_mask(_mm256_cmpeq_epi8(load(p), wanted), _mm256_cmpeq_epi8(load(p + 32), wanted));
   }
-  DG_SCAN_TARGET __attribute__((always_inline)) static inline std::uint64_t equal_folded(const char* p, char c) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_folded(const char* p, char c) {
     const __m256i wanted = _mm256_set1_epi8(c), lower = _mm256_set1_epi8(0x20);
     return to_mask(_mm256_cmpeq_epi8(_mm256_or_si256(load(p), lower), wanted),
                    _mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32), lower), wanted));

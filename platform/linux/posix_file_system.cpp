@@ -154,10 +154,40 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+[[noreturn]] void raise_not_a_file(const struct stat& info, const std::string& path) {
+  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR, path);
+  throw RaisedError(error_number::kBadFileName, 0, path);
+}
+
+// What the name leads to is looked at before it is opened, so that no
+// device is opened at all (some act on an open or a close); a name that
+// leads nowhere is left to the open to report.
+void refuse_if_not_a_file(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) raise_not_a_file(info, path);
+}
+
+// Every file the program opens by name is a regular file: a folder raises
+// 75, a named pipe, a device or a socket 64, before anything is read or
+// written. The open itself does not wait (a named pipe would hold it until
+// another process opened the other end) and takes no controlling
+// terminal; the descriptor, checked once more, is then made blocking.
 std::unique_ptr<File> open_file(const std::string& path, int flags) {
-  const int descriptor = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
-  if (descriptor < 0) raise_errno(errno, path);
-  return std::make_unique<PosixFile>(descriptor, path);
+  refuse_if_not_a_file(path);
+  const int descriptor =
+      retry_interrupted([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+  if (descriptor < 0) {
+    const int open_error = errno;
+    refuse_if_not_a_file(path);  // it became one meanwhile
+    raise_errno(open_error, path);
+  }
+  auto file = std::make_unique<PosixFile>(descriptor, path);
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
+  if (!S_ISREG(info.st_mode)) raise_not_a_file(info, path);
+  const int status_flags = ::fcntl(descriptor, F_GETFL);
+  if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
+  return file;
 }
 
 }  // namespace
@@ -173,18 +203,8 @@ std::optional<std::string> PosixFileSystem::find_any_case(const std::string& dir
   return found;
 }
 
-// Opened without waiting, so that a named pipe with no writer cannot hold
-// the program, then made blocking again for the reads. A folder opens for
-// reading on Linux; it is refused here, at the open, as it is for writing.
 std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path) {
-  std::unique_ptr<File> file = open_file(path, O_RDONLY | O_NONBLOCK);
-  const int descriptor = static_cast<PosixFile&>(*file).descriptor();
-  struct stat info;
-  if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
-  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR, path);
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
-  return file;
+  return open_file(path, O_RDONLY);
 }
 
 std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {

@@ -154,5 +154,16 @@ TEST_F(AddTest, FailedWriteLeavesTheListAsItWas) {
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
 }
 
+// A number that is stored as its nearest text ('555010123 for
+// "555010123) is compared in that form: caught as a duplicate, and found.
+TEST_F(AddTest, ANumberStoredAsItsNearestTextIsCaughtAndFound) {
+  EXPECT_EQ(run_cli(disk, {"add", "\"555010123", "Di Wren", "Finch"}).status, 0);
+  auto again = run_cli(disk, {"add", "\"555010123", "Di Wren", "Finch"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("'555010123", "Di Wren", "Finch"));
+  auto check = run_cli(disk, {"check", "\"555010123"});
+  EXPECT_EQ(check.status, 0);
+}
+
 }  // namespace
 }  // namespace dg

@@ -78,5 +78,22 @@ TEST(CliTornEndTest, AFailedCloseAfterTheSyncIsAWarning) {
   EXPECT_EQ(disk.synced_file("DGLIST.DAT"), kAnnLines + kBoLines);
 }
 
+// Readers say once that a Ctrl-Z hides data; marks at the very end alone
+// are no news.
+TEST(CliTornEndTest, ReadersSayOnceThatDataFollowsAnEndMark) {
+  const std::vector<std::vector<std::string>> runs = {{"check", "5550109876"}, {"export"}, {"dupes"}};
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[0]);
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kAnnLines + "\x1A" + kBoLines + "\x1A" + kBoLines);
+    auto run = run_cli(disk, arguments);
+    EXPECT_EQ(run.err,
+              "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 28); nothing after "
+              "it is read\n");
+    disk.set_file("DGLIST.DAT", kAnnLines + "\x1A\x1A");
+    EXPECT_EQ(run_cli(disk, arguments).err, "");
+  }
+}
+
 }  // namespace
 }  // namespace dg

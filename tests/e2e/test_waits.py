@@ -1,7 +1,9 @@
 """End-to-end tests of waits that must end: the full-screen program waiting
 for a lock that another process (this test) holds on DGLIST.DAT, shown on
 row 24 after half a second and ended by Ctrl-C, SIGHUP or SIGTERM; the
-command line's lock wait ended by the same signals.
+command line's lock wait ended by the same signals; and a DGLIST.DAT that is
+no regular file (a named pipe, a device, a folder, a loop of symbolic
+links) refused at once instead of read for ever or as an empty list.
 
 Run: python3 tests/e2e/test_waits.py path/to/dialguard
 """
@@ -156,6 +158,63 @@ class CommandLineLockWaitTest(unittest.TestCase):
                     self.assertEqual((waiting.returncode, out, err), (status, b"", b""))
                     with open(list_path, "rb") as f:
                         self.assertEqual(f.read(), FIXTURE)
+
+
+# How each kind of name is put in place of DGLIST.DAT in folder.
+LIST_KINDS = {
+    "named pipe": lambda path: os.mkfifo(path),
+    "device": lambda path: os.symlink("/dev/zero", path),
+    "folder": lambda path: os.mkdir(path),
+    "symlink loop": lambda path: os.symlink(os.path.basename(path), path),
+}
+
+
+class ListThatIsNoFileTest(DialogueTestCase):
+    def test_full_screen_commands_meet_the_error_trap(self):
+        cases = [  # kind, command, what leads to the list, the message
+            ("named pipe", ".c", lambda s: self.check_number(s), "ERROR - Bad File Name"),
+            ("device", ".v", lambda s: s.type("s"), "ERROR - Bad File Name"),
+            ("folder", ".a", lambda s: self.type_add_entry(s, "Eve Quist", "Nighthawk", "5550104444"),
+             "ERROR - Path/File Access"),
+            ("symlink loop", ".c", lambda s: self.check_number(s), "ERROR - Path Not Found"),
+        ]
+        for kind, command, lead_to_list, message in cases:
+            with self.subTest(kind=kind, command=command):
+                session = DialguardSession(BINARY)
+                self.addCleanup(session.close)
+                LIST_KINDS[kind](os.path.join(session.workdir, "DGLIST.DAT"))
+                session.start()
+                session.wait_for(main_screen_shown)
+                session.type(command)
+                session.enter()
+                session.settle(0.2)
+                lead_to_list(session)
+                screen = session.wait_for(message)
+                self.assertEqual(screen.row_trimmed(23).strip(), message)
+                self.assertIn("[R]etry or [A]bort", screen.row_text(24))
+                session.type("a")
+                session.wait_for(main_screen_shown)
+
+    def check_number(self, session):
+        session.wait_for(lambda s: s.row_trimmed(7) == "Number: ##########")
+        session.type("5550101234")
+        session.enter()
+
+    def test_command_line_refuses_it_with_a_clear_message(self):
+        cases = [
+            ("named pipe", ["check", "5550101234"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("named pipe", ["export"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("device", ["dupes"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("device", ["add", "5550104444", "Eve Quist", "Nighthawk"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("folder", ["check", "5550101234"], "DGLIST.DAT: Is a directory (error 75)"),
+            ("symlink loop", ["check", "5550101234"], "DGLIST.DAT: Too many levels of symbolic links (error 76)"),
+        ]
+        for kind, args, message in cases:
+            with self.subTest(kind=kind, args=args[0]), tempfile.TemporaryDirectory() as folder:
+                LIST_KINDS[kind](os.path.join(folder, "DGLIST.DAT"))
+                done = subprocess.run([BINARY] + args, cwd=folder, capture_output=True, timeout=10)
+                self.assertEqual((done.returncode, done.stdout, done.stderr.decode()),
+                                 (2, b"", f"dialguard: {message}\n"))
 
 
 if __name__ == "__main__":
