@@ -7,6 +7,7 @@
 #include "cli/command_line.h"
 #include "platform/linux/cp437_glyphs.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
 #include "platform/linux/standard_streams.h"
 
@@ -18,6 +19,8 @@ int run_linux_command_line(int argc, char** argv) {
   PosixStopSignals stop_signals({.second_signal_ends_at_once = true, .restore_terminal_on_crash = false});
   CliEnvironment environment{files, std::cout, std::cerr};
   environment.stop_signals = &stop_signals;
+  PosixHost host;
+  environment.host = &host;
   // Only the character set: numbers and messages stay as they are.
   std::setlocale(LC_CTYPE, "");
   environment.locale_utf8 = locale_is_utf8();

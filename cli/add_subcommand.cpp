@@ -1,3 +1,5 @@
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
 #include "cli/cli_text.h"
@@ -25,6 +27,14 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   const PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
   if (auto refusal = entered_record(entered, text.encoding, record)) throw trouble("add: " + *refusal);
   CliList list(environment, invocation.list_path);
+  if (!invocation.has("--force")) {
+    CliBans bans(environment, invocation, list.path());
+    if (auto ban = bans.ban_for(record.number)) {
+      environment.err << "dialguard: " << bans.banned_message(text.quoted(record.number), *ban)
+                      << "; add --force adds it anyway\n";
+      return cli_status::kBanned;
+    }
+  }
   if (invocation.has("--force")) {
     list.require_existing();
   } else {
@@ -40,6 +50,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     }
   }
   list.append(record);
+  CliChangeLog(environment).record("add", record);
   if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
   return cli_status::kYes;
 }

@@ -81,6 +81,8 @@ std::size_t read_global_options(const std::vector<std::string>& args, Invocation
       invocation.action = Invocation::Action::kVersion;
     } else if (option_name(arg) == "--list") {
       invocation.list_path = option_value(args, i, "--list");
+    } else if (option_name(arg) == "--bans") {
+      invocation.bans_path = option_value(args, i, "--bans");
     } else if (arg == "--") {
       return i + 1;
     } else if (const OptionSpec* common = find_common_option(option_name(arg))) {

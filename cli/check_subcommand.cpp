@@ -1,3 +1,4 @@
+#include "cli/cli_bans.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
 #include "cli/cli_text.h"
@@ -38,6 +39,13 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
     throw;
   }
   output.flush();
+  // The ban is told once the list has been read: its records come out as
+  // ever, and a list that cannot be read fails the check first.
+  CliBans bans(environment, invocation, list.path());
+  if (const std::optional<BanLine> ban = bans.ban_for(typed)) {
+    if (!quiet) environment.err << "dialguard: " << bans.banned_message(text.quoted(typed), *ban) << '\n';
+    return cli_status::kBanned;
+  }
   return found ? cli_status::kYes : cli_status::kNo;
 }
 

@@ -54,6 +54,10 @@ class CliList {
   // Lets the held lock go; nothing happens when none is held.
   void release_exclusive_lock();
 
+  // The list's path as it exists now, and its name for messages.
+  std::string path() const { return list_.path(); }
+  const std::string& name() const { return name_; }
+
  private:
   void open_for_scan();
   // Whether a record follows; record_number names it in a failure.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/host.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -36,6 +37,10 @@ struct CliEnvironment {
   std::optional<std::string> list_from_environment = {};
   // The most rows an import appends in one write (tests make it small).
   std::size_t import_batch_rows = 8192;
+  // The environment's settings (DIALGUARD_BANS, DIALGUARD_LOG,
+  // DIALGUARD_NODE) and what the change log records; none: no settings
+  // and no log.
+  Host* host = nullptr;
 };
 
 // Exit statuses, as grep has them.
@@ -43,6 +48,7 @@ namespace cli_status {
 inline constexpr int kYes = 0;      // done; check found, dupes found none
 inline constexpr int kNo = 1;       // check found none, add refused, dupes found some
 inline constexpr int kTrouble = 2;  // any error or a usage mistake
+inline constexpr int kBanned = 3;   // check: the number is banned; add, import: refused as banned
 inline constexpr int kBreak = 130;  // stopped by Ctrl-C; 128 + n for signal n
 }  // namespace cli_status
 

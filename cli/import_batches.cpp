@@ -91,6 +91,7 @@ void ImportBatches::commit() {
   const Clock::duration held = Clock::now() - start;
   tally_.added += static_cast<long>(chosen_.size());
   tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
+  tally_.banned += batch_banned_;
   for (const std::string& line : reports_) err_ << line;
   resize_batch(held - scanning, scanning);
 }
@@ -116,7 +117,15 @@ void ImportBatches::mark_numbers_on_list() {
 void ImportBatches::choose_rows() {
   chosen_.clear();
   reports_.clear();
+  batch_banned_ = 0;
   for (const ImportRow& row : batch_) {
+    if (!settings_.force && settings_.ban_of) {
+      if (std::optional<std::string> ban = settings_.ban_of(row.record.number)) {
+        report(row.line, *ban + "; skipped");
+        ++batch_banned_;
+        continue;
+      }
+    }
     if (!settings_.force) {
       Verdict& verdict = numbers_[row.record.number];
       const char* why = verdict.on_list                                       ? " is already on the list; skipped"
@@ -162,7 +171,10 @@ bool ImportBatches::insert_hash(std::uint64_t hash) {
 }
 
 void ImportBatches::write_chosen() {
-  if (!chosen_.empty()) list_.append(chosen_);
+  if (chosen_.empty()) return;
+  list_.append(chosen_);
+  if (!settings_.stored) return;
+  for (const PhoneRecord& record : chosen_) settings_.stored(record);
 }
 
 // The lock is held for the list's scan, which does not grow with the batch,

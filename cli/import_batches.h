@@ -6,6 +6,8 @@
 // batch is sized from the time the last one held the lock (aiming at about
 // 50 ms), and holds at most the environment's import_batch_rows rows.
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -21,6 +23,7 @@ namespace dg {
 struct ImportTally {
   long added = 0;
   long skipped = 0;
+  long banned = 0;  // of the skipped
   std::string words(bool dry_run) const;  // "2 added, 1 skipped"
 };
 
@@ -30,6 +33,11 @@ class ImportBatches {
     bool force = false;
     bool dry_run = false;  // nothing is written; no lock is taken
     std::size_t max_rows = 8192;
+    // Unless forced: why a number is banned ("... is banned by ..."), or
+    // nothing; a banned row is skipped.
+    std::function<std::optional<std::string>(const std::string& number)> ban_of;
+    // Called for each record once it is stored (the change log).
+    std::function<void(const PhoneRecord& record)> stored;
   };
   ImportBatches(CliList& list, std::ostream& err, const CliText& text, std::string source_name, Settings settings);
 
@@ -70,6 +78,7 @@ class ImportBatches {
   long list_records_at_start_ = -1;
   std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
+  long batch_banned_ = 0;
   ImportTally tally_;
 };
 

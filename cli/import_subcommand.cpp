@@ -1,3 +1,5 @@
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
 #include "cli/cli_text.h"
@@ -59,11 +61,21 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   batching.max_rows = environment.import_batch_rows;
   CliList list(environment, invocation.list_path);
   list.require_existing();
+  CliBans bans(environment, invocation, list.path());
+  const std::vector<BanLine> ban_lines = batching.force ? std::vector<BanLine>() : bans.lines();
+  batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {
+    const BanLine* ban = banning_line(ban_lines, number);
+    if (ban == nullptr) return std::nullopt;
+    return bans.banned_message(text.quoted(number), *ban);
+  };
+  CliChangeLog log(environment);
+  batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   ImportRows rows(source.second_pass(), settings);
   batches.run(rows);
   environment.err << "dialguard: import" << (batching.dry_run ? " --dry-run: " : ": ")
                   << batches.tally().words(batching.dry_run) << '\n';
+  if (batches.tally().banned != 0) return cli_status::kBanned;
   return batches.tally().skipped != 0 ? cli_status::kNo : cli_status::kYes;
 }
 

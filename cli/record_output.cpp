@@ -106,6 +106,22 @@ void RecordOutput::write(const RecordView& record) {
   end_line();
 }
 
+void RecordOutput::write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (format_ == RecordFormat::kJson) {
+      pending_ += i == 0 ? "{\"" : "\",\"";
+      append_json_text(pending_, keys[i]);
+      pending_ += "\":\"";
+    }
+    field(values[i], i == 0);
+  }
+  end_line();
+}
+
+void RecordOutput::header_fields(std::span<const std::string_view> keys) {
+  if (format_ != RecordFormat::kJson) write_fields(keys, keys);
+}
+
 void RecordOutput::end_line() {
   pending_ += format_ == RecordFormat::kCsv ? "\r\n" : format_ == RecordFormat::kJson ? "\"}\n" : "\n";
   if (pending_.size() >= kBlockSize) flush();

@@ -7,6 +7,7 @@
 // blocks, always whole lines.
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ class RecordOutput {
   void header();
   void write(const RecordView& record);
   void write(const PhoneRecord& record) { write(RecordView::of(record)); }
+  // Lines of other fields (the ban file's patterns and reasons): values in
+  // order, keys naming them in JSON; the header row is the keys.
+  void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);
+  void header_fields(std::span<const std::string_view> keys);
   // Writes whatever is pending. What is pending when the output is dropped
   // without a flush is never written (a failed export writes whole rows).
   void flush();

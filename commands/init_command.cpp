@@ -1,5 +1,6 @@
 #include "commands/init_command.h"
 
+#include "commands/log_change.h"
 #include "console/centred_band.h"
 #include "console/keyboard.h"
 
@@ -60,6 +61,7 @@ void init_command(CommandContext& context) {
   write_centred_at(console, 17, kInitializing);
   write_centred_at(console, kPromptRow, kPleaseWait);
   context.list.create_list(sysop, context.trap);
+  log_change(context, "init", sysop);
   write_centred_at(console, 17, kComplete);
   wait_any_key(console);
 }

@@ -81,10 +81,16 @@ std::optional<BanLine> BanFile::ban_for(const std::string& list_path, std::strin
   return *ban;
 }
 
-std::string BanFile::add_line(const std::string& path, std::string_view pattern, std::string_view reason,
+std::optional<std::string> BanFile::add_line(const std::string& path, std::string_view pattern, std::string_view reason,
                               std::optional<std::chrono::milliseconds> wait_limit) const {
   FileReplacement replacement(files_, path, wait_limit, FileReplacement::WhenMissing::kCreateEmpty);
   std::string bytes = whole_file(replacement.current());
+  bool present = false;
+  for_each_line(bytes, [&](std::string_view line, std::string_view, long number) {
+    std::optional<BanLine> parsed = parse_ban_line(line, number);
+    present = present || (parsed && same_ban_key(ban_key(*parsed), pattern));
+  });
+  if (present) return std::nullopt;
   const std::size_t first_line_end = bytes.find('\n');
   const bool lf_alone = first_line_end != std::string::npos && (first_line_end == 0 || bytes[first_line_end - 1] != '\r');
   const std::string line_end = lf_alone ? "\n" : "\r\n";

@@ -35,10 +35,11 @@ class BanFile {
 
   // Adds "PATTERN<TAB>REASON" (the pattern alone when reason is empty) as
   // the last line, making the file when there is none; a file whose lines
-  // end in LF alone gets LF, any other CR LF. Returns the line added.
-  // Raises 24 when the lock is not got within wait_limit, and the file
-  // system's errors; the file is then as it was.
-  std::string add_line(const std::string& path, std::string_view pattern, std::string_view reason,
+  // end in LF alone gets LF, any other CR LF. Returns the line added, or
+  // nothing (and writes nothing) when a line with the same ban_key is there
+  // already. Raises 24 when the lock is not got within wait_limit, and the
+  // file system's errors; the file is then as it was.
+  std::optional<std::string> add_line(const std::string& path, std::string_view pattern, std::string_view reason,
                        std::optional<std::chrono::milliseconds> wait_limit) const;
   // Removes every pattern line whose ban_key is pattern in any letter case
   // and returns them; nothing is written when none is. A missing file has

@@ -79,6 +79,14 @@ TEST_F(BanFileTest, AddKeepsEveryLineAndTheFilesLineEnds) {
   }
 }
 
+TEST_F(BanFileTest, AddOfAPatternThereAlreadyWritesNothing) {
+  disk.set_file("DGBANS.DAT", "666~\told reason\r\n");
+  EXPECT_FALSE(bans.add_line("DGBANS.DAT", "666~", "new reason", std::nullopt));
+  EXPECT_EQ(disk.file("DGBANS.DAT"), "666~\told reason\r\n");
+  EXPECT_EQ(disk.calls(FileOperation::kRename), 0);
+  EXPECT_TRUE(bans.add_line("DGBANS.DAT", "!666~", "", std::nullopt));
+}
+
 TEST_F(BanFileTest, RemoveTakesEveryLineWithThePatternInAnyCase) {
   disk.set_file("DGBANS.DAT", ";x\r\nabc~\tone\r\n900^\r\n ABC~ \ttwo\r\n!abc~\r\n");
   const std::vector<BanLine> removed = bans.remove_lines("DGBANS.DAT", "abc~", std::nullopt);
