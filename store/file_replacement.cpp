@@ -15,9 +15,11 @@ std::string directory_of(const std::string& path) {
 }  // namespace
 
 FileReplacement::FileReplacement(FileSystem& files, std::string path,
-                                 std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing)
+                                 std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing,
+                                 LockWaitWatcher* watcher)
     : files_(files), path_(std::move(path)) {
   policy_.wait_limit = wait_limit;
+  policy_.watcher = watcher;
   const bool create = when_missing == WhenMissing::kCreateEmpty;
   // An empty file made here is harmless: an absent file and an empty one
   // mean the same to every reader.

@@ -24,11 +24,12 @@ class FileReplacement {
   enum class WhenMissing { kFail, kCreateEmpty };
 
   // Opens the file at path and takes its exclusive lock, waiting at most
-  // wait_limit (none: as long as it takes). Raises 53 when the file does not
-  // exist and when_missing is kFail (kCreateEmpty makes an empty one), 24
-  // when the wait runs out, and the file system's errors.
+  // wait_limit (none: as long as it takes), watcher (if any) hearing of the
+  // wait and able to end it. Raises 53 when the file does not exist and
+  // when_missing is kFail (kCreateEmpty makes an empty one), 24 when the
+  // wait runs out, and the file system's errors.
   FileReplacement(FileSystem& files, std::string path, std::optional<std::chrono::milliseconds> wait_limit,
-                  WhenMissing when_missing);
+                  WhenMissing when_missing, LockWaitWatcher* watcher = nullptr);
   // Lets the lock go.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
