@@ -36,7 +36,7 @@ int run(NcursesTerminal& terminal, StopSignals& signals) {
   ShellCommandInterpreter interpreter(
       files, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); });
   ErrorTrap trap(console);
-  std::unique_ptr<Printer> printer = make_printer_from_environment();
+  std::unique_ptr<Printer> printer = make_printer_from_environment(&signals);
   PrinterLine printer_line(*printer, console);
   CommandContext context{console, trap, list, interpreter, printer_line};
   PosixHost host;

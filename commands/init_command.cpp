@@ -44,7 +44,11 @@ std::string read_sysop_text(Console& console, int row, std::string_view prompt, 
 void init_command(CommandContext& context) {
   Console& console = context.console;
   if (!operator_confirms(console)) return;
-  // From here until the new list is written no list exists.
+  // A list that cannot be replaced (a read-only one, the sysop's
+  // protection) is kept: its error before anything is taken away.
+  context.trap.run_step([&] { context.list.require_replaceable(); });
+  // From here until the new list is written no list exists (the old one
+  // waits in DGLIST.BAK).
   context.trap.run_step([&] { context.interpreter.remove_phone_list(); });
   console.clear_row(12);
   console.clear_row(14);

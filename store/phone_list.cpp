@@ -300,6 +300,18 @@ PhoneList::AppendReport PhoneList::make_end_whole(StepRunner& steps) {
   return append_records({}, steps);
 }
 
+void PhoneList::require_replaceable() {
+  state_->ensure_closed();
+  const std::string path = state_->list_path();
+  try {
+    state_->files.open_for_reading(path)->close();
+  } catch (const RaisedError& error) {
+    if (error.number() == error_number::kFileNotFound) return;
+    throw;
+  }
+  state_->files.open_for_appending(path)->close();
+}
+
 void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
   const PhoneList::AppendReport report =
       state_->write_records(std::span<const PhoneRecord>(&record, 1), steps, WriteOpening::kCreate);

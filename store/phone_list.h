@@ -91,6 +91,10 @@ class PhoneList {
   // DataAfterEndMark as append_record does. A missing list is left
   // missing.
   AppendReport make_end_whole(StepRunner& steps);
+  // Makes sure the existing list may be replaced before anything takes it
+  // away: raises what opening it for writing meets (75 for a read-only
+  // list, 70 on a write-protected disk ...); nothing when there is none.
+  void require_replaceable();
   // Creates the list afresh holding the one record; steps as append_record.
   void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that
