@@ -91,19 +91,7 @@ class CliList {
   void tell_data_after_end_mark();
 
   FileSystem& files_;
-  // A wait for another process's lock ends at a stop request, as the run
-  // does.
-  class StopsWhileWaiting final : public LockWaitWatcher {
-   public:
-    explicit StopsWhileWaiting(StopSignals* stop_signals) : stop_signals_(stop_signals) {}
-    void still_waiting(std::chrono::milliseconds) override;
-    void wait_over() noexcept override {}
-
-   private:
-    StopSignals* stop_signals_;
-  };
-
-  StopsWhileWaiting lock_wait_watcher_;  // before list_, which uses it
+  StopsLockWaits lock_wait_watcher_;  // before list_, which uses it
   PhoneList list_;
   std::string name_;
   std::ostream& err_;

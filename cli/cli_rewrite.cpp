@@ -23,8 +23,9 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                                            const std::function<void(const std::vector<RecordChange>&)>& approve,
                                            bool write) {
   std::unique_ptr<ListRewrite> rewrite;
+  StopsLockWaits stops_waiting(environment.stop_signals);
   try {
-    rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit);
+    rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
   } catch (const RaisedError& error) {
     throw locking_failure(list, error);
   }
@@ -33,6 +34,10 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
   } catch (const RaisedError& error) {
     throw file_failure(list.name(), error,
                        "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
+  }
+  if (rewrite->torn_end()) {
+    environment.err << "dialguard: " << list.name() << ": the list ends inside record "
+                    << rewrite->record_number() << ", which stays as it stands\n";
   }
   approve(rewrite->changes());
   if (!write) return rewrite->changes();
