@@ -47,6 +47,7 @@ void FileReplacement::replace(const std::function<void(File& out)>& write) {
   std::unique_ptr<File> out;
   try {
     out = files_.create(temporary);
+    if (const std::optional<FileAccess> access = current_->access()) out->set_access(*access);
     write(*out);
     out->sync();
     out->close();

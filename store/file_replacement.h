@@ -42,8 +42,9 @@ class FileReplacement {
   // Where the new content is written first.
   static std::string temporary_path(const std::string& path);
 
-  // Makes the new file: write gets the temporary file and writes the whole
-  // new content to it; then it is synced, closed and renamed over path, and
+  // Makes the new file: write gets the temporary file (given the old
+  // file's permission bits and group) and writes the whole new content to
+  // it; then it is synced, closed and renamed over path, and
   // the folder synced. Raises the first failure; before the rename that
   // leaves the file exactly as it was and no temporary file (unless
   // removing it fails too). A failure of the folder's sync comes after the

@@ -127,13 +127,28 @@ TEST(ListRewriteTest, NoMatchWritesNothing) {
   EXPECT_EQ(disk.calls(FileOperation::kRename), 0);
 }
 
-TEST(ListRewriteTest, RecordCutShortRaises62NamingItAndChangesNothing) {
+// A part of a record at the end is no record to change: it stays after the
+// records, for the next append to move aside.
+TEST(ListRewriteTest, PartOfARecordAtTheEndIsKeptAsItStands) {
   MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", kAnnLines + "5550109876\r\nBo Tran");
+  disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + "5550109876\r\nBo Tr");
   ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
-  EXPECT_EQ(error_of([&] { rewrite.read(fate_of_number("5550101234", Change::kRemove)); }), 62);
+  rewrite.read(fate_of_number("5550101234", Change::kRemove));
+  EXPECT_TRUE(rewrite.torn_end());
+  EXPECT_EQ(rewrite.record_number(), 3);
+  rewrite.commit();
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines + "5550109876\r\nBo Tr");
+}
+
+TEST(ListRewriteTest, FailedReadRaisesItsErrorNamingTheRecordAndChangesNothing) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kList);
+  disk.cap_reads(kAnnLines.size());
+  disk.fail_call(FileOperation::kRead, 2, 72);
+  ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
+  EXPECT_EQ(error_of([&] { rewrite.read(fate_of_number("5550101234", Change::kRemove)); }), 72);
   EXPECT_EQ(rewrite.record_number(), 2);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "5550109876\r\nBo Tran");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kList);
 }
 
 TEST(ListRewriteTest, MissingListRaises53) {
@@ -198,6 +213,17 @@ std::string step_fault_name(const ::testing::TestParamInfo<StepFault>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, StepFaultTest, ::testing::ValuesIn(kStepFaults), step_fault_name);
+
+TEST(ListRewriteTest, NewListHasTheOldOnesPermissionsAndGroup) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kList);
+  disk.set_access("DGLIST.DAT", {0660, 42});
+  ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
+  rewrite.read(fate_of_number("5550101234", Change::kRemove));
+  rewrite.commit();
+  EXPECT_EQ(disk.access_of("DGLIST.DAT").mode, 0660u);
+  EXPECT_EQ(disk.access_of("DGLIST.DAT").group, 42u);
+}
 
 TEST(ListRewriteTest, NewListIsSyncedBeforeItIsRenamedIntoPlace) {
   MemoryFileSystem disk;
