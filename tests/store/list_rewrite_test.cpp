@@ -238,21 +238,26 @@ TEST(ListRewriteTest, NewListIsSyncedBeforeItIsRenamedIntoPlace) {
 // Another process opened the list before the rewrite and takes its lock
 // after: its record goes into the new list, not the replaced one.
 TEST(ListRewriteTest, AppendOpenedBeforeTheRenameLandsInTheNewList) {
-  MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", kList);
-  LockPolicy waits;
-  std::unique_ptr<File> appender = with_lock_policy(disk.open_for_appending("DGLIST.DAT"), waits,
-                                                    {disk, "DGLIST.DAT", ListName::Opening::kAppending});
-  {
-    ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
-    rewrite.read(fate_of_number("5550109876", Change::kRemove));
-    rewrite.commit();
+  // Waiting as long as it takes (lock), and within a limit (try_lock).
+  for (std::optional<std::chrono::milliseconds> limit : {std::optional<std::chrono::milliseconds>(),
+                                                         std::optional(std::chrono::milliseconds(50))}) {
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kList);
+    LockPolicy waits;
+    waits.wait_limit = limit;
+    std::unique_ptr<File> appender = with_lock_policy(disk.open_for_appending("DGLIST.DAT"), waits,
+                                                      {disk, "DGLIST.DAT", ListName::Opening::kAppending});
+    {
+      ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
+      rewrite.read(fate_of_number("5550109876", Change::kRemove));
+      rewrite.commit();
+    }
+    RecordWriter writer;
+    StepsAsOne steps;
+    writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kMend, {});
+    writer.release(*appender);
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kCyLines + kDeeLines);
   }
-  RecordWriter writer;
-  StepsAsOne steps;
-  writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kMend, {});
-  writer.release(*appender);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kCyLines + kDeeLines);
 }
 
 // A reader that began before the rename reads the old list to its end, the
