@@ -23,7 +23,7 @@ std::string write_list(const std::filesystem::path& directory, long records) {
   static const char* const kFirst[] = {"Al", "Beatrice", "Cy", "Dominique", "Ed", "Francesca", "Gus", "Hank"};
   static const char* const kLast[] = {"Lee", "Montgomery", "Ng", "Fitzgerald", "Ruiz", "Oyelaran-Smith", "Bo"};
   static const char* const kHandle[] = {"Ace", "NightOwl", "Z", "ModemMaster", "Kite", "Phreak", "Dial"};
-  const std::string path = (directory / dg::kPhoneListName).string();
+  std::string path = (directory / dg::kPhoneListName).string();
   std::ofstream out(path, std::ios::binary);
   for (long i = 0; i < records; ++i) {
     out << (5550000000L + i % 999999) << "\r\n"
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const std::string grep = std::string("grep -c -F -x ") + kAbsentNumber + " " + path + " >/dev/null";
   const double grep_ms = best_of_five_ms([&] { (void)std::system(grep.c_str()); });
   std::printf("%ld records, %.1f MB: reading alone %.1f ms, scan %.1f ms, grep %.1f ms, ratio %.2f\n", records,
-              std::filesystem::file_size(path) / 1e6, read_ms, scan_ms, grep_ms, scan_ms / grep_ms);
+              static_cast<double>(std::filesystem::file_size(path)) / 1e6, read_ms, scan_ms, grep_ms, scan_ms / grep_ms);
   std::filesystem::remove_all(directory);
   return 0;
 }

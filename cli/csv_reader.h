@@ -52,7 +52,7 @@ class CsvReader {
   FieldEnd end_after_field(long row_line);
 
   File& source_;
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{64} * 1024);
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool source_ended_ = false;

@@ -4,7 +4,7 @@ namespace dg {
 
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
 bool needs_escapes(std::string_view field) {
   for (char c : field) {

@@ -24,7 +24,7 @@ inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   struct Span {
     const char* begin;
     const char* end;

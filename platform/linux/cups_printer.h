@@ -16,7 +16,7 @@
 
 #include "platform/printer.h"
 
-struct _http_s;
+struct _http_s;  // NOLINT(bugprone-reserved-identifier): the CUPS library's own name for http_t
 
 namespace dg {
 

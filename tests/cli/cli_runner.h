@@ -25,6 +25,7 @@ inline CliRun run_cli(FileSystem& files, std::vector<std::string> args,
   CliEnvironment environment{files, out, err, lock_wait_limit, stop_signals};
   args.insert(args.begin(), "dialguard");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   int status = run_command_line(static_cast<int>(args.size()), argv.data(), environment);
