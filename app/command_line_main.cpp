@@ -1,10 +1,15 @@
 #include "app/command_line_main.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/command_line.h"
+#include "platform/linux/cp437_glyphs.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
+#include "platform/linux/standard_streams.h"
 
 namespace dg {
 
@@ -14,6 +19,14 @@ int run_linux_command_line(int argc, char** argv) {
   PosixStopSignals stop_signals({.second_signal_ends_at_once = true, .restore_terminal_on_crash = false});
   CliEnvironment environment{files, std::cout, std::cerr};
   environment.stop_signals = &stop_signals;
+  PosixHost host;
+  environment.host = &host;
+  // Only the character set: numbers and messages stay as they are.
+  std::setlocale(LC_CTYPE, "");
+  environment.locale_utf8 = locale_is_utf8();
+  environment.out_is_terminal = standard_output_is_terminal();
+  environment.err_is_terminal = standard_error_is_terminal();
+  if (const char* list = std::getenv("DIALGUARD_LIST")) environment.list_from_environment = list;
   return run_command_line(argc, argv, environment);
 }
 

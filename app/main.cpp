@@ -9,6 +9,7 @@
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
 #include "console/console.h"
+#include "console/lock_wait_notice.h"
 #include "errors/error_trap.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
@@ -29,6 +30,8 @@ int run(NcursesTerminal& terminal, StopSignals& signals) {
   Console console(terminal, signals);
   PosixFileSystem files;
   PhoneList list(files);
+  LockWaitNotice lock_wait_notice(console);
+  list.set_lock_wait_watcher(&lock_wait_notice);
   ShellCommandInterpreter interpreter(
       files, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); });
   ErrorTrap trap(console);

@@ -1,5 +1,8 @@
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
 #include "cli/entry_rules.h"
 #include "cli/subcommands.h"
 
@@ -9,7 +12,7 @@ namespace {
 
 std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& number) {
   std::optional<PhoneRecord> found;
-  list.scan_for_number(number, [&](const PhoneRecord& record) {
+  list.scan_matching(RecordFilter::same_number(read_back_form(number)), [&](const PhoneRecord& record) {
     found = record;
     return false;
   });
@@ -19,9 +22,19 @@ std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& n
 }  // namespace
 
 int run_add(const Invocation& invocation, CliEnvironment& environment) {
-  const PhoneRecord record{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
-  if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
+  const CliText text = cli_text(invocation, environment);
+  PhoneRecord record;
+  const PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
+  if (auto refusal = entered_record(entered, text.encoding, record)) throw trouble("add: " + *refusal);
   CliList list(environment, invocation.list_path);
+  if (!invocation.has("--force")) {
+    CliBans bans(environment, invocation, list.path());
+    if (auto ban = bans.ban_for(record.number)) {
+      environment.err << "dialguard: " << bans.banned_message(text.quoted(record.number), *ban)
+                      << "; add --force adds it anyway\n";
+      return cli_status::kBanned;
+    }
+  }
   if (invocation.has("--force")) {
     list.require_existing();
   } else {
@@ -30,12 +43,14 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     list.hold_exclusive_lock();
     list.make_end_whole();  // else the scan would stop at a part of a record
     if (auto existing = first_with_number(list, record.number)) {
-      environment.err << "dialguard: " << record.number << " is already on the list (" << existing->real_name
-                      << ", " << existing->handle << "); add --force adds it anyway\n";
+      environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
+                      << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
+                      << "); add --force adds it anyway\n";
       return cli_status::kNo;
     }
   }
   list.append(record);
+  CliChangeLog(environment).record("add", record);
   if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
   return cli_status::kYes;
 }

@@ -46,6 +46,30 @@ std::string choices_in_words(std::string_view choices) {
   return words;
 }
 
+// Takes the option args[i] names: a flag, or an option and its value.
+void take_option(const OptionSpec& option, const std::vector<std::string>& args, std::size_t& i,
+                 Invocation& invocation) {
+  const std::string& arg = args[i];
+  std::string name(option.name);
+  if (option.value_name.empty()) {
+    if (option_name(arg) != arg) throw usage_failure("option " + name + " takes no value");
+    invocation.flags.insert(name);
+    return;
+  }
+  std::string value = option_value(args, i, option_name(arg));
+  if (!option.choices.empty() && !is_choice(option.choices, value)) {
+    throw usage_failure("unknown value '" + value + "' for " + name + " (" + choices_in_words(option.choices) + ")");
+  }
+  invocation.values[name] = value;
+}
+
+const OptionSpec* find_common_option(std::string_view name) {
+  for (const OptionSpec& option : common_options()) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
 // The options before the subcommand; returns the index of the subcommand.
 std::size_t read_global_options(const std::vector<std::string>& args, Invocation& invocation) {
   std::size_t i = 0;
@@ -57,8 +81,12 @@ std::size_t read_global_options(const std::vector<std::string>& args, Invocation
       invocation.action = Invocation::Action::kVersion;
     } else if (option_name(arg) == "--list") {
       invocation.list_path = option_value(args, i, "--list");
+    } else if (option_name(arg) == "--bans") {
+      invocation.bans_path = option_value(args, i, "--bans");
     } else if (arg == "--") {
       return i + 1;
+    } else if (const OptionSpec* common = find_common_option(option_name(arg))) {
+      take_option(*common, args, i, invocation);
     } else {
       throw usage_failure("unknown option '" + arg + "'");
     }
@@ -75,17 +103,7 @@ void read_subcommand_option(const Subcommand& subcommand, const std::vector<std:
   }
   const OptionSpec* option = find_option(subcommand, option_name(arg));
   if (option == nullptr) throw usage_failure("unknown option '" + arg + "' for " + std::string(subcommand.name));
-  std::string name(option->name);
-  if (option->value_name.empty()) {
-    if (option_name(arg) != arg) throw usage_failure("option " + name + " takes no value");
-    invocation.flags.insert(name);
-    return;
-  }
-  std::string value = option_value(args, i, option_name(arg));
-  if (!option->choices.empty() && !is_choice(option->choices, value)) {
-    throw usage_failure("unknown value '" + value + "' for " + name + " (" + choices_in_words(option->choices) + ")");
-  }
-  invocation.values[name] = value;
+  take_option(*option, args, i, invocation);
 }
 
 void check_operand_count(const Subcommand& subcommand, const Invocation& invocation) {

@@ -1,5 +1,8 @@
+#include "cli/cli_bans.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
+#include "cli/entry_rules.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 #include "store/number_digits.h"
@@ -7,34 +10,42 @@
 namespace dg {
 
 int run_check(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string& typed = invocation.operands[0];
+  const CliText text = cli_text(invocation, environment);
+  // The number is looked for as the list holds it: in the list's bytes.
+  std::string typed;
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("check: the number " + *why);
   const bool on_digits = invocation.has("--digits");
   // With --digits the same digits count, whatever else either number holds.
   const std::string digits = on_digits ? number_digits(typed) : std::string();
-  if (on_digits && digits.empty()) throw trouble("check --digits: '" + typed + "' holds no digits");
+  if (on_digits && digits.empty()) throw trouble("check --digits: the number holds no digits");
   const bool quiet = invocation.has("--quiet");
   CliList list(environment, invocation.list_path);
-  LineWriter output(environment.out);
+  const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
+  RecordOutput output(environment.out, format, text.out);
+  if (format == RecordFormat::kCsv && !quiet) output.header();
   bool found = false;
   auto show_match = [&](const PhoneRecord& record) {
     found = true;
     if (quiet) return false;  // the answer is known
-    append_tsv_line(output.pending(), record);
-    output.line_done();
+    output.write(record);
     return true;
   };
   try {
-    if (on_digits) {
-      list.scan([&](const PhoneRecord& record) { return !same_digits(record.number, digits) || show_match(record); });
-    } else {
-      // An exact number is compared where it lies in the read buffer.
-      list.scan_for_number(typed, show_match);
-    }
+    // The records of other numbers are passed over where they lie in the
+    // read buffer.
+    list.scan_matching(on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(read_back_form(typed)), show_match);
   } catch (const CliFailure&) {
     output.flush();  // the matches found before the failure are true ones
     throw;
   }
   output.flush();
+  // The ban is told once the list has been read: its records come out as
+  // ever, and a list that cannot be read fails the check first.
+  CliBans bans(environment, invocation, list.path());
+  if (const std::optional<BanLine> ban = bans.ban_for(typed)) {
+    if (!quiet) environment.err << "dialguard: " << bans.banned_message(text.quoted(typed), *ban) << '\n';
+    return cli_status::kBanned;
+  }
   return found ? cli_status::kYes : cli_status::kNo;
 }
 

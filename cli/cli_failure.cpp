@@ -16,6 +16,7 @@ namespace {
 std::string_view condition_words(int number) {
   switch (number) {
     case error_number::kInputPastEnd: return "Input Past End";
+    case error_number::kBadFileName: return "Not a Regular File";
     default: return error_condition(number);
   }
 }

@@ -28,13 +28,17 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 }  // namespace
 
 CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
-    : list_(make_list(environment.files, path)),
+    : lock_wait_watcher_(environment.stop_signals),
+      list_(make_list(environment.files, path)),
       name_(shown_name(path, list_)),
       err_(environment.err),
       lock_wait_limit_(environment.lock_wait_limit),
       stop_signals_(environment.stop_signals) {
   list_.set_lock_wait_limit(lock_wait_limit_);
+  list_.set_lock_wait_watcher(&lock_wait_watcher_);
 }
+
+void CliList::StopsWhileWaiting::still_waiting(std::chrono::milliseconds) { stop_if_requested(stop_signals_); }
 
 template <typename Work>
 void CliList::run(Work&& work, long record_number) {
@@ -57,35 +61,50 @@ void CliList::run(Work&& work, long record_number) {
 }
 
 void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
-  scan_records(nullptr, visit);
+  PhoneRecord record;
+  scan_views([&](const RecordView& view) {
+    record.number.assign(view.number);
+    record.real_name.assign(view.real_name);
+    record.handle.assign(view.handle);
+    return visit(record);
+  });
 }
 
-void CliList::scan_for_number(std::string_view number, const std::function<bool(const PhoneRecord&)>& visit) {
-  scan_records(&number, visit);
-}
-
-void CliList::scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit) {
-  StepsAsOne steps;
-  run([&] { list_.open_list_for_reading(); });
+void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit) {
+  open_for_scan();
   PhoneRecord record;
   long record_number = 0;
-  bool more = true;
-  while (more) {
+  for (;;) {
     stop_if_requested(stop_signals_);
-    ++record_number;
-    run([&] { more = !list_.list_at_end(); }, record_number);
-    if (!more) break;
-    bool wanted = true;
-    run([&] {
-      if (number) {
-        wanted = list_.read_record_matching(record, *number, steps);
-      } else {
-        list_.read_record(record, steps);
-      }
-    }, record_number);
-    if (wanted) more = visit(record);
+    if (!more_records(record_number + 1)) break;
+    const PhoneList::BufferedScan scan = list_.scan_buffered(filter, record);
+    record_number += static_cast<long>(scan.passed_over);
+    if (!scan.found) {
+      if (scan.passed_over != 0) continue;
+      read_record(record, ++record_number);
+      if (!filter.accepts(record)) continue;
+    } else {
+      ++record_number;
+    }
+    if (!visit(record)) break;
   }
   list_.close_list();
+}
+
+void CliList::open_for_scan() {
+  run([&] { list_.open_list_for_reading(); });
+}
+
+bool CliList::more_records(long record_number) {
+  bool more = false;
+  run([&] { more = !list_.list_at_end(); }, record_number);
+  if (!more) tell_data_after_end_mark();
+  return more;
+}
+
+void CliList::read_record(PhoneRecord& record, long record_number) {
+  StepsAsOne steps;
+  run([&] { list_.read_record(record, steps); }, record_number);
 }
 
 void CliList::require_existing() {
@@ -112,6 +131,16 @@ void CliList::make_end_whole() {
   tell(report);
 }
 
+// Once a run: what follows the mark is never read, so the records shown
+// (or counted) are not the whole file.
+void CliList::tell_data_after_end_mark() {
+  const std::optional<std::uint64_t> mark = list_.data_after_end_mark();
+  if (!mark || told_end_mark_) return;
+  told_end_mark_ = true;
+  err_ << "dialguard: " << name_ << ": the list has data after an end mark (a Ctrl-Z at offset " << *mark
+       << "); nothing after it is read\n";
+}
+
 void CliList::tell(const PhoneList::AppendReport& report) {
   if (report.moved) {
     std::string kept_in = list_.fragment_path();
@@ -129,6 +158,8 @@ void CliList::tell(const PhoneList::AppendReport& report) {
 void CliList::hold_exclusive_lock() {
   run([&] { list_.hold_exclusive_lock(); });
 }
+
+void CliList::release_exclusive_lock() { list_.release_exclusive_lock(); }
 
 
 }  // namespace dg

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/cli_failure.h"
 #include "cli/command_line.h"
 #include "store/phone_list.h"
 
@@ -20,12 +21,19 @@ class CliList {
 
   // Reads the records from the first, handing each to visit until visit
   // answers false or the list ends (or a stop is requested: see
-  // CliEnvironment). Fails on a missing list (53), a record
+  // CliEnvironment). A list that ends at a Ctrl-Z with data after it is
+  // said so on standard error, once a run. Fails on a missing list (53), a record
   // cut short (62, naming the record) or any read fault.
   void scan(const std::function<bool(const PhoneRecord&)>& visit);
-  // The same, visiting only the records whose number is exactly number
-  // (same length, same bytes); the others are passed over uncopied.
-  void scan_for_number(std::string_view number, const std::function<bool(const PhoneRecord&)>& visit);
+  // The same, handing visit each record as a view into the read buffer
+  // (good for that call only), so that nothing is copied: for scans that
+  // look at every record. The records that lie wholly in the buffer are
+  // taken a batch at a time; a stop is looked for between batches.
+  template <class Visit>
+  void scan_views(Visit&& visit);
+  // The same as scan, visiting only the records filter accepts; the others
+  // are passed over in bulk where they lie in the read buffer, uncopied.
+  void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit);
   // Fails unless the list exists (53).
   void require_existing();
   // Appends one record, on disk when this returns (raises as scan()). A
@@ -43,9 +51,20 @@ class CliList {
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
   void hold_exclusive_lock();
+  // Lets the held lock go; nothing happens when none is held.
+  void release_exclusive_lock();
+
+  // The list's path as it exists now, and its name for messages.
+  std::string path() const { return list_.path(); }
+  const std::string& name() const { return name_; }
 
  private:
-  void scan_records(const std::string_view* number, const std::function<bool(const PhoneRecord&)>& visit);
+  void open_for_scan();
+  // Whether a record follows; record_number names it in a failure.
+  bool more_records(long record_number);
+  // The next record, which does not lie wholly in the read buffer, read
+  // field by field.
+  void read_record(PhoneRecord& record, long record_number);
   // Runs work, turning a raised error into a CliFailure naming the list;
   // record_number, when not 0, names the record being read. A template, so
   // that a scan's work per record is a direct call, not a std::function.
@@ -53,12 +72,54 @@ class CliList {
   void run(Work&& work, long record_number = 0);
 
   void tell(const PhoneList::AppendReport& report);
+  void tell_data_after_end_mark();
 
+  // A wait for another process's lock ends at a stop request, as the run
+  // does.
+  class StopsWhileWaiting final : public LockWaitWatcher {
+   public:
+    explicit StopsWhileWaiting(StopSignals* stop_signals) : stop_signals_(stop_signals) {}
+    void still_waiting(std::chrono::milliseconds) override;
+    void wait_over() noexcept override {}
+
+   private:
+    StopSignals* stop_signals_;
+  };
+
+  StopsWhileWaiting lock_wait_watcher_;  // before list_, which uses it
   PhoneList list_;
   std::string name_;
   std::ostream& err_;
+  bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
+  PhoneRecord scratch_;  // a record read field by field
 };
+
+template <class Visit>
+void CliList::scan_views(Visit&& visit) {
+  open_for_scan();
+  long record_number = 0;
+  for (;;) {
+    stop_if_requested(stop_signals_);
+    if (!more_records(record_number + 1)) break;
+    const std::span<const RecordView> batch = list_.buffered_records();
+    if (batch.empty()) {
+      read_record(scratch_, ++record_number);
+      if (!visit(RecordView::of(scratch_))) break;
+      continue;
+    }
+    bool more = true;
+    for (const RecordView& record : batch) {
+      ++record_number;
+      if (!visit(record)) {
+        more = false;
+        break;
+      }
+    }
+    if (!more) break;
+  }
+  list_.close_list();
+}
 
 }  // namespace dg

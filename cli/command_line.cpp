@@ -22,6 +22,11 @@ int run_invocation(const Invocation& invocation, CliEnvironment& environment) {
     environment.out << version_text();
     return cli_status::kYes;
   }
+  if (!invocation.list_path && environment.list_from_environment && !environment.list_from_environment->empty()) {
+    Invocation with_list = invocation;
+    with_list.list_path = environment.list_from_environment;
+    return invocation.subcommand->run(with_list, environment);
+  }
   return invocation.subcommand->run(invocation, environment);
 }
 

@@ -1,18 +1,33 @@
 #include "cli/csv_reader.h"
 
+#include <cstring>
+
 namespace dg {
 
 namespace {
 constexpr int kEnd = -1;
 }  // namespace
 
-int CsvReader::peek() {
-  if (position_ == filled_ && !source_ended_) {
-    filled_ = source_.read(buffer_.data(), buffer_.size());
+CsvReader::CsvReader(ByteSource& source, CharacterCount counting) : source_(source), counting_(counting) {}
+
+// Reads more after what is still unread, keeping it; false at the end.
+bool CsvReader::fill() {
+  if (source_ended_) return false;
+  if (position_ == filled_) {
+    position_ = filled_ = 0;
+  } else if (position_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
+    filled_ -= position_;
     position_ = 0;
-    source_ended_ = filled_ == 0;
   }
-  if (position_ == filled_) return kEnd;
+  std::size_t got = source_.read(buffer_.data() + filled_, buffer_.size() - filled_);
+  source_ended_ = got == 0;
+  filled_ += got;
+  return got != 0;
+}
+
+int CsvReader::peek() {
+  if (position_ == filled_ && !fill()) return kEnd;
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
@@ -22,83 +37,95 @@ int CsvReader::get() {
   return c;
 }
 
+void CsvReader::skip_byte_order_mark() {
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  // A source may hand out a byte at a time: gather the first three.
+  while (filled_ - position_ < 3 && fill()) {
+  }
+  if (filled_ - position_ >= 3 && std::memcmp(buffer_.data() + position_, kByteOrderMark, 3) == 0) position_ += 3;
+}
+
 // CR LF, a bare LF or a bare CR: one line end.
 void CsvReader::consume_line_end() {
   if (get() == '\r' && peek() == '\n') get();
   ++line_;
 }
 
-// Skips empty lines (and the byte order mark before the first row);
-// answers whether a row follows.
-bool CsvReader::skip_empty_lines() {
+bool CsvReader::start_row() {
   if (!started_) {
     started_ = true;
-    static constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
-    if (peek() == kByteOrderMark[0] && filled_ - position_ >= 3 &&
-        static_cast<unsigned char>(buffer_[position_ + 1]) == kByteOrderMark[1] &&
-        static_cast<unsigned char>(buffer_[position_ + 2]) == kByteOrderMark[2]) {
-      position_ += 3;
-    }
+    skip_byte_order_mark();
+  }
+  while (in_row_ && next_field(nullptr)) {
   }
   while (peek() == '\r' || peek() == '\n') consume_line_end();
-  return peek() != kEnd;
+  if (peek() == kEnd) return false;
+  row_line_ = line_;
+  in_row_ = true;
+  field_pending_ = true;
+  return true;
 }
 
-bool CsvReader::next_row(CsvRow& row) {
-  if (!skip_empty_lines()) return false;
-  row.line = line_;
-  row.fields.clear();
-  FieldEnd end = FieldEnd::kComma;
-  while (end == FieldEnd::kComma) {
-    row.fields.emplace_back();
-    end = read_field(row.fields.back(), row.line);
+// At a comma, a line end or the end of the input: takes it, noting whether
+// another field follows, and answers true; otherwise false.
+bool CsvReader::take_field_end() {
+  int c = peek();
+  if (c == ',') {
+    get();
+    field_pending_ = true;
+    return true;
+  }
+  if (c == kEnd || c == '\r' || c == '\n') {
+    if (c != kEnd) consume_line_end();
+    in_row_ = false;
+    return true;
+  }
+  return false;
+}
+
+void CsvReader::keep(std::string* field, int c, std::string_view what) {
+  if (field == nullptr) return;
+  const bool starts_character = counting_ == CharacterCount::kBytes || (c & 0xC0) != 0x80;
+  if (starts_character && ++characters_ > kMaxFieldCharacters) {
+    throw CsvFormatError(row_line_, std::string(what) + " is longer than 255 characters");
+  }
+  *field += static_cast<char>(c);
+}
+
+bool CsvReader::next_field(std::string* field, std::string_view what) {
+  if (!in_row_ || !field_pending_) return false;
+  field_pending_ = false;
+  if (field != nullptr) field->clear();
+  characters_ = 0;
+  if (peek() == '"') {
+    read_quoted(field, what);
+  } else {
+    read_unquoted(field, what);
   }
   return true;
 }
 
-// At the end of the input, a comma or a line end: takes the comma or the
-// line end and says which it was.
-std::optional<CsvReader::FieldEnd> CsvReader::take_field_end() {
-  int c = peek();
-  if (c == kEnd) return FieldEnd::kRowEnd;
-  if (c == ',') {
-    get();
-    return FieldEnd::kComma;
-  }
-  if (c == '\r' || c == '\n') {
-    consume_line_end();
-    return FieldEnd::kRowEnd;
-  }
-  return std::nullopt;
-}
-
-CsvReader::FieldEnd CsvReader::read_field(std::string& field, long row_line) {
-  if (peek() == '"') return read_quoted_field(field, row_line);
-  for (;;) {
-    if (const std::optional<FieldEnd> end = take_field_end()) return *end;
-    if (peek() == '"') throw CsvFormatError(row_line, "a double quote inside a field that does not begin with one");
-    field += static_cast<char>(get());
+void CsvReader::read_unquoted(std::string* field, std::string_view what) {
+  while (!take_field_end()) {
+    if (peek() == '"') throw CsvFormatError(row_line_, "a double quote inside a field that does not begin with one");
+    keep(field, get(), what);
   }
 }
 
-CsvReader::FieldEnd CsvReader::read_quoted_field(std::string& field, long row_line) {
+void CsvReader::read_quoted(std::string* field, std::string_view what) {
   get();  // the opening quote
   for (;;) {
     int c = get();
-    if (c == kEnd) throw CsvFormatError(row_line, "a quoted field is not closed");
+    if (c == kEnd) throw CsvFormatError(row_line_, "a quoted field is not closed");
     if (c == '"') {
-      if (peek() != '"') return end_after_field(row_line);
+      if (peek() != '"') break;
       get();
     }
     // Line ends inside the field still count as lines of the file.
     if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
-    field += static_cast<char>(c);
+    keep(field, c, what);
   }
-}
-
-CsvReader::FieldEnd CsvReader::end_after_field(long row_line) {
-  if (const std::optional<FieldEnd> end = take_field_end()) return *end;
-  throw CsvFormatError(row_line, "text after the closing double quote of a field");
+  if (!take_field_end()) throw CsvFormatError(row_line_, "text after the closing double quote of a field");
 }
 
 }  // namespace dg

@@ -29,6 +29,13 @@ std::optional<std::string> record_refusal(const PhoneRecord& record) {
   return text_refusal("handle", record.handle);
 }
 
+std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored) {
+  if (auto why = entered_to_list(entered.number, encoding, stored.number)) return "the number " + *why;
+  if (auto why = entered_to_list(entered.real_name, encoding, stored.real_name)) return "the real name " + *why;
+  if (auto why = entered_to_list(entered.handle, encoding, stored.handle)) return "the handle " + *why;
+  return record_refusal(stored);
+}
+
 std::optional<std::string> alteration_warning(const PhoneRecord& record) {
   bool name_altered = !stored_as_typed(record.real_name);
   bool handle_altered = !stored_as_typed(record.handle);

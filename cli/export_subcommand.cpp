@@ -1,31 +1,26 @@
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
+#include "cli/cli_text.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 
 namespace dg {
 
-namespace {
-
-using RowAppender = void (*)(std::string&, const PhoneRecord&);
-
-RowAppender row_appender(const std::string& format) {
-  if (format == "tsv") return +[](std::string& text, const PhoneRecord& record) { append_tsv_line(text, record); };
-  return +[](std::string& text, const PhoneRecord& record) { append_csv_row(text, record); };
-}
-
-}  // namespace
-
 int run_export(const Invocation& invocation, CliEnvironment& environment) {
-  RowAppender append_row = row_appender(invocation.value_of("--format", "csv"));
+  const CliText text = cli_text(invocation, environment);
+  if (invocation.has("--bom") && text.encoding == TextEncoding::kCp437) {
+    throw usage_failure("export --bom marks UTF-8, not --encoding cp437");
+  }
+  const RecordFormat format = *record_format_named(invocation.value_of("--format", "csv"));
   CliList list(environment, invocation.list_path);
-  LineWriter output(environment.out);
-  append_row(output.pending(), kCsvHeader);
+  RecordOutput output(environment.out, format, text.out);
+  if (invocation.has("--bom")) output.byte_order_mark();
+  output.header();
   // On a failure what is still pending is dropped: a short list's failed
-  // export writes nothing, a long one's stops after whole rows.
-  list.scan([&](const PhoneRecord& record) {
-    append_row(output.pending(), record);
-    output.line_done();
+  // export writes nothing, a long one's stops after whole rows. Rows are
+  // made from the records where they lie in the read buffer.
+  list.scan_views([&](const RecordView& record) {
+    output.write(record);
     return true;
   });
   output.flush();

@@ -6,15 +6,14 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
-bool needs_escapes(std::string_view field) {
-  for (char c : field) {
-    if (c == '\t' || c == '\r' || c == '\n') return true;
-  }
-  return false;
-}
+constexpr std::string_view kJsonKeys[] = {"{\"number\":\"", "\",\"real_name\":\"", "\",\"handle\":\""};
 
+// A tab, CR or LF inside a field (possible only in a list edited by other
+// means, and shown as such only in the form of bytes as they are) is
+// written as \t, \r or \n, so that every record stays one line of three
+// fields.
 void append_tsv_field(std::string& text, std::string_view field) {
-  if (!needs_escapes(field)) {
+  if (field.find_first_of("\t\r\n") == std::string_view::npos) {
     text += field;  // the usual case, in one piece
     return;
   }
@@ -28,17 +27,12 @@ void append_tsv_field(std::string& text, std::string_view field) {
   }
 }
 
-bool needs_quotes(std::string_view field) {
-  if (field.empty()) return false;
-  if (field.front() == ' ' || field.back() == ' ') return true;
-  for (char c : field) {
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  }
-  return false;
-}
-
+// Quoted, its double quotes doubled, when it holds a comma, a double quote,
+// a CR or an LF, or begins or ends with a blank.
 void append_csv_field(std::string& text, std::string_view field) {
-  if (!needs_quotes(field)) {
+  const bool quoted = !field.empty() && (field.front() == ' ' || field.back() == ' ' ||
+                                         field.find_first_of(",\"\r\n") != std::string_view::npos);
+  if (!quoted) {
     text += field;
     return;
   }
@@ -50,47 +44,93 @@ void append_csv_field(std::string& text, std::string_view field) {
   text += '"';
 }
 
-// How one record is laid out on a line: its three fields, each written by
-// the format's rule, then the separator between them and the line end.
-struct RecordFormat {
-  void (*append_field)(std::string& text, std::string_view field);
-  char separator;
-  std::string_view line_end;
-};
-
-constexpr RecordFormat kTsv{append_tsv_field, '\t', "\n"};
-constexpr RecordFormat kCsv{append_csv_field, ',', "\r\n"};
-
-void append_record(std::string& text, const RecordFormat& format, std::string_view number,
-                   std::string_view real_name, std::string_view handle) {
-  format.append_field(text, number);
-  text += format.separator;
-  format.append_field(text, real_name);
-  text += format.separator;
-  format.append_field(text, handle);
-  text += format.line_end;
+void append_json_text(std::string& text, std::string_view field) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (byte < 0x20) {
+      // The UTF-8 form has no control characters; kept for safety all the same.
+      text += "\\u00";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
 }
 
 }  // namespace
 
-void LineWriter::line_done() {
+std::optional<RecordFormat> record_format_named(std::string_view name) {
+  if (name == "tsv") return RecordFormat::kTsv;
+  if (name == "csv") return RecordFormat::kCsv;
+  if (name == "json") return RecordFormat::kJson;
+  return std::nullopt;
+}
+
+RecordOutput::RecordOutput(std::ostream& out, RecordFormat format, OutputForm form)
+    : out_(out), format_(format), form_(format == RecordFormat::kJson && form == OutputForm::kBytes ? OutputForm::kUtf8 : form) {}
+
+void RecordOutput::byte_order_mark() { pending_ += "\xEF\xBB\xBF"; }
+
+void RecordOutput::header() {
+  if (format_ == RecordFormat::kJson) return;
+  write(kCsvHeader);
+}
+
+void RecordOutput::field(std::string_view list_text, bool first) {
+  shown_.clear();
+  append_shown(shown_, list_text, form_);
+  switch (format_) {
+    case RecordFormat::kTsv:
+      if (!first) pending_ += '\t';
+      append_tsv_field(pending_, shown_);
+      break;
+    case RecordFormat::kCsv:
+      if (!first) pending_ += ',';
+      append_csv_field(pending_, shown_);
+      break;
+    case RecordFormat::kJson: append_json_text(pending_, shown_); break;
+  }
+}
+
+void RecordOutput::write(const RecordView& record) {
+  const std::string_view fields[] = {record.number, record.real_name, record.handle};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (format_ == RecordFormat::kJson) pending_ += kJsonKeys[i];
+    field(fields[i], i == 0);
+  }
+  end_line();
+}
+
+void RecordOutput::write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (format_ == RecordFormat::kJson) {
+      pending_ += i == 0 ? "{\"" : "\",\"";
+      append_json_text(pending_, keys[i]);
+      pending_ += "\":\"";
+    }
+    field(values[i], i == 0);
+  }
+  end_line();
+}
+
+void RecordOutput::header_fields(std::span<const std::string_view> keys) {
+  if (format_ != RecordFormat::kJson) write_fields(keys, keys);
+}
+
+void RecordOutput::end_line() {
+  pending_ += format_ == RecordFormat::kCsv ? "\r\n" : format_ == RecordFormat::kJson ? "\"}\n" : "\n";
   if (pending_.size() >= kBlockSize) flush();
 }
 
-void LineWriter::flush() {
+void RecordOutput::flush() {
   if (pending_.empty()) return;
   out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
   pending_.clear();
-}
-
-void append_tsv_line(std::string& text, std::string_view number, std::string_view real_name,
-                     std::string_view handle) {
-  append_record(text, kTsv, number, real_name, handle);
-}
-
-void append_csv_row(std::string& text, std::string_view number, std::string_view real_name,
-                    std::string_view handle) {
-  append_record(text, kCsv, number, real_name, handle);
 }
 
 }  // namespace dg

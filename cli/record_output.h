@@ -1,50 +1,57 @@
 #pragma once
-// Records as lines of text on standard output: tab-separated lines (check,
-// dupes, export --format tsv) and CSV rows (export). Output is gathered and
-// written in large blocks, always whole lines.
+// Records as lines on standard output, in one of the formats scripts read:
+// tab-separated lines (the default of check, dupes and bans), CSV rows (as
+// export writes them) or JSON, one object per line. Each field is shown in
+// the output's form (text_encoding.h): UTF-8, the bytes as they are, or the
+// screen's glyphs on a terminal. Output is gathered and written in large
+// blocks, always whole lines.
+#include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "cli/text_encoding.h"
 #include "store/phone_record.h"
+#include "store/record_view.h"
 
 namespace dg {
 
-class LineWriter {
+enum class RecordFormat { kTsv, kCsv, kJson };
+
+// "tsv", "csv" or "json" (as --format takes them); nothing for another.
+std::optional<RecordFormat> record_format_named(std::string_view name);
+
+// The header row of an exported list, which import knows by its names.
+inline const PhoneRecord kCsvHeader{"number", "real_name", "handle"};
+
+class RecordOutput {
  public:
-  explicit LineWriter(std::ostream& out) : out_(out) {}
-  // Appends to the pending text; call line_done() after each whole line.
-  std::string& pending() { return pending_; }
-  // Writes the pending text once enough of it has gathered.
-  void line_done();
-  // Writes whatever is pending.
+  // JSON is always UTF-8: in the form of bytes as they are it is UTF-8 too.
+  RecordOutput(std::ostream& out, RecordFormat format, OutputForm form);
+  // Writes the UTF-8 byte order mark (export --bom), before anything else.
+  void byte_order_mark();
+  // The header row (number, real_name, handle); JSON has none.
+  void header();
+  void write(const RecordView& record);
+  void write(const PhoneRecord& record) { write(RecordView::of(record)); }
+  // Lines of other fields (the ban file's patterns and reasons): values in
+  // order, keys naming them in JSON; the header row is the keys.
+  void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);
+  void header_fields(std::span<const std::string_view> keys);
+  // Writes whatever is pending. What is pending when the output is dropped
+  // without a flush is never written (a failed export writes whole rows).
   void flush();
 
  private:
+  void field(std::string_view list_text, bool first);
+  void end_line();
+
   std::ostream& out_;
+  RecordFormat format_;
+  OutputForm form_;
   std::string pending_;
+  std::string shown_;  // one field in the output's form, reused
 };
-
-// The header row of an exported list, which import knows and skips.
-inline const PhoneRecord kCsvHeader{"number", "real_name", "handle"};
-
-// The three fields separated by tabs, ended by LF. A tab, CR or LF inside a
-// field (possible only in a list edited by other means) is written as \t,
-// \r or \n, so that every record stays one line of three fields; every
-// other byte is written as it stands.
-void append_tsv_line(std::string& text, std::string_view number, std::string_view real_name,
-                     std::string_view handle);
-inline void append_tsv_line(std::string& text, const PhoneRecord& record) {
-  append_tsv_line(text, record.number, record.real_name, record.handle);
-}
-
-// One CSV row ended by CR LF: a field is quoted, its double quotes
-// doubled, when it holds a comma, a double quote, a CR or an LF, or begins
-// or ends with a blank; every other byte is written as it stands.
-void append_csv_row(std::string& text, std::string_view number, std::string_view real_name,
-                    std::string_view handle);
-inline void append_csv_row(std::string& text, const PhoneRecord& record) {
-  append_csv_row(text, record.number, record.real_name, record.handle);
-}
 
 }  // namespace dg

@@ -10,46 +10,106 @@ int run_add(const Invocation& invocation, CliEnvironment& environment);
 int run_export(const Invocation& invocation, CliEnvironment& environment);
 int run_import(const Invocation& invocation, CliEnvironment& environment);
 int run_dupes(const Invocation& invocation, CliEnvironment& environment);
+int run_remove(const Invocation& invocation, CliEnvironment& environment);
+int run_edit(const Invocation& invocation, CliEnvironment& environment);
+int run_ban(const Invocation& invocation, CliEnvironment& environment);
+int run_unban(const Invocation& invocation, CliEnvironment& environment);
+int run_bans(const Invocation& invocation, CliEnvironment& environment);
 
 namespace {
 
+// Taken before the subcommand and by every subcommand.
+constexpr OptionSpec kCommonOptions[] = {
+    {"--encoding", "", "ENCODING", "utf8 cp437",
+     "text outside the list: utf8 (the default in a UTF-8 locale)\n"
+     "or cp437 (the list's own bytes as they are, for old tools)"},
+};
 constexpr OptionSpec kCheckOptions[] = {
     {"--digits", "", "", "", "compare digits only (555-010-1234 matches 5550101234)"},
     {"--quiet", "-q", "", "", "print nothing"},
+    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+};
+constexpr OptionSpec kDupesOptions[] = {
+    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
 };
 constexpr OptionSpec kAddOptions[] = {
-    {"--force", "", "", "", "add the record even when its number is on the list"},
+    {"--force", "", "", "", "add the record even when its number is on the list or banned"},
+};
+constexpr OptionSpec kRemoveOptions[] = {
+    {"--digits", "", "", "", "compare digits only"},
+    {"--dry-run", "", "", "", "print what would be removed and change nothing"},
+};
+constexpr OptionSpec kEditOptions[] = {
+    {"--number", "", "NEW", "", "the new number (10 characters)"},
+    {"--real-name", "", "TEXT", "", "the new real name"},
+    {"--handle", "", "TEXT", "", "the new handle"},
+    {"--all", "", "", "", "change every record with NUMBER (else more than one is refused)"},
+    {"--force", "", "", "", "store a banned new number all the same"},
+};
+constexpr OptionSpec kBansOptions[] = {
+    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
 };
 constexpr OptionSpec kExportOptions[] = {
-    {"--format", "", "FORMAT", "csv tsv", "csv (the default, with a header row) or tsv"},
+    {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},
+    {"--bom", "", "", "", "begin with a UTF-8 byte order mark (for spreadsheets)"},
 };
 constexpr OptionSpec kImportOptions[] = {
-    {"--force", "", "", "", "add every row, numbers on the list or earlier in the file too"},
+    {"--force", "", "", "", "add every row: numbers on the list, earlier in the file or banned too"},
+    {"--columns", "", "KEY=NAME,...", "",
+     "the header names of the columns: number=Phone,real_name=Name,\n"
+     "handle=Alias (default: number, real_name, handle, any case)"},
+    {"--no-header", "", "", "", "no header row: number, real name and handle in that order"},
+    {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
+    {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},
 };
 
-const std::array<Subcommand, 5> kSubcommands{{
+const std::array<Subcommand, 10> kSubcommands{{
     {"check", "NUMBER", 1, 1, kCheckOptions,
-     "print the records holding NUMBER; status 0 found, 1 not found", run_check},
+     "print the records holding NUMBER; status 0 found, 1 not found,\n"
+     "3 banned (the ban on standard error, the records as ever)",
+     run_check},
     {"add", "NUMBER REAL_NAME HANDLE", 3, 3, kAddOptions,
      "append a record (NUMBER of 10 characters); status 1 and no\n"
-     "record when NUMBER is on the list already, unless --force",
+     "record when NUMBER is on the list already, 3 when it is\n"
+     "banned, unless --force",
      run_add},
     {"export", "", 0, 0, kExportOptions, "the whole list on standard output", run_export},
     {"import", "FILE|-", 1, 1, kImportOptions,
-     "append the rows of a CSV file as export writes it (- reads\n"
-     "standard input); numbers on the list or earlier in the file\n"
-     "are skipped unless --force; status 1 when rows were skipped",
+     "append the rows of a CSV file (- reads standard input), its\n"
+     "columns found by the header row's names; numbers on the list\n"
+     "or earlier in the file, and banned ones, are skipped unless\n"
+     "--force; nothing is added when a row is malformed; status 1\n"
+     "when rows were skipped, 3 when banned ones were",
      run_import},
-    {"dupes", "", 0, 0, {},
+    {"dupes", "", 0, 0, kDupesOptions,
      "print every record whose number another record holds too;\n"
      "status 0 when no number is held twice, 1 when some are\n"
      "(as diff answers), 2 on an error",
      run_dupes},
+    {"remove", "NUMBER", 1, 1, kRemoveOptions,
+     "remove every record holding NUMBER and print them; status 0\n"
+     "removed, 1 none held it",
+     run_remove},
+    {"edit", "NUMBER", 1, 1, kEditOptions,
+     "change the record holding NUMBER and print it as it is now;\n"
+     "status 0 changed, 1 none held it, 3 the new number is banned",
+     run_edit},
+    {"ban", "PATTERN [REASON]", 1, 2, {},
+     "add a ban to the ban file (900^ begins, 666~ anywhere, 555*99\n"
+     "both ends, !PATTERN an exception); status 1 when it is there",
+     run_ban},
+    {"unban", "PATTERN", 1, 1, {},
+     "remove the ban file's lines with PATTERN and print them;\n"
+     "status 1 when none has it",
+     run_unban},
+    {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns and reasons, in the order tried", run_bans},
 }};
 
 }  // namespace
 
 std::span<const Subcommand> subcommand_table() { return kSubcommands; }
+
+std::span<const OptionSpec> common_options() { return kCommonOptions; }
 
 const Subcommand* find_subcommand(std::string_view name) {
   for (const Subcommand& subcommand : kSubcommands) {
@@ -61,6 +121,9 @@ const Subcommand* find_subcommand(std::string_view name) {
 const OptionSpec* find_option(const Subcommand& subcommand, std::string_view arg) {
   for (const OptionSpec& option : subcommand.options) {
     if (option.name == arg || (!option.short_name.empty() && option.short_name == arg)) return &option;
+  }
+  for (const OptionSpec& option : kCommonOptions) {
+    if (option.name == arg) return &option;
   }
   return nullptr;
 }

@@ -39,10 +39,14 @@ struct Subcommand {
 // Every subcommand, in the order --help lists them.
 std::span<const Subcommand> subcommand_table();
 
+// The options every subcommand takes, which may also stand before it.
+std::span<const OptionSpec> common_options();
+
 // The entry named name, or nullptr.
 const Subcommand* find_subcommand(std::string_view name);
 
-// The option of subcommand spelt arg (its name or its short name), or nullptr.
+// The option of subcommand spelt arg (its name or its short name), or a
+// common option of that name, or nullptr.
 const OptionSpec* find_option(const Subcommand& subcommand, std::string_view arg);
 
 }  // namespace dg

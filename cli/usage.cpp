@@ -50,7 +50,13 @@ std::string make_usage_text() {
   std::string text = "Usage: dialguard                  the full-screen program\n";
   for (const Subcommand& subcommand : subcommand_table()) text += usage_line(subcommand);
   text += "       dialguard --help | --version\n\n";
-  text += help_entry("  ", "--list PATH", "the phone list file (default: DGLIST.DAT here, any letter case)");
+  text += help_entry("  ", "--list PATH",
+                     "the phone list file (default: $DIALGUARD_LIST, else\nDGLIST.DAT here, any letter case)");
+  text += help_entry("  ", "--bans PATH",
+                     "the ban file (default: $DIALGUARD_BANS, else DGBANS.DAT\nbeside the list, any letter case)");
+  for (const OptionSpec& option : common_options()) {
+    text += help_entry("  ", std::string(option.name) + " E", option.help);
+  }
   for (const Subcommand& subcommand : subcommand_table()) {
     text += help_entry("  ", subcommand.name, subcommand.help);
     for (const OptionSpec& option : subcommand.options) {
@@ -59,6 +65,7 @@ std::string make_usage_text() {
     }
   }
   text += "\nStatus 2 on any error. A lock held by another process is waited for 5 seconds.\n";
+  text += "DIALGUARD_LOG=FILE (or syslog) logs every change; DIALGUARD_NODE names the node.\n";
   text += "See dialguard(1).\n";
   return text;
 }

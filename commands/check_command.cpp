@@ -28,10 +28,7 @@ void check_command(CommandContext& context) {
   const std::optional<std::string> number = read_phone_number(context.console, kCheckNumberField);
   if (!number) return;
   // Only a record carrying the number is copied out of the list.
-  const auto read_next_match = [&context, &number](PhoneRecord& record) {
-    return read_record_matching_steps(context, record, *number);
-  };
-  search_list(context, read_next_match, operator_continues_after);
+  search_list(context, RecordFilter::same_number(read_back_form(*number)), operator_continues_after);
 }
 
 }  // namespace dg

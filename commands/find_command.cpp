@@ -54,12 +54,8 @@ bool operator_continues_after(Console& console, const PhoneRecord& record) {
 void find_command(CommandContext& context) {
   const std::optional<std::string> typed = read_query(context.console);
   if (!typed) return;
-  FindQuery query(*typed);
-  const auto read_next_match = [&context, &query](PhoneRecord& record) {
-    read_record_steps(context, record);
-    return query.matches(record);
-  };
-  search_list(context, read_next_match, operator_continues_after);
+  const FindQuery query(*typed);
+  search_list(context, query.filter(), operator_continues_after);
 }
 
 }  // namespace dg

@@ -29,8 +29,9 @@ DuplicateAnswer find_duplicate(CommandContext& context, std::string_view number)
   open_list_step(context);
   // The scanned record is kept apart from the new entry, and reused.
   PhoneRecord record;
+  const RecordFilter same_number = RecordFilter::same_number(read_back_form(number));
   while (!list_at_end_step(context)) {
-    if (read_record_matching_steps(context, record, number)) return ask_about_duplicate(context, record);
+    if (read_next_match_steps(context, same_number, record, [] {})) return ask_about_duplicate(context, record);
   }
   clear_rows(context.console, kDuplicateRow, kDuplicateRow + 2);
   close_list_step(context);

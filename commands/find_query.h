@@ -4,35 +4,26 @@
 // "(555) 0101234" and "5550101234" are one number), and the whole text
 // typed, searched for in the real name and the handle without regard to
 // letter case. A record matches when either search hits. A query without
-// digits searches names and handles only.
-#include <string>
+// digits searches names and handles only. The rule itself lives with the
+// list's bulk scan (store/record_filter.h), which applies it.
 #include <string_view>
 
 #include "store/phone_record.h"
+#include "store/record_filter.h"
 
 namespace dg {
 
 class FindQuery {
  public:
-  explicit FindQuery(std::string_view typed);
+  explicit FindQuery(std::string_view typed) : filter_(RecordFilter::find(typed)) {}
 
-  // Allocates nothing once the scratch text has grown to the longest
-  // number seen, so a scan can call it for every record. Never fails.
-  bool matches(const PhoneRecord& record);
-
-  const std::string& digits() const { return digits_; }
+  // Allocates nothing and never fails.
+  bool matches(const PhoneRecord& record) const { return filter_.accepts(record); }
+  const std::string& digits() const { return filter_.digits(); }
+  const RecordFilter& filter() const { return filter_; }
 
  private:
-  bool number_holds_digits(std::string_view number);
-
-  std::string folded_text_;    // the text typed, letters in lower case
-  std::string digits_;         // the digits typed, in order
-  std::string number_digits_;  // scratch: the current number's digits
+  RecordFilter filter_;
 };
-
-// True when haystack contains needle_folded, comparing ASCII letters
-// without regard to case; needle_folded is already in lower case. An empty
-// needle is contained in every text.
-bool contains_ignoring_case(std::string_view haystack, std::string_view needle_folded);
 
 }  // namespace dg

@@ -12,15 +12,16 @@ constexpr std::string_view kEndOfSearch = "2500End of Search.";
 constexpr int kEndRow = 20;
 }  // namespace
 
-void search_list(CommandContext& context, const ReadNextMatch& read_next_match, ShowMatch show_match) {
+void search_list(CommandContext& context, const RecordFilter& filter, ShowMatch show_match) {
   Console& console = context.console;
   open_list_step(context);
   // One record is held and reused: its texts keep their storage, so the
   // loop allocates nothing per record.
   PhoneRecord record;
   while (!list_at_end_step(context)) {
-    if (!read_next_match(record)) {
-      write_centred_at(console, kPromptRow, kSearching);
+    // The band for the records passed over goes up before anything that
+    // could fail, as it did when each record wrote its own.
+    if (!read_next_match_steps(context, filter, record, [&] { write_centred_at(console, kPromptRow, kSearching); })) {
       continue;
     }
     if (!show_match(console, record)) return;

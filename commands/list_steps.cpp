@@ -21,10 +21,6 @@ void read_record_steps(CommandContext& context, PhoneRecord& record) {
   context.list.read_record(record, context.trap);
 }
 
-bool read_record_matching_steps(CommandContext& context, PhoneRecord& record, std::string_view number) {
-  return context.list.read_record_matching(record, number, context.trap);
-}
-
 void close_list_step(CommandContext& context) {
   PhoneList& list = context.list;
   context.trap.run_step([&list] { list.close_list(); });

@@ -8,6 +8,7 @@
 // the list as the failed operation left it.
 #include "commands/command_context.h"
 #include "store/phone_record.h"
+#include "store/record_filter.h"
 
 namespace dg {
 
@@ -15,10 +16,26 @@ void open_list_step(CommandContext& context);
 bool list_at_end_step(CommandContext& context);
 // Reads the next record into record, reusing its texts' storage.
 void read_record_steps(CommandContext& context, PhoneRecord& record);
-// Reads the next record for a scan for one number: true when its number is
-// the same (same length, same bytes, nothing trimmed, letter case counts),
-// and record then holds it. A record that does not match is not copied.
-bool read_record_matching_steps(CommandContext& context, PhoneRecord& record, std::string_view number);
 void close_list_step(CommandContext& context);
+
+// One turn of a scan for the records filter accepts, after list_at_end_step
+// answered false: the records that lie wholly in the read buffer and are
+// refused are passed over at once, and passed_over() is called once for
+// them; when the next record does not lie wholly in the buffer it is read
+// field by field (each field a step) and passed_over() called if it is
+// refused. True when record holds an accepted record; false when the scan
+// goes on at the end test.
+template <class PassedOver>
+bool read_next_match_steps(CommandContext& context, const RecordFilter& filter, PhoneRecord& record,
+                           PassedOver&& passed_over) {
+  const PhoneList::BufferedScan scan = context.list.scan_buffered(filter, record);
+  if (scan.passed_over != 0) passed_over();
+  if (scan.found) return true;
+  if (scan.passed_over != 0) return false;
+  read_record_steps(context, record);
+  if (filter.accepts(record)) return true;
+  passed_over();
+  return false;
+}
 
 }  // namespace dg

@@ -1,5 +1,7 @@
 #include "commands/view_command.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "commands/list_steps.h"
@@ -37,8 +39,15 @@ void read_whole_record(CommandContext& context, PhoneRecord& record) {
   context.trap.run_step([&] { context.list.read_record(record, steps_as_one); });
 }
 
-void show_end_of_file(Console& console) {
-  write_centred_at(console, kEndMessageRow, kEndOfFile);
+// Where the list ends at a Ctrl-Z with data after it, the end message
+// says so: that data is never shown.
+void show_end_of_file(Console& console, const PhoneList& list) {
+  if (const std::optional<std::uint64_t> mark = list.data_after_end_mark()) {
+    write_centred_at(console, kEndMessageRow,
+                     "3101End of File - data after the end mark at offset " + std::to_string(*mark) + " not shown");
+  } else {
+    write_centred_at(console, kEndMessageRow, kEndOfFile);
+  }
   wait_any_key(console);
 }
 
@@ -150,7 +159,7 @@ void view_command(CommandContext& context) {
     case 'P': list_on_printer(context); break;
     default: return;  // Q: nothing has been opened
   }
-  show_end_of_file(context.console);
+  show_end_of_file(context.console, context.list);
 }
 
 }  // namespace dg

@@ -54,6 +54,24 @@ void Console::honour_stop_requests() {
   if (int signal_number = signals_.termination_requested()) throw ProgramExit(128 + signal_number);
 }
 
+void Console::honour_termination_request() {
+  if (int signal_number = signals_.termination_requested()) throw ProgramExit(128 + signal_number);
+}
+
+Console::SavedRow Console::save_row(int row) const {
+  if (row < 1 || row > kScreenRows) raise_illegal_function_call();
+  return SavedRow{row, cells_[row - 1], row_, column_, foreground_, background_};
+}
+
+void Console::restore_row(const SavedRow& saved) {
+  cells_[saved.row - 1] = saved.cells;
+  note_mutation();
+  row_ = saved.cursor_row;
+  column_ = saved.cursor_column;
+  foreground_ = saved.foreground;
+  background_ = saved.background;
+}
+
 void Console::write_text(std::string_view text) {
   honour_stop_requests();
   if (text.empty()) return;
@@ -191,7 +209,7 @@ Key Console::wait_key() {
   // Asked before every read, so keys typed ahead cannot keep a termination
   // request waiting.
   for (;;) {
-    if (int signal_number = signals_.termination_requested()) throw ProgramExit(128 + signal_number);
+    honour_termination_request();
     if (std::optional<Key> key = terminal_.read_key(kKeyWaitSliceMs)) return *key;
   }
 }

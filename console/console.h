@@ -40,6 +40,18 @@ class Console {
   // Ends the run (ProgramExit) when the break key has been pressed or a
   // termination signal has arrived; every text written passes here first.
   void honour_stop_requests();
+  // The same for a termination signal alone, which ends every wait at once.
+  void honour_termination_request();
+
+  // A row's cells with the cursor and the colour, so that a passing notice
+  // leaves no trace: restore_row puts them all back as they were.
+  struct SavedRow {
+    int row;
+    CellRow cells;
+    int cursor_row, cursor_column, foreground, background;
+  };
+  SavedRow save_row(int row) const;
+  void restore_row(const SavedRow& saved);
 
   // Keyboard: shows the screen, then waits for one key. Ends the run when a
   // termination signal arrives during the wait; the break key does not end

@@ -15,6 +15,14 @@ namespace dg {
 
 enum class LockMode { kShared, kExclusive };
 
+// Which file an open file or a name leads to: a list replaced by renaming a
+// new file over it is another file under the same name.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class File {
  public:
   virtual ~File() = default;  // closes quietly if close() was not called
@@ -38,6 +46,8 @@ class File {
   virtual bool try_lock(LockMode mode) = 0;
   virtual void unlock() = 0;
   virtual void close() = 0;
+  // Which file this is; nothing where that cannot be told (standard input).
+  virtual std::optional<FileIdentity> identity() { return std::nullopt; }
 };
 
 class FileSystem {
@@ -48,6 +58,9 @@ class FileSystem {
   // letter case (the exact spelling first), or nothing.
   virtual std::optional<std::string> find_any_case(const std::string& directory,
                                                    const std::string& name) = 0;
+  // The three opens by name take regular files only: a name that leads to
+  // a folder raises 75, one that leads to a named pipe, a device or a
+  // socket 64, before anything is read or written (and without waiting).
   // Opens an existing file for reading from its first byte (53 if missing).
   virtual std::unique_ptr<File> open_for_reading(const std::string& path) = 0;
   // Opens for writing at the end, creating an empty file if none exists.
@@ -58,10 +71,31 @@ class FileSystem {
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
   virtual std::unique_ptr<File> open_standard_input();
+  // A new, empty file without a name, open for writing and for read_at and
+  // gone once closed (an import's copy of a standard input it reads twice).
+  // Raises the file system's error; implementations without one raise 51.
+  virtual std::unique_ptr<File> create_scratch();
+
+  // Which file path leads to now; nothing when no file has that name.
+  virtual std::optional<FileIdentity> identity_of(const std::string& path);
+  // Gives the file from the name to, in one step: a file that to named
+  // before is replaced (both names in one folder). Raises the file
+  // system's error; nothing has changed then.
+  virtual void rename(const std::string& from, const std::string& to);
+  // Forces directory's entries (a rename, a new name) to the disk.
+  virtual void sync_directory(const std::string& directory);
 };
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() {
   throw RaisedError(error_number::kFileNotFound);
 }
+inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
+// A disk that cannot tell which file a name leads to answers nothing (and
+// no check is made); one that cannot rename or sync a folder raises 51.
+inline std::optional<FileIdentity> FileSystem::identity_of(const std::string&) { return std::nullopt; }
+inline void FileSystem::rename(const std::string&, const std::string&) {
+  throw RaisedError(error_number::kInternalError);
+}
+inline void FileSystem::sync_directory(const std::string&) { throw RaisedError(error_number::kInternalError); }
 
 }  // namespace dg

@@ -48,6 +48,7 @@ inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kDeviceIO = 57;
 inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
+inline constexpr int kBadFileName = 64;  // a name that leads to no regular file
 }  // namespace error_number
 
 }  // namespace dg

@@ -15,7 +15,7 @@ if [ "${1:-}" = "--test" ]; then
     libgtest-dev googletest                      # unit and platform tests
     tmux python3                                 # end-to-end tests and benchmarks
     cups-daemon cups-client cups-bsd             # a private print server for the CUPS tests
-    strace                                       # the kill tests stop a writer at a chosen call
+    strace                                       # the crash tests (kills at chosen system calls)
     clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
     clang-tidy clang-format                      # the lint stage, scripts/format.sh
     dpkg-dev file binutils                       # the Debian package (dependencies, debug info)

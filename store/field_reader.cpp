@@ -7,6 +7,7 @@
 #include "platform/raised_error.h"
 #include "platform/same_bytes.h"
 #include "store/field_scan.h"
+#include "store/plain_scan.h"
 
 namespace dg {
 
@@ -67,10 +68,29 @@ void set_text(std::string& text, FieldReader::Span span) {
 
 }  // namespace
 
-FieldReader::FieldReader() : buffer_(new char[kBufferSize]) {}
+namespace {
+
+// The kernel copies a read into a buffer that starts on a page boundary
+// several times faster than into one a few bytes past it (four times, on
+// some processors), and the reads are most of a scan's time.
+constexpr std::align_val_t kPageAlignment{4096};
+
+}  // namespace
+
+void FieldReader::PageAlignedDelete::operator()(char* block) const { ::operator delete[](block, kPageAlignment); }
+
+// The bulk scanner may read a little past the data; those bytes are zeroed
+// once so that it never reads memory nobody wrote.
+FieldReader::FieldReader()
+    : buffer_(static_cast<char*>(::operator new[](kBufferSize + kPlainScanPadding, kPageAlignment))) {
+  std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);
+}
+
+void FieldReader::copy_field(std::string& text, Span span) { set_text(text, span); }
 
 void FieldReader::start(File& file) {
   file_ = &file;
+  buffer_offset_ = 0;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
   phase_ = Phase::kLeadingSpaces;
@@ -89,6 +109,7 @@ bool FieldReader::refill() {
     SharedLock lock(*file_);
     count = file_->read(buffer_.get(), kBufferSize);
   }
+  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
   next_ = buffer_.get();
   end_ = next_ + count;
   if (count == 0) data_ended_ = true;
@@ -220,6 +241,50 @@ FieldReader::BufferedMatch FieldReader::match_record_within_buffer(std::string_v
   set_text(second, spans[1]);
   set_text(third, spans[2]);
   return BufferedMatch::kSame;
+}
+
+// Skips what remains of a line end when it lies in the buffer; false when
+// the buffer ends first (the rest is for a read that may refill).
+bool FieldReader::finish_line_end_within_buffer() {
+  if (line_end_ == LineEnd::kNone) return true;
+  next_ = skip_line_end(next_, end_, line_end_);
+  return line_end_ == LineEnd::kNone;
+}
+
+FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordSpans& record) {
+  BufferedScan scan{0, false};
+  if (resuming_) return scan;
+  // Past this point the bulk scanner has met bytes that are not plain; the
+  // records up to it are read by the rules before it is called again.
+  const char* irregular_until = next_;
+  for (;;) {
+    if (!finish_line_end_within_buffer()) return scan;
+    if (next_ >= irregular_until && next_ != end_) {
+      const PlainScanStop stop = scan_plain_records(next_, end_, filter);
+      scan.passed_over += stop.passed_over;
+      if (stop.at != next_) {
+        next_ = stop.at;
+        // The last record passed over ended in CR LF; further LFs would
+        // still belong to its line end.
+        line_end_ = LineEnd::kLineFeeds;
+        if (!finish_line_end_within_buffer()) return scan;
+      }
+      irregular_until = stop.irregular_until;
+    }
+    if (!take_record_within_buffer(record.fields)) return scan;
+    if (filter.accepts(record.fields[0].text(), record.fields[1].text(), record.fields[2].text())) {
+      scan.found = true;
+      return scan;
+    }
+    ++scan.passed_over;
+  }
+}
+
+std::size_t FieldReader::take_buffered_records(RecordSpans* records, std::size_t capacity) {
+  if (resuming_) return 0;
+  std::size_t count = 0;
+  while (count < capacity && take_record_within_buffer(records[count].fields)) ++count;
+  return count;
 }
 
 void FieldReader::read_field(std::string& field) {

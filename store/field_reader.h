@@ -1,6 +1,6 @@
 #pragma once
 // Cuts the fields of the phone list out of a file opened for reading,
-// through a 64 KiB buffer refilled from the file (memory does not grow with
+// through a 1 MiB buffer refilled from the file (memory does not grow with
 // the list). Each refill is made under a shared lock, so it never sees a
 // record that another process is still writing. The first Ctrl-Z byte ends
 // the data; nothing after it is read.
@@ -10,11 +10,14 @@
 // where the failure stopped it, so the field comes out whole once the cause
 // has gone away.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "store/record_filter.h"
 
 namespace dg {
 
@@ -24,10 +27,14 @@ inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{1024} * 1024;
   struct Span {
     const char* begin;
     const char* end;
+    std::string_view text() const { return {begin, static_cast<std::size_t>(end - begin)}; }
+  };
+  struct RecordSpans {
+    Span fields[3];
   };
 
   FieldReader();
@@ -53,6 +60,27 @@ class FieldReader {
   BufferedMatch match_record_within_buffer(std::string_view wanted_first, std::string& first,
                                            std::string& second, std::string& third);
 
+  // The bulk scan, called between records only. Passes over the records
+  // lying wholly in the buffer that filter refuses, without copying them,
+  // and stops at the first it accepts (found, its fields in record) or
+  // where the next record does not lie wholly in the buffer. Reads nothing
+  // from the file, so it never fails.
+  struct BufferedScan {
+    std::size_t passed_over;
+    bool found;
+  };
+  BufferedScan scan_buffered(const RecordFilter& filter, RecordSpans& record);
+  // Between records only: the records lying wholly in the buffer, at most
+  // capacity of them, as spans into the buffer (good until the next read),
+  // moving past them. Never fails.
+  std::size_t take_buffered_records(RecordSpans* records, std::size_t capacity);
+  // Replaces text's content with span's, reusing its capacity.
+  static void copy_field(std::string& text, Span span);
+  // Where in the file the next unread byte lies, counted from where start()
+  // began. Straight after at_end() it is where the next record begins (or
+  // the data ends), so two such offsets bound a record's bytes exactly.
+  std::uint64_t offset() const { return buffer_offset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
   // What is still to be skipped of a line end already begun.
@@ -60,6 +88,7 @@ class FieldReader {
 
   bool has_data() { return next_ != end_ || refill(); }
   bool take_record_within_buffer(Span (&spans)[3]);
+  bool finish_line_end_within_buffer();
   bool at_end_after_line_end();
   bool refill();
   static const char* skip_line_end(const char* next, const char* end, LineEnd& state);
@@ -75,10 +104,14 @@ class FieldReader {
   bool read_quoted(std::string& field);
   void skip_after_quote();
 
-  std::unique_ptr<char[]> buffer_;
+  struct PageAlignedDelete {
+    void operator()(char* block) const;
+  };
+  std::unique_ptr<char[], PageAlignedDelete> buffer_;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   File* file_ = nullptr;
+  std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
   bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;

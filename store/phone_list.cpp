@@ -1,9 +1,11 @@
 #include "store/phone_list.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 
 #include "platform/raised_error.h"
+#include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
 #include "store/record_writer.h"
@@ -30,6 +32,7 @@ struct PhoneList::State {
   std::string list_path() const;
   void ensure_closed() const;
   void open_for_reading();
+  void note_end();
   FieldReader& reader_for_reading();
   PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
                                         WriteOpening opening);
@@ -48,9 +51,16 @@ struct PhoneList::State {
   std::unique_ptr<File> file;
   Mode mode = Mode::kClosed;
   std::unique_ptr<FieldReader> reader;  // made by the first open for reading
+  // What buffered_records() hands out.
+  static constexpr std::size_t kRecordBatch = 256;
+  std::array<FieldReader::RecordSpans, kRecordBatch> batch_spans;
+  std::array<RecordView, kRecordBatch> batch;
   RecordWriter writer;
   LockPolicy lock_policy;
   std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
+  EndMarkSighting end_mark;           // of the pass open for reading
+  bool end_noted = false;
+  std::optional<std::uint64_t> data_after_mark_at;
 };
 
 std::string PhoneList::State::list_path() const {
@@ -65,11 +75,28 @@ void PhoneList::State::ensure_closed() const {
 
 void PhoneList::State::open_for_reading() {
   ensure_closed();
-  std::unique_ptr<File> opened = with_lock_policy(files.open_for_reading(list_path()), lock_policy);
+  const std::string path = list_path();
+  std::unique_ptr<File> opened = watch_end_marks(
+      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading}),
+      end_mark);
+  end_noted = false;
+  data_after_mark_at.reset();
   if (!reader) reader = std::make_unique<FieldReader>();
   reader->start(*opened);
   file = std::move(opened);
   mode = Mode::kReading;
+}
+
+// Once per pass, where it ends: a look past a Ctrl-Z for data after it.
+void PhoneList::State::note_end() {
+  if (end_noted) return;
+  end_noted = true;
+  if (!end_mark.offset) return;
+  try {
+    if (data_after_mark(*file, *end_mark.offset)) data_after_mark_at = end_mark.offset;
+  } catch (const RaisedError&) {
+    // Only a notice is lost; the pass itself has ended well.
+  }
 }
 
 FieldReader& PhoneList::State::reader_for_reading() {
@@ -80,8 +107,12 @@ FieldReader& PhoneList::State::reader_for_reading() {
 void PhoneList::State::open_for_writing(WriteOpening opening) {
   ensure_closed();
   const std::string path = list_path();
-  file = with_lock_policy(opening == WriteOpening::kAppend ? files.open_for_appending(path) : files.create(path),
-                          lock_policy);
+  // An append goes to whatever file the name leads to once it is locked;
+  // a list created afresh is nobody else's yet.
+  file = opening == WriteOpening::kAppend
+             ? with_lock_policy(files.open_for_appending(path), lock_policy,
+                                {files, path, ListName::Opening::kAppending})
+             : with_lock_policy(files.create(path), lock_policy);
   mode = Mode::kWriting;
 }
 
@@ -160,8 +191,10 @@ void PhoneList::State::discard() noexcept {
 // advisory lock does not care how its file was opened.
 void PhoneList::State::hold_exclusive_lock() {
   if (lock_holder) throw RaisedError(error_number::kFileAlreadyOpen);
-  std::unique_ptr<File> holder = files.open_for_reading(list_path());
-  take_lock(*holder, LockMode::kExclusive, lock_policy);
+  const std::string path = list_path();
+  std::unique_ptr<File> holder =
+      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
+  holder->lock(LockMode::kExclusive);
   lock_holder = std::move(holder);
   lock_policy.exclusive_held = true;
 }
@@ -197,7 +230,13 @@ PhoneList::PhoneList(PhoneList&&) noexcept = default;
 
 void PhoneList::open_list_for_reading() { state_->open_for_reading(); }
 
-bool PhoneList::list_at_end() { return state_->reader_for_reading().at_end(); }
+bool PhoneList::list_at_end() {
+  const bool at_end = state_->reader_for_reading().at_end();
+  if (at_end) state_->note_end();
+  return at_end;
+}
+
+std::optional<std::uint64_t> PhoneList::data_after_end_mark() const { return state_->data_after_mark_at; }
 
 void PhoneList::read_field(std::string& field) { state_->reader_for_reading().read_field(field); }
 
@@ -228,6 +267,27 @@ bool PhoneList::read_record_matching(PhoneRecord& record, std::string_view numbe
   // Not wholly in the buffer: the buffer has been looked at already.
   read_record_by_fields(record, steps);
   return record.number == number;
+}
+
+PhoneList::BufferedScan PhoneList::scan_buffered(const RecordFilter& filter, PhoneRecord& record) {
+  FieldReader::RecordSpans spans;
+  const FieldReader::BufferedScan scan = state_->reader_for_reading().scan_buffered(filter, spans);
+  if (scan.found) {
+    FieldReader::copy_field(record.number, spans.fields[0]);
+    FieldReader::copy_field(record.real_name, spans.fields[1]);
+    FieldReader::copy_field(record.handle, spans.fields[2]);
+  }
+  return BufferedScan{scan.passed_over, scan.found};
+}
+
+std::span<const RecordView> PhoneList::buffered_records() {
+  State& state = *state_;
+  const std::size_t count = state.reader_for_reading().take_buffered_records(state.batch_spans.data(), State::kRecordBatch);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& fields = state.batch_spans[i].fields;
+    state.batch[i] = RecordView{fields[0].text(), fields[1].text(), fields[2].text()};
+  }
+  return {state.batch.data(), count};
 }
 
 PhoneRecord PhoneList::read_record(StepRunner& steps) {
@@ -267,6 +327,8 @@ void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
 void PhoneList::close_list() { state_->close(); }
 
 void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
+
+void PhoneList::set_lock_wait_watcher(LockWaitWatcher* watcher) { state_->lock_policy.watcher = watcher; }
 
 void PhoneList::hold_exclusive_lock() { state_->hold_exclusive_lock(); }
 

@@ -16,7 +16,10 @@
 
 #include "platform/step_runner.h"
 #include "platform/file_system.h"
+#include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
+#include "store/record_filter.h"
+#include "store/record_view.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -46,6 +49,25 @@ class PhoneList {
   // record holds the record read when it does; otherwise its content is
   // unspecified (a record that does not match is not copied out).
   bool read_record_matching(PhoneRecord& record, std::string_view number, StepRunner& steps);
+
+  // The bulk scan, between records (after list_at_end answered false):
+  // passes over the records lying wholly in the read buffer that filter
+  // refuses, without copying them, and stops at the first it accepts
+  // (found, and record holds it) or where the next record does not lie
+  // wholly in the buffer. With nothing passed over and nothing found, that
+  // next record is to be read with read_record. Reads nothing from the
+  // file, so nothing can fail (54 when the list is not open for reading).
+  struct BufferedScan {
+    std::size_t passed_over;
+    bool found;
+  };
+  BufferedScan scan_buffered(const RecordFilter& filter, PhoneRecord& record);
+  // Between records: the records lying wholly in the read buffer (a few
+  // hundred at most), as views into it that stay good until the next call
+  // on the list, moving past them. Empty when the next record does not lie
+  // wholly in the buffer: read it with read_record. Never fails but as
+  // scan_buffered.
+  std::span<const RecordView> buffered_records();
 
   // Opens for appending (creating an empty list if none), writes the
   // record and closes: the open, the write (with the check of the list's
@@ -83,6 +105,10 @@ class PhoneList {
   // default) a lock is waited for as long as another process holds it; with
   // one, a lock not got within it raises 24 (Device Timeout).
   void set_lock_wait_limit(std::chrono::milliseconds limit);
+  // Who hears of a wait for a lock held by another process (it must outlive
+  // the list; none, the default: the wait is silent). It may end the wait
+  // by throwing, which then leaves the operation that waited.
+  void set_lock_wait_watcher(LockWaitWatcher* watcher);
 
   // Takes the exclusive lock on the existing list (53 when there is none,
   // 55 when this list holds it already) and keeps it until
@@ -92,6 +118,12 @@ class PhoneList {
   void hold_exclusive_lock();
   // Releases the held lock; nothing happens when none is held.
   void release_exclusive_lock();
+
+  // The Ctrl-Z at which the last pass opened for reading ended (the end
+  // test turned true there), when data follows it: that data is never
+  // read, and the commands say so. Nothing while no pass has reached its
+  // end since the open, or the data ended otherwise.
+  std::optional<std::uint64_t> data_after_end_mark() const;
 
   bool is_open() const;
   // The path of the list as it exists now (any letter case), or the path a
@@ -116,5 +148,10 @@ class PhoneList {
 std::string stored_form(std::string_view text);
 // Whether stored_form gives text back exactly when the list is read.
 bool stored_as_typed(std::string_view text);
+// What the list gives back for text once stored: text itself when
+// stored_as_typed, else the nearest text that was stored. A typed number
+// is compared with the list in this form, so that one stored as its
+// nearest text is still found (and caught as a duplicate of itself).
+std::string read_back_form(std::string_view text);
 
 }  // namespace dg

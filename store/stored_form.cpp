@@ -39,6 +39,18 @@ bool stored_as_typed(std::string_view text) {
   return text.size() < kMaxFieldLength && (!needs_quotes(text) || text.find('"') == std::string_view::npos);
 }
 
+std::string read_back_form(std::string_view text) {
+  if (text.size() >= kMaxFieldLength) text = text.substr(0, kMaxFieldLength - 1);
+  std::string nearest(text);
+  if (!needs_quotes(text)) return nearest;
+  // Quoted, or written bare after the quotes became single ones: either
+  // way the reader gives back the text with single quotes.
+  for (char& c : nearest) {
+    if (c == '"') c = '\'';
+  }
+  return nearest;
+}
+
 std::string stored_form(std::string_view text) {
   if (text.size() >= kMaxFieldLength) text = text.substr(0, kMaxFieldLength - 1);
   if (!needs_quotes(text)) return std::string(text);

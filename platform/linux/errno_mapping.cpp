@@ -8,7 +8,8 @@ int error_number_for_errno(int errno_value, bool parent_missing) {
   switch (errno_value) {
     case ENOENT: return parent_missing ? 76 : 53;
     case ENOTDIR:
-    case ENAMETOOLONG: return 76;
+    case ENAMETOOLONG:
+    case ELOOP: return 76;  // a loop of symbolic links: the path leads nowhere
     case EMFILE:
     case ENFILE: return 67;
     case EACCES:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/posix_calls.h"
@@ -32,6 +33,15 @@ bool directory_missing(const std::string& path) {
 [[noreturn]] void raise_errno(int errno_value, const std::string& path = {}) {
   const bool parent_missing = errno_value == ENOENT && !path.empty() && directory_missing(path);
   throw file_error(errno_value, path, parent_missing);
+}
+
+void sync_folder(const std::string& directory) {
+  const int folder = retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (folder < 0) raise_errno(errno, directory);
+  const int synced = retry_interrupted([&] { return ::fsync(folder); });
+  const int sync_error = errno;
+  ::close(folder);
+  if (synced != 0) raise_errno(sync_error, directory);
 }
 
 class PosixFile final : public File {
@@ -120,6 +130,12 @@ class PosixFile final : public File {
     if (::close(descriptor) != 0 && errno != EINTR) fail(errno);
   }
 
+  std::optional<FileIdentity> identity() override {
+    struct stat info;
+    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  }
+
   int descriptor() const { return descriptor_; }
 
  private:
@@ -138,10 +154,40 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+[[noreturn]] void raise_not_a_file(const struct stat& info, const std::string& path) {
+  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR, path);
+  throw RaisedError(error_number::kBadFileName, 0, path);
+}
+
+// What the name leads to is looked at before it is opened, so that no
+// device is opened at all (some act on an open or a close); a name that
+// leads nowhere is left to the open to report.
+void refuse_if_not_a_file(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) raise_not_a_file(info, path);
+}
+
+// Every file the program opens by name is a regular file: a folder raises
+// 75, a named pipe, a device or a socket 64, before anything is read or
+// written. The open itself does not wait (a named pipe would hold it until
+// another process opened the other end) and takes no controlling
+// terminal; the descriptor, checked once more, is then made blocking.
 std::unique_ptr<File> open_file(const std::string& path, int flags) {
-  const int descriptor = retry_interrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
-  if (descriptor < 0) raise_errno(errno, path);
-  return std::make_unique<PosixFile>(descriptor, path);
+  refuse_if_not_a_file(path);
+  const int descriptor =
+      retry_interrupted([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); });
+  if (descriptor < 0) {
+    const int open_error = errno;
+    refuse_if_not_a_file(path);  // it became one meanwhile
+    raise_errno(open_error, path);
+  }
+  auto file = std::make_unique<PosixFile>(descriptor, path);
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
+  if (!S_ISREG(info.st_mode)) raise_not_a_file(info, path);
+  const int status_flags = ::fcntl(descriptor, F_GETFL);
+  if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
+  return file;
 }
 
 }  // namespace
@@ -157,18 +203,8 @@ std::optional<std::string> PosixFileSystem::find_any_case(const std::string& dir
   return found;
 }
 
-// Opened without waiting, so that a named pipe with no writer cannot hold
-// the program, then made blocking again for the reads. A folder opens for
-// reading on Linux; it is refused here, at the open, as it is for writing.
 std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path) {
-  std::unique_ptr<File> file = open_file(path, O_RDONLY | O_NONBLOCK);
-  const int descriptor = static_cast<PosixFile&>(*file).descriptor();
-  struct stat info;
-  if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
-  if (S_ISDIR(info.st_mode)) raise_errno(EISDIR, path);
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
-  return file;
+  return open_file(path, O_RDONLY);
 }
 
 std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {
@@ -192,8 +228,37 @@ std::unique_ptr<File> PosixFileSystem::open_standard_input() {
   return std::make_unique<PosixFile>(descriptor, "");
 }
 
+std::unique_ptr<File> PosixFileSystem::create_scratch() {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a private name, gone at once.
+    std::string name = directory + "/dialguard-XXXXXX";
+    descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor >= 0) ::unlink(name.c_str());
+  }
+  if (descriptor < 0) raise_errno(errno, directory + "/");
+  return std::make_unique<PosixFile>(descriptor);
+}
+
 void PosixFileSystem::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) raise_errno(errno, path);
 }
+
+std::optional<FileIdentity> PosixFileSystem::identity_of(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    raise_errno(errno, path);
+  }
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) raise_errno(errno, from);
+}
+
+void PosixFileSystem::sync_directory(const std::string& directory) { sync_folder(directory); }
 
 }  // namespace dg

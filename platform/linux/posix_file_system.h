@@ -19,6 +19,12 @@ class PosixFileSystem final : public FileSystem {
   void remove(const std::string& path) override;
   // A duplicate of descriptor 0, so that closing it leaves standard input be.
   std::unique_ptr<File> open_standard_input() override;
+  // In $TMPDIR (or /tmp): O_TMPFILE, or a name removed as soon as it is made.
+  std::unique_ptr<File> create_scratch() override;
+  // stat, rename and an fsync of the folder opened for reading.
+  std::optional<FileIdentity> identity_of(const std::string& path) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void sync_directory(const std::string& directory) override;
 };
 
 }  // namespace dg

@@ -93,11 +93,23 @@ TEST_F(AddTest, TextsTheListCannotHoldAreRefusedAndNothingIsWritten) {
       {"555010987", "Bo Tran", "Kite", "the number must be 10 characters, not 9"},
       {"55501098765", "Bo Tran", "Kite", "the number must be 10 characters, not 11"},
       {"", "Bo Tran", "Kite", "the number must be 10 characters, not 0"},
-      // a record is three lines: a line end inside a text would break it
-      {"5550109876", "Bo\nTran", "Kite", "the real name holds a line end"},
-      {"5550109876", "Bo Tran", "Ki\rte", "the handle holds a line end"},
-      // Ctrl-Z would end the list's data there
-      {"5550109876", "Bo Tran", "Kite\x1a", "the handle holds a Ctrl-Z byte"},
+      // control characters, which the full-screen entry drops, could drive a terminal
+      {"5550109876", "Bo\nTran", "Kite", "the real name holds a control character (U+000A)"},
+      {"5550109876", "Bo Tran", "Ki\rte", "the handle holds a control character (U+000D)"},
+      {"5550109876", "Bo Tran", "Kite\x1a", "the handle holds a control character (U+001A)"},
+      {"5550109876", "Bo\x1b]0;owned\x07", "Kite", "the real name holds a control character (U+001B)"},
+      {"5550109876", "Bo Tran", "Tab\there", "the handle holds a control character (U+0009)"},
+      {"5550109876", "Bo Tran", "Del\x7f", "the handle holds a control character (U+007F)"},
+      {"5550109876", "Bo \u009b2J", "Kite", "the real name holds a control character (U+009B)"},  // C1 CSI
+      // outside UTF-8 and the code page
+      {"5550109876", "Zo\xeb" "e", "Kite", "the real name holds a byte (0xEB) that is not UTF-8 text; --encoding cp437 "
+                                        "takes bytes as they are"},
+      {"5550109876", "Ha\u0161ek", "Kite", "the real name holds '\u0161' (U+0161), which code page 437 does not have"},
+      // the code page's pictures of the bytes a field cannot hold
+      {"5550109876", "A \u2192 B", "Kite", "the real name holds '\u2192' (U+2192), the code page's picture of "
+                                           "Ctrl-Z, which a field of the list cannot hold"},
+      {"5550109876", "Bo Tran", "\u25d9", "the handle holds '\u25d9' (U+25D9), the code page's picture of a line "
+                                         "end, which a field of the list cannot hold"},
       // line entry takes at most 255 characters
       {"5550109876", std::string(256, 'x'), "Kite", "the real name is longer than 255 characters"},
   };
@@ -115,7 +127,7 @@ TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
   } cases[] = {
       // quoted so that the reading rules give them back
       {"Lee, Ann", " Quill", "\"Lee, Ann\"", "\" Quill\"", ""},
-      {"\"Ace\" Lee", "Tab\there", "'Ace' Lee", "Tab\there",
+      {"\"Ace\" Lee", "Tab", "'Ace' Lee", "Tab",
        "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
        "was stored\n"},
       // 255 characters is one too many for the reading rules
@@ -140,6 +152,17 @@ TEST_F(AddTest, FailedWriteLeavesTheListAsItWas) {
   EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: Disk Full (error 61)\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+// A number that is stored as its nearest text ('555010123 for
+// "555010123) is compared in that form: caught as a duplicate, and found.
+TEST_F(AddTest, ANumberStoredAsItsNearestTextIsCaughtAndFound) {
+  EXPECT_EQ(run_cli(disk, {"add", "\"555010123", "Di Wren", "Finch"}).status, 0);
+  auto again = run_cli(disk, {"add", "\"555010123", "Di Wren", "Finch"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("'555010123", "Di Wren", "Finch"));
+  auto check = run_cli(disk, {"check", "\"555010123"});
+  EXPECT_EQ(check.status, 0);
 }
 
 }  // namespace

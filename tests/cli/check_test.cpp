@@ -105,14 +105,17 @@ TEST_F(CheckTest, DigitsWithoutAnyDigitIsAnError) {
   auto run = run_cli(disk, {"check", "--digits", "call-me"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "dialguard: check --digits: 'call-me' holds no digits\n");
+  EXPECT_EQ(run.err, "dialguard: check --digits: the number holds no digits\n");
 }
 
-TEST_F(CheckTest, TabsAndLineEndsInAFieldAreEscapedOtherBytesKept) {
+TEST_F(CheckTest, ControlBytesShowAsTheirGlyphsInUtf8AndAsEscapesInBytes) {
   // A list edited by other means: a quoted field may hold a line end.
   disk.set_file("DGLIST.DAT", "5550101234\r\n\"Ann\r\nLee\"\r\nQu\till\x1b[31m\r\n");
-  auto run = run_cli(disk, {"check", "5550101234"});
-  EXPECT_EQ(run.out, "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).out,
+            "5550101234\tAnn\u266a\u25d9Lee\tQu\u25cbill\u2190[31m\n");
+  // as they stand, for old tools: tab, CR and LF escaped so a record stays one line
+  EXPECT_EQ(run_cli(disk, {"check", "--encoding", "cp437", "5550101234"}).out,
+            "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
 }
 
 TEST_F(CheckTest, StopSignalsEndTheScanWithTheirStatus) {
@@ -137,6 +140,46 @@ TEST_F(CheckTest, ListLockedByAnotherProcessFailsAfterTheWaitLimit) {
             "seconds\n");
   other_process->unlock();
   EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).status, 0);
+}
+
+// A request that the stop signals report only from their nth question on,
+// so that it arrives while the run waits for another process's lock.
+class StopArrivingLater final : public StopSignals {
+ public:
+  StopArrivingLater(int signal_number, int nth) : signal_number_(signal_number), nth_(nth) {}
+  bool break_marked() override { return signal_number_ == 0 && arrived(); }
+  int termination_requested() override { return signal_number_ != 0 && arrived() ? signal_number_ : 0; }
+
+ private:
+  bool arrived() { return ++questions_ >= nth_; }
+  int signal_number_;
+  int nth_;
+  int questions_ = 0;
+};
+
+// However long the wait limit, a stop request ends a lock wait with its
+// status, nothing added and no message.
+TEST_F(CheckTest, StopRequestEndsTheWaitForAnotherProcesssLock) {
+  struct Case {
+    std::vector<std::string> args;
+    int signal_number;  // 0: Ctrl-C
+    int status;
+  } cases[] = {
+      {{"check", "5550101234"}, 0, 130},                               // a shared lock's wait
+      {{"add", "5550109876", "Bo Tran", "Kite"}, 15, 143},             // the held exclusive lock's
+      {{"add", "--force", "5550109876", "Bo Tran", "Kite"}, 1, 129},  // the append's own
+  };
+  auto other_process = disk.open_for_reading("DGLIST.DAT");
+  ASSERT_TRUE(other_process->try_lock(LockMode::kExclusive));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    StopArrivingLater stops(c.signal_number, 20);  // past the checks before the lock
+    auto run = run_cli(disk, c.args, std::chrono::milliseconds(60000), &stops);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kList);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(ExportTest, CsvHasTheHeaderAndQuotesOnlyWhereNeeded) {
 
 TEST_F(ExportTest, TsvIsOneLinePerRecordWithAHeader) {
   disk.set_file("DGLIST.DAT", stored("5550101234", "\"Lee, Ann\"", "Quill") + "5550109876\r\n\"Bo\r\nTran\"\r\nKi\tte\r\n");
-  auto run = run_cli(disk, {"export", "--format=tsv"});
+  auto run = run_cli(disk, {"export", "--format=tsv", "--encoding=cp437"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             "number\treal_name\thandle\n"
@@ -43,9 +43,12 @@ TEST_F(ExportTest, TsvIsOneLinePerRecordWithAHeader) {
             "5550109876\tBo\\r\\nTran\tKi\\tte\n");
 }
 
-TEST_F(ExportTest, ControlBytesAreKeptAsTheyStandInTheFile) {
+TEST_F(ExportTest, ControlBytesAreTheirGlyphsInUtf8AndKeptAsTheyStandInBytes) {
   disk.set_file("DGLIST.DAT", "5550101234\r\nEsc\x1b[2J\x01\x7f\xb3\r\n\"Line\r\nend\"\r\n");
   EXPECT_EQ(run_cli(disk, {"export"}).out,
+            "number,real_name,handle\r\n"
+            "5550101234,Esc\u2190[2J\u263a\u2302\u2502,Line\u266a\u25d9end\r\n");
+  EXPECT_EQ(run_cli(disk, {"export", "--encoding", "cp437"}).out,
             "number,real_name,handle\r\n"
             "5550101234,Esc\x1b[2J\x01\x7f\xb3,\"Line\r\nend\"\r\n");
 }

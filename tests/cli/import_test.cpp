@@ -2,6 +2,7 @@
 // CSV (named by line, nothing appended) and failures part way.
 #include <gtest/gtest.h>
 
+#include "cli/cli_failure.h"
 #include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
@@ -88,27 +89,34 @@ TEST_F(ImportTest, NumbersOnTheListOrEarlierInTheImportAreSkippedUnlessForced) {
 }
 
 TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
+  const std::string header = "number,real_name,handle\r\n";
   struct Case {
     std::string csv;
     std::string message;
   } cases[] = {
-      {"number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park\r\n",
-       "line 3: 3 fields expected, 2 found"},
-      {"5550109876,Bo Tran,Kite,extra\r\n", "line 1: 3 fields expected, 4 found"},
+      {header + "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park\r\n",
+       "line 3: no handle (the 3rd column); the row has 2 fields"},
+      {"5550109876,Bo Tran,Kite,extra\r\n", "line 1: 3 fields expected, 4 found"},  // --no-header: exactly 3
       {"5550109876,Bo \"Ace\" Tran,Kite\r\n", "line 1: a double quote inside a field that does not begin with one"},
       {"5550109876,\"Bo\" Tran,Kite\r\n", "line 1: text after the closing double quote of a field"},
       {"5550109876,Bo Tran,Kite\r\n5550100000,\"Cy Park,Moth\r\n5550100001,Di,Wren\r\n",
        "line 2: a quoted field is not closed"},
       {"555010987,Bo Tran,Kite\r\n", "line 1: the number must be 10 characters, not 9"},
-      {"5550109876,\"Bo\r\nTran\",Kite\r\n", "line 1: the real name holds a line end"},
-      {"5550109876,Bo Tran,Ki\x1ate\r\n", "line 1: the handle holds a Ctrl-Z byte"},
+      {"5550109876,\"Bo\r\nTran\",Kite\r\n", "line 1: the real name holds a control character (U+000D)"},
+      {"5550109876,Bo Tran,Ki\x1ate\r\n", "line 1: the handle holds a control character (U+001A)"},
+      // a malformed row far down stops the import as surely as the first
+      {header + "5550109876,Bo Tran,Kite\r\n" + std::string(5000, '\n') + "5550100000,Cy,\x1b]0;pwned\x07\r\n",
+       "line 5003: the handle holds a control character (U+001B)"},
       // empty lines and bare LFs still count as lines
       {"\r\n\n5550109876,Bo Tran,Kite\n\n5550100000\n", "line 5: 3 fields expected, 1 found"},
   };
   for (const Case& c : cases) {
     disk.set_file("DGLIST.DAT", kAnnLines);
     disk.set_file("in.csv", c.csv);
-    auto run = run_cli(disk, {"import", "in.csv"});
+    const bool has_header = c.csv.rfind(header, 0) == 0;
+    auto run = run_cli(disk, has_header ? std::vector<std::string>{"import", "in.csv"}
+                                        : std::vector<std::string>{"import", "--no-header", "in.csv"},
+                       [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message + "; nothing was imported\n");
@@ -121,16 +129,19 @@ TEST_F(ImportTest, CsvFromOtherToolsIsTaken) {
     std::string csv;
     const char* why;
   } cases[] = {
-      {"5550109876,Bo Tran,Kite\r\n", "no header row"},
+      {"5550109876,Bo Tran,Kite\r\n", "no header row (--no-header)"},
       {"number,real_name,handle\n5550109876,Bo Tran,Kite\n", "LF line ends"},
-      {"5550109876,Bo Tran,Kite", "no line end after the last row"},
+      {"5550109876,Bo Tran,Kite", "no line end after the last row (--no-header)"},
       {"\xef\xbb\xbfnumber,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n", "a byte order mark"},
-      {"\"5550109876\",\"Bo Tran\",\"Kite\"\r\n\r\n", "every field quoted, an empty line at the end"},
+      {"\"number\",\"real_name\",\"handle\"\r\n\"5550109876\",\"Bo Tran\",\"Kite\"\r\n\r\n",
+       "every field quoted, an empty line at the end"},
   };
   for (const Case& c : cases) {
     disk.set_file("DGLIST.DAT", kAnnLines);
     disk.set_file("in.csv", c.csv);
-    auto run = run_cli(disk, {"import", "in.csv"});
+    const bool no_header = std::string(c.why).find("--no-header") != std::string::npos;
+    auto run = run_cli(disk, no_header ? std::vector<std::string>{"import", "--no-header", "in.csv"}
+                                       : std::vector<std::string>{"import", "in.csv"});
     EXPECT_EQ(run.status, 0) << c.why << ": " << run.err;
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite")) << c.why;
   }
@@ -147,7 +158,7 @@ TEST_F(ImportTest, StandardInputIsReadForAHyphen) {
 
 TEST_F(ImportTest, MissingSourceOrListIsNamed) {
   disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n");
-  auto no_list = run_cli(disk, {"import", "in.csv"});
+  auto no_list = run_cli(disk, {"import", "--no-header", "in.csv"});
   EXPECT_EQ(no_list.status, 2);
   EXPECT_EQ(no_list.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
   EXPECT_FALSE(disk.exists("DGLIST.DAT"));
@@ -158,17 +169,44 @@ TEST_F(ImportTest, MissingSourceOrListIsNamed) {
   EXPECT_EQ(no_source.err, "dialguard: nope.csv: File Not Found (error 53)\n");
 }
 
-TEST_F(ImportTest, FailedAppendStopsAfterWholeRecordsAndSaysHowFarItGot) {
-  disk.set_file("DGLIST.DAT", kAnnLines);
-  disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n5550100001,Di,Wren\r\n");
-  disk.fail_call(FileOperation::kWrite, 2, 61, 20);  // part way through the second record
-  auto run = run_cli(disk, {"import", "in.csv"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "dialguard: DGLIST.DAT: Disk Full (error 61)\n"
-            "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
-  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+// Batches of two: rows on lines 2-3, then 4-5, then 6. A batch whose write
+// fails, or is cut short, is cut back whole; the batches before it stay,
+// and the count says so.
+TEST_F(ImportTest, FailedBatchIsCutBackWholeAndTheCountIsTrue) {
+  const std::string csv =
+      "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
+      "5550100001,Di,Wren\r\n5550100002,Ed,Crow\r\n5550100003,Flo,Jay\r\n";
+  const std::string first_batch = stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth");
+  struct Case {
+    int failing_write;          // the batch whose one write fails
+    std::size_t bytes_through;  // how much of it reaches the disk first
+    int failure;
+    std::string list_after, stopped;
+  } cases[] = {
+      {1, 0, 61, kAnnLines, "line 2: 0 added, 0 skipped"},
+      {2, 0, 61, kAnnLines + first_batch, "line 4: 2 added, 0 skipped"},
+      {2, 15, 61, kAnnLines + first_batch, "line 4: 2 added, 0 skipped"},  // torn inside a record
+      {2, 40, 61, kAnnLines + first_batch, "line 4: 2 added, 0 skipped"},  // one whole record of the two
+      {3, 0, 72, kAnnLines + first_batch + stored("5550100001", "Di", "Wren") + stored("5550100002", "Ed", "Crow"),
+       "line 6: 4 added, 0 skipped"},
+  };
+  for (const Case& c : cases) {
+    for (bool force : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.failing_write) + "/" + std::to_string(c.bytes_through) + (force ? " --force" : ""));
+      MemoryFileSystem disk;
+      disk.set_file("DGLIST.DAT", kAnnLines);
+      disk.set_file("in.csv", csv);
+      disk.fail_call(FileOperation::kWrite, c.failing_write, c.failure, c.bytes_through);
+      auto args = force ? std::vector<std::string>{"import", "--force", "in.csv"}
+                        : std::vector<std::string>{"import", "in.csv"};
+      auto run = run_cli(disk, args, [](CliEnvironment& environment) { environment.import_batch_rows = 2; });
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: " + describe_error(c.failure) + "\n" +
+                             "dialguard: import stopped at " + c.stopped + "\n");
+      EXPECT_EQ(disk.file("DGLIST.DAT"), c.list_after);
+      EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+    }
+  }
 }
 
 TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {
@@ -176,7 +214,10 @@ TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {
   disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n");
   testing::FakeStopSignals stops;
   disk.watch_unlocks([&](const std::string&, const std::string&) { stops.mark_break(); });  // during record 1
-  auto run = run_cli(disk, {"import", "--force", "in.csv"}, std::chrono::milliseconds(100), &stops);
+  auto run = run_cli(disk, {"import", "--force", "--no-header", "in.csv"}, [&](CliEnvironment& environment) {
+    environment.stop_signals = &stops;
+    environment.import_batch_rows = 1;  // a batch a record
+  });
   EXPECT_EQ(run.status, 130);
   EXPECT_EQ(run.err, "dialguard: import stopped at line 2: 1 added, 0 skipped\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
@@ -185,7 +226,7 @@ TEST_F(ImportTest, BreakStopsTheImportBetweenRecords) {
 TEST_F(ImportTest, WarnsOfTextsTheListCannotHoldExactly) {
   disk.set_file("DGLIST.DAT", "");
   disk.set_file("in.csv", "5550109876,\"Bo \"\"Ace\"\", Tran\",Kite\r\n");
-  auto run = run_cli(disk, {"import", "in.csv"});
+  auto run = run_cli(disk, {"import", "--no-header", "in.csv"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "dialguard: in.csv: line 1: warning: the list cannot hold the real name exactly as given; the nearest "

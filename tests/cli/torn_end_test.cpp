@@ -29,7 +29,7 @@ TEST(CliTornEndTest, EveryAppendMovesAPartOfARecordAsideAndSaysSoOnce) {
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
     MemoryFileSystem disk;
     disk.set_file("DGLIST.DAT", kAnnLines + "5550101234\r\nBro");
-    disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n");
+    disk.set_file("in.csv", "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n");
     auto run = run_cli(disk, arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
@@ -54,7 +54,7 @@ TEST(CliTornEndTest, ACtrlZWithDataAfterItRefusesEveryAppend) {
     MemoryFileSystem disk;
     const std::string bytes = kAnnLines + "\x1A" + kBoLines;
     disk.set_file("DGLIST.DAT", bytes);
-    disk.set_file("in.csv", "5550105555,Cy,Owl\r\n");
+    disk.set_file("in.csv", "number,real_name,handle\r\n5550105555,Cy,Owl\r\n");
     auto run = run_cli(disk, arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
@@ -76,6 +76,23 @@ TEST(CliTornEndTest, AFailedCloseAfterTheSyncIsAWarning) {
   EXPECT_EQ(run.err,
             "dialguard: DGLIST.DAT: warning: stored, but closing the list failed: Disk Media Error (error 72)\n");
   EXPECT_EQ(disk.synced_file("DGLIST.DAT"), kAnnLines + kBoLines);
+}
+
+// Readers say once that a Ctrl-Z hides data; marks at the very end alone
+// are no news.
+TEST(CliTornEndTest, ReadersSayOnceThatDataFollowsAnEndMark) {
+  const std::vector<std::vector<std::string>> runs = {{"check", "5550109876"}, {"export"}, {"dupes"}};
+  for (const auto& arguments : runs) {
+    SCOPED_TRACE(arguments[0]);
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kAnnLines + "\x1A" + kBoLines + "\x1A" + kBoLines);
+    auto run = run_cli(disk, arguments);
+    EXPECT_EQ(run.err,
+              "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 28); nothing after "
+              "it is read\n");
+    disk.set_file("DGLIST.DAT", kAnnLines + "\x1A\x1A");
+    EXPECT_EQ(run_cli(disk, arguments).err, "");
+  }
 }
 
 }  // namespace

@@ -57,6 +57,20 @@ TEST(AddCommandTest, DuplicateScanWritesNothingAndClosesTheListBeforeAppending) 
   EXPECT_EQ(row_24_at_close, centred("Input 10 digit phone number. Q to exit."));
 }
 
+// The same number typed twice with a leading double quote: the second
+// Add compares the form the first one stored, and catches it.
+TEST(AddCommandTest, ANumberStoredAsItsNearestTextIsCaughtAsADuplicateOfItself) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  f.type("Di Wren\rFinch\r\"555010123\rY");
+  f.type("Di Wren\rFinch\r\"555010123\r");
+  f.type_and_look('b');
+  f.type("n");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 18), "Number already exists!");
+  EXPECT_EQ(f.list_bytes(), kAnn + stored("'555010123", "Di Wren", "Finch"));
+}
+
 TEST(AddCommandTest, DuplicateIsShownAndAbortDropsTheEntry) {
   CommandFixture f;
   f.set_list(kBo + kAnn);

@@ -61,6 +61,17 @@ TEST(CheckCommandTest, MatchShowsRealNameAndHandleOnRowsTenToTwelve) {
   EXPECT_TRUE(f.list.is_open());  // held open across the wait
 }
 
+// A number typed with a leading double quote is stored as its nearest
+// text ('555010123); Check compares in that form, so finds it.
+TEST(CheckCommandTest, ANumberStoredAsItsNearestTextIsFound) {
+  CommandFixture f;
+  f.set_list(kBo + stored("'555010123", "Di Wren", "Finch"));
+  f.type("\"555010123\r");
+  EXPECT_FALSE(f.run(check_command, ".c"));
+  EXPECT_EQ(row_trimmed(f.console, 10), "Number found");
+  EXPECT_EQ(row_trimmed(f.console, 11), "Real Name: Di Wren");
+}
+
 TEST(CheckCommandTest, ContinueShowsEachMatchInFileOrderThenEndsTheSearch) {
   CommandFixture f;
   f.set_list(kAnn + kBo + kCy);

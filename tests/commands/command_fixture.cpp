@@ -22,6 +22,7 @@ class WatchedFile final : public File {
   void lock(LockMode mode) override { inner_->lock(mode); }
   bool try_lock(LockMode mode) override { return inner_->try_lock(mode); }
   void unlock() override { inner_->unlock(); }
+  std::optional<FileIdentity> identity() override { return inner_->identity(); }
   void close() override {
     if (on_close_) on_close_();
     inner_->close();

@@ -34,6 +34,9 @@ class WatchedFileSystem final : public FileSystem {
   }
   std::unique_ptr<File> create(const std::string& path) override { return disk_.create(path); }
   void remove(const std::string& path) override { disk_.remove(path); }
+  std::optional<FileIdentity> identity_of(const std::string& path) override { return disk_.identity_of(path); }
+  void rename(const std::string& from, const std::string& to) override { disk_.rename(from, to); }
+  void sync_directory(const std::string& directory) override { disk_.sync_directory(directory); }
 
  private:
   MemoryFileSystem& disk_;

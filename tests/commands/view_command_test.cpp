@@ -369,5 +369,27 @@ TEST(ViewPrinterTest, DamagedLastRecordIsUnprintableAfterTheRecordsBeforeIt) {
   EXPECT_EQ(f.printer_device.jobs()[0], kHeader + fitting_line(kAnn));
 }
 
+// Data after a Ctrl-Z is never shown; the end message says so, in the
+// same place and colours. Marks at the very end alone change nothing.
+TEST(ViewScreenTest, TheEndMessageTellsOfDataAfterAnEndMark) {
+  const struct {
+    std::string after_ann;
+    std::string end_row;
+  } cases[] = {
+      {"\x1A" + stored(kAnn), centred("End of File - data after the end mark at offset 28 not shown")},
+      {"\x1A\x1A", kEndOfFileRow},
+  };
+  for (const auto& c : cases) {
+    ViewFixture f;
+    f.set_list(stored(kAnn) + c.after_ann);
+    f.type("S");
+    f.type_and_look(' ');
+    EXPECT_EQ(f.run_view(), ViewOutcome::kReturned);
+    EXPECT_EQ(f.looked_row(0, 7).substr(0, 10), "5550101234");
+    EXPECT_EQ(f.looked_row(0, 8), "");
+    EXPECT_EQ(f.looked_row(0, 23), c.end_row);
+  }
+}
+
 }  // namespace
 }  // namespace dg

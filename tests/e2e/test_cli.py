@@ -92,7 +92,7 @@ class StreamsAndStatuses(CliTestCase):
         self.assertEqual(err, "dialguard: unknown command 'frobnicate'\nTry 'dialguard --help'.\n")
         status, out, err = self.dialguard("--help")
         self.assertEqual((status, err), (0, ""))
-        self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] NUMBER", out)
+        self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] [--format tsv|csv|json] NUMBER", out)
 
     def test_unreadable_list_names_the_systems_reason_and_the_number(self):
         os.mkdir(self.scratch.file("DGLIST.DAT"))  # a folder is refused at the open (EISDIR)
@@ -170,14 +170,34 @@ class LockWaits(CliTestCase):
 
 
 class TerminationSignal(CliTestCase):
-    def test_sigterm_during_an_import_stops_between_records(self):
+    def test_sigterm_while_the_rows_still_come_stops_the_import_before_it_adds(self):
+        # Every row is checked before the first is added: a stop meanwhile adds nothing.
         self.scratch.file("DGLIST.DAT", ANN)
-        rows = b"".join(f"55{i:08d},Caller {i},Handle {i}\r\n".encode() for i in range(100000))
-        importing = subprocess.Popen([BINARY, "import", "--force", "-"], cwd=self.folder, stdin=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+        rows = b"".join(f"55{i:08d},Caller {i},Handle {i}\r\n".encode() for i in range(1000))
+        importing = subprocess.Popen([BINARY, "import", "--force", "--no-header", "-"], cwd=self.folder,
+                                     stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+        importing.stdin.write(rows)
+        importing.stdin.flush()
+        time.sleep(0.3)
+        importing.send_signal(signal.SIGTERM)
+        time.sleep(0.2)
         importing.stdin.write(rows)
         importing.stdin.close()
-        time.sleep(0.5)
+        status = importing.wait(timeout=60)
+        err = importing.stderr.read().decode()
+        importing.stderr.close()
+        self.assertEqual(status, 128 + signal.SIGTERM, err)
+        self.assertRegex(err, r"^dialguard: import stopped at line \d+: 0 added, 0 skipped\n$")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN)
+
+    def test_sigterm_during_an_import_stops_between_batches(self):
+        self.scratch.file("DGLIST.DAT", ANN)
+        rows = b"".join(f"55{i:08d},Caller {i},Handle {i}\r\n".encode() for i in range(400000))
+        importing = subprocess.Popen([BINARY, "import", "--force", "--no-header", "-"], cwd=self.folder,
+                                     stdin=subprocess.PIPE, stderr=subprocess.PIPE)
+        importing.stdin.write(rows)
+        importing.stdin.close()
+        time.sleep(0.4)
         importing.send_signal(signal.SIGTERM)
         status = importing.wait(timeout=60)
         err = importing.stderr.read().decode()

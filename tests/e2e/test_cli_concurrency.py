@@ -39,10 +39,10 @@ class ConcurrentWriters(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def test_two_writers_of_1000_records_each_leave_2000_whole_records(self):
-        # Forced imports lock the list for each record on its own, so the
+        # Forced imports lock the list for each batch on its own, so the
         # two writers' records interleave; a reader exports all the while.
         sources = [self.scratch.file(f"writer{w}.csv", csv_of(writer_rows(w))) for w in (1, 2)]
-        writers = [self.start("import", "--force", source) for source in sources]
+        writers = [self.start("import", "--force", "--no-header", source) for source in sources]
         exports = 0
         while any(w.poll() is None for w in writers) or exports == 0:
             reader = self.start("export", "--format", "tsv")

@@ -9,6 +9,7 @@
 namespace dg::testing {
 
 struct MemoryFileSystem::Node {
+  std::uint64_t inode = 0;
   std::string path;
   std::string bytes;
   std::string synced;
@@ -108,6 +109,11 @@ class MemoryFile final : public File {
     open_ = false;
   }
 
+  std::optional<FileIdentity> identity() override {
+    check_open("identity");
+    return FileIdentity{1, node_->inode};
+  }
+
  private:
   void check_open(const char* what) const {
     if (!open_) misuse(std::string(what) + " after close");
@@ -143,10 +149,16 @@ class MemoryFile final : public File {
 MemoryFileSystem::MemoryFileSystem() = default;
 MemoryFileSystem::~MemoryFileSystem() = default;
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::new_node(const std::string& path) {
+  auto node = std::make_shared<Node>();
+  node->inode = next_inode_++;
+  node->path = normal_path(path);
+  return node;
+}
+
 void MemoryFileSystem::set_file(const std::string& path, std::string bytes) {
   auto& node = files_[normal_path(path)];
-  if (!node) node = std::make_shared<Node>();
-  node->path = normal_path(path);
+  if (!node) node = new_node(path);
   node->bytes = std::move(bytes);
 }
 
@@ -239,8 +251,7 @@ std::unique_ptr<File> MemoryFileSystem::open_file(const std::string& path, int h
       files_.erase(normal_path(path));
       throw RaisedError(error_number::kFileNotFound);
     }
-    node = std::make_shared<Node>();
-    node->path = normal_path(path);
+    node = new_node(path);
   }
   if (how == kForWriting) node->bytes.clear();
   return std::make_unique<MemoryFile>(*this, node, static_cast<OpenHow>(how));
@@ -264,6 +275,29 @@ void MemoryFileSystem::remove(const std::string& path) {
   if (files_.erase(normal_path(path)) == 0) throw RaisedError(error_number::kFileNotFound);
 }
 
+std::optional<FileIdentity> MemoryFileSystem::identity_of(const std::string& path) {
+  ++requests_;
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) return std::nullopt;
+  return FileIdentity{1, found->second->inode};
+}
+
+void MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  ++requests_;
+  raise_if_failing(FileOperation::kRename);
+  const auto found = files_.find(normal_path(from));
+  if (found == files_.end()) throw RaisedError(error_number::kFileNotFound);
+  std::shared_ptr<Node> node = found->second;
+  files_.erase(found);
+  node->path = normal_path(to);
+  files_[node->path] = std::move(node);
+}
+
+void MemoryFileSystem::sync_directory(const std::string&) {
+  ++requests_;
+  raise_if_failing(FileOperation::kSyncDirectory);
+}
+
 void MemoryFileSystem::set_standard_input(std::string bytes) {
   standard_input_ = std::make_shared<Node>();
   standard_input_->path = "-";
@@ -274,6 +308,15 @@ std::unique_ptr<File> MemoryFileSystem::open_standard_input() {
   ++requests_;
   if (!standard_input_) throw RaisedError(error_number::kFileNotFound);
   return std::make_unique<MemoryFile>(*this, standard_input_, kForReading);
+}
+
+std::unique_ptr<File> MemoryFileSystem::create_scratch() {
+  ++requests_;
+  raise_if_failing(FileOperation::kCreate);
+  ++scratch_files_;
+  auto node = std::make_shared<Node>();
+  node->path = "(scratch)";
+  return std::make_unique<MemoryFile>(*this, node, kForAppending);
 }
 
 }  // namespace dg::testing

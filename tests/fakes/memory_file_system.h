@@ -29,6 +29,8 @@ enum class FileOperation {
   kClose,
   kRemove,
   kLock,  // lock and try_lock
+  kRename,
+  kSyncDirectory,
 };
 
 class MemoryFileSystem final : public FileSystem {
@@ -73,6 +75,14 @@ class MemoryFileSystem final : public FileSystem {
   // Standard input holds what set_standard_input gave (53 before that).
   std::unique_ptr<File> open_standard_input() override;
   void set_standard_input(std::string bytes);
+  // A file of no name (kCreate faults apply); scratch_files() counts them.
+  std::unique_ptr<File> create_scratch() override;
+  int scratch_files() const { return scratch_files_; }
+  // Each file is its own node; a rename moves it to the new name, and a file
+  // still open after its name went on is the old node, as on a real disk.
+  std::optional<FileIdentity> identity_of(const std::string& path) override;
+  void rename(const std::string& from, const std::string& to) override;
+  void sync_directory(const std::string& directory) override;
 
   // Used by the files this file system hands out.
   void raise_if_failing(FileOperation operation, std::size_t* bytes_through = nullptr);
@@ -87,6 +97,7 @@ class MemoryFileSystem final : public FileSystem {
     std::size_t bytes_through;
   };
   std::unique_ptr<File> open_file(const std::string& path, int how);
+  std::shared_ptr<Node> new_node(const std::string& path);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::shared_ptr<Node> standard_input_;
@@ -94,6 +105,8 @@ class MemoryFileSystem final : public FileSystem {
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
   int requests_ = 0;
+  int scratch_files_ = 0;
+  std::uint64_t next_inode_ = 1;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
 };
 

@@ -2,12 +2,14 @@
 // disks, and locks between two opens of one file. Runs in a fresh
 // directory under the system's temporary directory.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/posix_file_system.h"
 #include "platform/raised_error.h"
@@ -110,30 +114,102 @@ TEST_F(PosixFileSystemTest, AccessDeniedIs75) {
   EXPECT_EQ(error, 75);
 }
 
-// A folder is refused at the open for reading, as it is when opened for
-// writing: the failed step is then the open, whose retry finds the list once
-// it has been put right. A named pipe without a writer opens at once and
-// reads as empty, where a plain open would wait for a writer for ever.
-TEST_F(PosixFileSystemTest, AFolderIsRefusedAtTheOpenAndAPipeWithoutWriterDoesNotWait) {
-  fs::create_directory(path("DGLIST.DAT"));
-  EXPECT_EQ(error_of([&] { disk.open_for_reading(path("DGLIST.DAT")); }), 75);
-
-  const std::string pipe = path("pipe.dat");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::future<std::size_t> read_count = std::async(std::launch::async, [&] {
-    char byte = 0;
-    return disk.open_for_reading(pipe)->read(&byte, 1);
-  });
-  if (read_count.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
-    ::close(::open(pipe.c_str(), O_WRONLY));  // lets the waiting open go
-    ADD_FAILURE() << "the open waited for a writer";
+// Only regular files are opened by name: anything else is refused before
+// a byte is read or written, and without waiting (a named pipe with no
+// process at its other end would otherwise hold the open for ever, or read
+// as an empty list). Each open runs on a thread of its own so that a
+// waiting open fails the test instead of hanging it.
+TEST_F(PosixFileSystemTest, ANameThatLeadsToNoRegularFileIsRefusedAtOnce) {
+  fs::create_directory(path("folder"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+  fs::create_symlink("/dev/null", path("null"));
+  fs::create_symlink("pipe", path("to-pipe"));
+  fs::create_symlink("loop-b", path("loop-a"));
+  fs::create_symlink("loop-a", path("loop-b"));
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"folder", 75},   // access denied, as Linux refuses a folder for writing
+      {"pipe", 64},     // bad file name: not a file the list can be
+      {"to-pipe", 64},  // through a symbolic link as well
+      {"zero", 64},     // a device that reads for ever
+      {"null", 64},     // one that takes every byte and keeps none
+      {"loop-a", 76},   // path not found: the links lead nowhere
+  };
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> opens = {
+      {"reading", [&](const std::string& p) { disk.open_for_reading(p); }},
+      {"appending", [&](const std::string& p) { disk.open_for_appending(p); }},
+      {"create", [&](const std::string& p) { disk.create(p); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [open_name, open] : opens) {
+      SCOPED_TRACE(std::string(c.name) + ", " + open_name);
+      std::future<int> error = std::async(std::launch::async, [&, open = open] {
+        return error_of([&] { open(path(c.name)); });
+      });
+      if (error.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        ::close(::open(path("pipe").c_str(), O_RDWR));  // lets a waiting open go
+        ADD_FAILURE() << "the open waited";
+      }
+      EXPECT_EQ(error.get(), c.error);
+    }
   }
-  EXPECT_EQ(read_count.get(), 0u);
+  EXPECT_TRUE(fs::is_fifo(path("pipe"))) << "nothing was created in the pipe's place";
 }
 
+TEST_F(PosixFileSystemTest, ARefusedFileKeepsItsPathAndASymlinkLoopItsErrno) {
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_symlink("loop", path("loop"));
+  for (const auto& [name, system_error] : {std::pair{"pipe", 0}, std::pair{"loop", ELOOP}}) {
+    try {
+      disk.open_for_reading(path(name));
+      ADD_FAILURE() << name << " was opened";
+    } catch (const RaisedError& error) {
+      EXPECT_EQ(error.context(), path(name));
+      EXPECT_EQ(error.system_error(), system_error) << name;
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, ARegularFileThroughASymbolicLinkIsOpened) {
+  put("real.dat", "abc");
+  fs::create_symlink("real.dat", path("DGLIST.DAT"));
+  char bytes[4] = {};
+  EXPECT_EQ(disk.open_for_reading(path("DGLIST.DAT"))->read(bytes, 4), 3u);
+  disk.open_for_appending(path("DGLIST.DAT"))->write("d", 1);
+  EXPECT_EQ(contents("real.dat"), "abcd");
+}
+
+// A file the system will not let grow (a size limit, EFBIG, as a full disk
+// would be, ENOSPC): only regular files are opened, so /dev/full cannot
+// stand in.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_handler_)(int) = SIG_DFL;
+};
+
 TEST_F(PosixFileSystemTest, FullDiskIs61) {
-  std::unique_ptr<File> full;
-  if (error_of([&] { full = disk.open_for_appending("/dev/full"); }) != 0) GTEST_SKIP() << "no writable /dev/full";
+  put("DGLIST.DAT", "");
+  std::unique_ptr<File> full = disk.open_for_appending(path("DGLIST.DAT"));
+  FileSizeLimit limit(4);
   EXPECT_EQ(error_of([&] { full->write("5550101234\r\n", 12); }), 61);
 }
 
@@ -153,12 +229,13 @@ TEST_F(PosixFileSystemTest, AnErrorKeepsItsErrnoAndItsPath) {
   EXPECT_EQ(missing.system_error(), ENOENT);
   EXPECT_EQ(missing.context(), path("DGLIST.DAT"));
 
-  std::unique_ptr<File> full;
-  if (error_of([&] { full = disk.open_for_appending("/dev/full"); }) != 0) GTEST_SKIP() << "no writable /dev/full";
+  put("DGLIST.DAT", "");
+  std::unique_ptr<File> full = disk.open_for_appending(path("DGLIST.DAT"));
+  FileSizeLimit limit(0);
   const RaisedError write_failure = raised([&] { full->write("5550101234\r\n", 12); });
   EXPECT_EQ(write_failure.number(), 61);
-  EXPECT_EQ(write_failure.system_error(), ENOSPC);
-  EXPECT_EQ(write_failure.context(), "/dev/full");
+  EXPECT_EQ(write_failure.system_error(), EFBIG);
+  EXPECT_EQ(write_failure.context(), path("DGLIST.DAT"));
 }
 
 TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {

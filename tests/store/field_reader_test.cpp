@@ -240,10 +240,19 @@ TEST(FieldReader, RefillWaitsForAWritersLock) {
   list.open_list_for_reading();
   std::unique_ptr<File> writer = disk.open_for_appending("DGLIST.DAT");
   writer->lock(LockMode::kExclusive);
-  // The fake cannot wait: a refill that asks for the lock meets logic_error.
-  EXPECT_THROW(list.list_at_end(), std::logic_error);
-  writer->unlock();
+  // The writer lets go while the refill waits for it.
+  struct WriterLetsGo final : LockWaitWatcher {
+    File* writer;
+    int waits = 0;
+    void still_waiting(std::chrono::milliseconds) override {
+      if (++waits == 2) writer->unlock();
+    }
+    void wait_over() noexcept override {}
+  } watcher;
+  watcher.writer = writer.get();
+  list.set_lock_wait_watcher(&watcher);
   EXPECT_FALSE(list.list_at_end());
+  EXPECT_EQ(watcher.waits, 2);
 }
 
 // A refill that fails inside a field is retried as the reading of that one

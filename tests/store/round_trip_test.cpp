@@ -47,6 +47,7 @@ const StoredFormCase kStoredFormCases[] = {
      " " + std::string(253, 'x')},
     // The number gets the same treatment.
     {"number with a leading blank", " 555010123", "\" 555010123\"", " 555010123"},
+    {"number with a leading quote", "\"555010123", "'555010123", "'555010123"},
 };
 
 TEST(StoredForm, AwkwardTextsAreStoredSoThatTheyReadBack) {
@@ -56,6 +57,7 @@ TEST(StoredForm, AwkwardTextsAreStoredSoThatTheyReadBack) {
   for (const StoredFormCase& row : kStoredFormCases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(stored_form(row.typed), row.stored);
+    EXPECT_EQ(read_back_form(row.typed), row.read_back);  // what a typed number is compared in
     list.create_list(PhoneRecord{row.typed, row.typed, "end"}, steps);
     EXPECT_EQ(disk.file("DGLIST.DAT"), row.stored + "\r\n" + row.stored + "\r\nend\r\n");
     list.open_list_for_reading();

@@ -1,0 +1,73 @@
+"""How often a killed writer jams the list: SIGKILL at every call each
+writer makes on the list (strace fault injection), then at random moments,
+until at least the asked number of kills (default 1,000); after each kill
+the next add must succeed, check must find every record reported stored,
+and the list must hold only whole records. Prints the kills and jammed
+lists per writer; there is no pass or fail.
+
+Run: python3 bench/crash_kills.py path/to/dialguard [kills] [--full-screen N]
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import kill_harness  # noqa: E402
+
+
+def main():
+    arguments = sys.argv[1:]
+    full_screen = 0
+    if "--full-screen" in arguments:
+        at = arguments.index("--full-screen")
+        full_screen = int(arguments[at + 1])
+        del arguments[at:at + 2]
+    binary = os.path.abspath(arguments[0])
+    wanted = int(arguments[1]) if len(arguments) > 1 else 1000
+    if not kill_harness.strace_available():
+        sys.exit("crash_kills: strace is needed (apt-get install strace)")
+    started = time.monotonic()
+    total_kills = 0
+    all_jams = []
+    per_writer = {w.name: [0, 0] for w in kill_harness.WRITERS}
+    # Every call first, on a whole list and on a torn one.
+    for writer in kill_harness.WRITERS:
+        for torn in (False, True):
+            kills, jams = kill_harness.every_call_kills(binary, writer, torn)
+            per_writer[writer.name][0] += kills
+            per_writer[writer.name][1] += len(jams)
+            total_kills += kills
+            all_jams += jams
+    # Then random moments, shared out among the writers.
+    remaining = max(0, wanted - total_kills - full_screen)
+    seed = 0
+    while remaining > 0:
+        for writer in kill_harness.WRITERS:
+            count = min(remaining, 50)
+            if count == 0:
+                break
+            kills, jams = kill_harness.random_kills(binary, writer, count, seed)
+            seed += 1
+            per_writer[writer.name][0] += kills
+            per_writer[writer.name][1] += len(jams)
+            total_kills += kills
+            remaining -= kills
+            all_jams += jams
+    if full_screen:
+        kills, jams = kill_harness.full_screen_every_call_kills(binary, torn=True)
+        random_count = max(0, full_screen - kills)
+        more, more_jams = kill_harness.full_screen_random_kills(binary, random_count, seed=1)
+        per_writer["full-screen Add"] = [kills + more, len(jams) + len(more_jams)]
+        total_kills += kills + more
+        all_jams += jams + more_jams
+    for name, (kills, jams) in per_writer.items():
+        print(f"{name:16} {kills:6d} kills {jams:4d} jammed lists")
+    print(f"{'all':16} {total_kills:6d} kills {len(all_jams):4d} jammed lists "
+          f"({time.monotonic() - started:.0f} s)")
+    for jam in all_jams[:10]:
+        print("  " + jam)
+
+
+if __name__ == "__main__":
+    main()

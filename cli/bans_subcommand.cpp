@@ -1,0 +1,28 @@
+#include "cli/cli_bans.h"
+#include "cli/cli_list.h"
+#include "cli/cli_text.h"
+#include "cli/record_output.h"
+#include "cli/subcommands.h"
+
+namespace dg {
+
+// Each pattern line as two fields, the pattern ('!' first for an exception)
+// and the reason, in the file's order, which is the order they are tried in.
+int run_bans(const Invocation& invocation, CliEnvironment& environment) {
+  const CliText text = cli_text(invocation, environment);
+  CliList list(environment, invocation.list_path);
+  CliBans bans(environment, invocation, list.path());
+  const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
+  RecordOutput output(environment.out, format, text.out);
+  static constexpr std::string_view kKeys[] = {"pattern", "reason"};
+  if (format == RecordFormat::kCsv) output.header_fields(kKeys);
+  for (const BanLine& line : bans.lines()) {
+    const std::string key = ban_key(line);
+    const std::string_view values[] = {key, line.reason};
+    output.write_fields(kKeys, values);
+  }
+  output.flush();
+  return cli_status::kYes;
+}
+
+}  // namespace dg

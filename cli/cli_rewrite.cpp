@@ -1,0 +1,51 @@
+#include "cli/cli_rewrite.h"
+
+#include <memory>
+
+#include "cli/cli_failure.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+CliFailure locking_failure(const CliList& list, const RaisedError& error) {
+  if (error.number() == error_number::kDeviceTimeout) {
+    return file_failure(list.name(), error, "another process kept the list locked");
+  }
+  return file_failure(list.name(), error, "nothing was changed");
+}
+
+}  // namespace
+
+std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const CliList& list,
+                                           const ListRewrite::Decide& decide,
+                                           const std::function<void(const std::vector<RecordChange>&)>& approve,
+                                           bool write) {
+  std::unique_ptr<ListRewrite> rewrite;
+  try {
+    rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit);
+  } catch (const RaisedError& error) {
+    throw locking_failure(list, error);
+  }
+  try {
+    rewrite->read(decide);
+  } catch (const RaisedError& error) {
+    throw file_failure(list.name(), error,
+                       "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
+  }
+  approve(rewrite->changes());
+  if (!write) return rewrite->changes();
+  stop_if_requested(environment.stop_signals);
+  try {
+    rewrite->commit();
+  } catch (const RaisedError& error) {
+    if (rewrite->replaced()) {
+      throw file_failure(list.name(), error, "the list was changed, but its folder could not be synced");
+    }
+    throw file_failure(list.name(), error, "nothing was changed");
+  }
+  return rewrite->changes();
+}
+
+}  // namespace dg

@@ -1,0 +1,100 @@
+#include <optional>
+
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
+#include "cli/cli_failure.h"
+#include "cli/cli_list.h"
+#include "cli/cli_text.h"
+#include "cli/cli_rewrite.h"
+#include "cli/entry_rules.h"
+#include "cli/record_output.h"
+#include "cli/subcommands.h"
+#include "store/number_digits.h"
+
+namespace dg {
+
+namespace {
+
+struct NewTexts {
+  std::optional<std::string> number;
+  std::optional<std::string> real_name;
+  std::optional<std::string> handle;
+
+  PhoneRecord applied_to(PhoneRecord record) const {
+    if (number) record.number = *number;
+    if (real_name) record.real_name = *real_name;
+    if (handle) record.handle = *handle;
+    return record;
+  }
+};
+
+std::optional<std::string> value_given(const Invocation& invocation, const std::string& option) {
+  if (invocation.values.count(option) == 0) return std::nullopt;
+  return invocation.value_of(option);
+}
+
+// The texts given, held to add's rules and in the list's bytes; the fields
+// not given keep what the list holds, whatever it is.
+NewTexts new_texts(const Invocation& invocation, const CliText& text) {
+  NewTexts texts{value_given(invocation, "--number"), value_given(invocation, "--real-name"),
+                 value_given(invocation, "--handle")};
+  if (!texts.number && !texts.real_name && !texts.handle) {
+    throw usage_failure("edit needs --number, --real-name or --handle");
+  }
+  PhoneRecord stored;
+  if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding, stored)) {
+    throw trouble("edit: " + *refusal);
+  }
+  if (texts.number) texts.number = stored.number;
+  if (texts.real_name) texts.real_name = stored.real_name;
+  if (texts.handle) texts.handle = stored.handle;
+  return texts;
+}
+
+void refuse_banned_number(CliEnvironment& environment, const Invocation& invocation, const CliList& list,
+                          const NewTexts& texts) {
+  if (!texts.number || invocation.has("--force")) return;
+  CliBans bans(environment, invocation, list.path());
+  if (auto ban = bans.ban_for(*texts.number)) {
+    throw CliFailure("dialguard: " + bans.banned_message(*texts.number, *ban) + "; edit --force stores it anyway",
+                     cli_status::kBanned);
+  }
+}
+
+}  // namespace
+
+int run_edit(const Invocation& invocation, CliEnvironment& environment) {
+  const CliText text = cli_text(invocation, environment);
+  std::string number;  // in the list's bytes
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, number)) throw trouble("edit: the number " + *why);
+  const NewTexts texts = new_texts(invocation, text);
+  CliList list(environment, invocation.list_path);
+  refuse_banned_number(environment, invocation, list, texts);
+  const auto decide = [&](const PhoneRecord& record) {
+    if (record.number != number) return RecordFate{};
+    return RecordFate{RecordFate::Kind::kReplace, texts.applied_to(record)};
+  };
+  const auto approve = [&](const std::vector<RecordChange>& changes) {
+    if (changes.size() > 1 && !invocation.has("--all")) {
+      throw trouble("edit: " + std::to_string(changes.size()) + " records hold " + number +
+                    "; nothing was changed (edit --all changes every one)");
+    }
+  };
+  const std::vector<RecordChange> changed = rewrite_cli_list(environment, list, decide, approve, true);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
+  CliChangeLog log(environment);
+  for (const RecordChange& change : changed) {
+    const PhoneRecord& after = change.fate.replacement;
+    output.write(after);
+    log.record("edit", {after.number, after.real_name, after.handle, change.before.number,
+                        change.before.real_name, change.before.handle});
+  }
+  output.flush();
+  if (changed.empty()) return cli_status::kNo;
+  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}))) {
+    environment.err << "dialguard: " << *warning << '\n';
+  }
+  return cli_status::kYes;
+}
+
+}  // namespace dg

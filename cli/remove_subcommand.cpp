@@ -1,0 +1,37 @@
+#include "cli/cli_change_log.h"
+#include "cli/cli_failure.h"
+#include "cli/cli_list.h"
+#include "cli/cli_rewrite.h"
+#include "cli/cli_text.h"
+#include "cli/record_output.h"
+#include "cli/subcommands.h"
+#include "store/number_digits.h"
+
+namespace dg {
+
+int run_remove(const Invocation& invocation, CliEnvironment& environment) {
+  const CliText text = cli_text(invocation, environment);
+  std::string typed;  // in the list's bytes, as check has it
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("remove: the number " + *why);
+  const bool on_digits = invocation.has("--digits");
+  const std::string digits = on_digits ? number_digits(typed) : std::string();
+  if (on_digits && digits.empty()) throw trouble("remove --digits: the number holds no digits");
+  const bool dry_run = invocation.has("--dry-run");
+  CliList list(environment, invocation.list_path);
+  const auto decide = [&](const PhoneRecord& record) {
+    const bool matches = on_digits ? same_digits(record.number, digits) : record.number == typed;
+    return matches ? RecordFate{RecordFate::Kind::kRemove, {}} : RecordFate{};
+  };
+  const std::vector<RecordChange> removed =
+      rewrite_cli_list(environment, list, decide, [](const std::vector<RecordChange>&) {}, !dry_run);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
+  CliChangeLog log(environment);
+  for (const RecordChange& change : removed) {
+    output.write(change.before);
+    if (!dry_run) log.record("remove", change.before);
+  }
+  output.flush();
+  return removed.empty() ? cli_status::kNo : cli_status::kYes;
+}
+
+}  // namespace dg

@@ -1,0 +1,33 @@
+#include "cli/cli_bans.h"
+#include "cli/cli_change_log.h"
+#include "cli/cli_list.h"
+#include "cli/cli_text.h"
+#include "cli/record_output.h"
+#include "cli/subcommands.h"
+
+namespace dg {
+
+int run_unban(const Invocation& invocation, CliEnvironment& environment) {
+  const std::string& pattern = invocation.operands[0];
+  const CliText text = cli_text(invocation, environment);
+  CliList list(environment, invocation.list_path);
+  CliBans bans(environment, invocation, list.path());
+  const std::vector<BanLine> removed = bans.remove_lines(pattern);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
+  CliChangeLog log(environment);
+  static constexpr std::string_view kKeys[] = {"pattern", "reason"};
+  for (const BanLine& line : removed) {
+    const std::string key = ban_key(line);
+    const std::string_view values[] = {key, line.reason};
+    output.write_fields(kKeys, values);
+    log.record("unban", {key, line.reason});
+  }
+  output.flush();
+  if (removed.empty()) {
+    environment.err << "dialguard: " << bans.path() << " holds no pattern " << pattern << '\n';
+    return cli_status::kNo;
+  }
+  return cli_status::kYes;
+}
+
+}  // namespace dg

@@ -1,0 +1,68 @@
+#include "store/change_log.h"
+
+#include <ctime>
+
+namespace dg {
+
+namespace {
+
+constexpr std::string_view kSystemLog = "syslog";
+
+void append_field(std::string& line, std::string_view field) {
+  line += '\t';
+  for (char c : field) {
+    switch (c) {
+      case '\t': line += "\\t"; break;
+      case '\r': line += "\\r"; break;
+      case '\n': line += "\\n"; break;
+      case '\\': line += "\\\\"; break;
+      default: line += c;
+    }
+  }
+}
+
+std::string utc_time(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  std::tm parts{};
+  ::gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+std::string or_dash(std::string text) { return text.empty() ? "-" : text; }
+
+}  // namespace
+
+ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host) {
+  destination_ = host.variable(kLogVariable).value_or("");
+  if (!enabled()) return;
+  node_ = or_dash(host.variable(kNodeVariable).value_or(""));
+  if (node_ == "-") node_ = or_dash(host.terminal_name());
+  user_ = or_dash(host.user_name());
+}
+
+std::string ChangeLog::line_for(std::string_view action, std::initializer_list<std::string_view> fields) {
+  std::string line = utc_time(host_.now());
+  for (std::string_view field : {std::string_view(node_), std::string_view(user_), action}) append_field(line, field);
+  for (std::string_view field : fields) append_field(line, field);
+  return line + '\n';
+}
+
+void ChangeLog::record(std::string_view action, std::initializer_list<std::string_view> fields) {
+  if (!enabled()) return;
+  const std::string line = line_for(action, fields);
+  if (destination_ == kSystemLog) {
+    host_.write_system_log(line.substr(0, line.size() - 1));
+    return;
+  }
+  std::unique_ptr<File> log = files_.open_for_appending(destination_);
+  log->write(line.data(), line.size());
+  log->close();
+}
+
+void ChangeLog::record(std::string_view action, const PhoneRecord& record) {
+  this->record(action, {record.number, record.real_name, record.handle});
+}
+
+}  // namespace dg

@@ -1,0 +1,51 @@
+#pragma once
+// The change log: when DIALGUARD_LOG names a file (or is "syslog"), every
+// change to the list or the bans adds one line to it:
+//
+//   2026-12-22T06:30:05Z<TAB>node<TAB>user<TAB>action<TAB>field...
+//
+// the time in UTC, the node (DIALGUARD_NODE, else the terminal's name, else
+// "-"), the user, the action (add, import, remove, edit, init, ban, unban)
+// and the record's fields, each a TSV field (a TAB, CR, LF or backslash in
+// a field is written \t, \r, \n or \\). A line is one write to a file opened
+// for appending, so lines from many nodes never interleave. Unset or empty:
+// nothing is logged and no file is made.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/host.h"
+#include "store/phone_record.h"
+
+namespace dg {
+
+inline constexpr const char* kLogVariable = "DIALGUARD_LOG";
+inline constexpr const char* kNodeVariable = "DIALGUARD_NODE";
+
+class ChangeLog {
+ public:
+  // Reads the settings from host now.
+  ChangeLog(FileSystem& files, Host& host);
+
+  bool enabled() const { return !destination_.empty(); }
+  // Where the lines go: the file's path or "syslog" ("" when disabled).
+  const std::string& destination() const { return destination_; }
+
+  // Adds the line for one change; nothing when disabled. Raises the file
+  // system's error when the log file cannot be opened or written.
+  void record(std::string_view action, std::initializer_list<std::string_view> fields);
+  void record(std::string_view action, const PhoneRecord& record);
+
+  // The line record() writes, ended by LF.
+  std::string line_for(std::string_view action, std::initializer_list<std::string_view> fields);
+
+ private:
+  FileSystem& files_;
+  Host& host_;
+  std::string destination_;
+  std::string node_;
+  std::string user_;
+};
+
+}  // namespace dg

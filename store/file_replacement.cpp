@@ -1,0 +1,69 @@
+#include "store/file_replacement.h"
+
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+std::string directory_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(FileSystem& files, std::string path,
+                                 std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing)
+    : files_(files), path_(std::move(path)) {
+  policy_.wait_limit = wait_limit;
+  const bool create = when_missing == WhenMissing::kCreateEmpty;
+  // An empty file made here is harmless: an absent file and an empty one
+  // mean the same to every reader.
+  std::unique_ptr<File> opened = create ? files_.open_for_appending(path_) : files_.open_for_reading(path_);
+  current_ = with_lock_policy(std::move(opened), policy_,
+                              {files_, path_, create ? ListName::Opening::kAppending : ListName::Opening::kReading});
+  current_->lock(LockMode::kExclusive);
+  policy_.exclusive_held = true;
+}
+
+FileReplacement::~FileReplacement() {
+  policy_.exclusive_held = false;
+  try {
+    current_->unlock();
+    current_->close();
+  } catch (...) {
+    // Dropping the file closes it, which lets the lock go.
+  }
+}
+
+std::string FileReplacement::temporary_path(const std::string& path) { return path + ".tmp"; }
+
+void FileReplacement::replace(const std::function<void(File& out)>& write) {
+  const std::string temporary = temporary_path(path_);
+  std::unique_ptr<File> out;
+  try {
+    out = files_.create(temporary);
+    write(*out);
+    out->sync();
+    out->close();
+    files_.rename(temporary, path_);
+  } catch (...) {
+    out.reset();
+    remove_temporary();
+    throw;
+  }
+  replaced_ = true;
+  files_.sync_directory(directory_of(path_));
+}
+
+void FileReplacement::remove_temporary() noexcept {
+  try {
+    files_.remove(temporary_path(path_));
+  } catch (...) {
+    // Not made, or not removable: nothing more to do.
+  }
+}
+
+}  // namespace dg

@@ -1,0 +1,112 @@
+#include "store/plain_scan.h"
+
+namespace dg {
+
+namespace plain_scan_detail {
+
+namespace {
+
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+Sieve text_sieve(std::string_view folded) {
+  Sieve sieve;
+  if (folded.empty()) {
+    sieve.kind = Sieve::Kind::kEvery;  // the empty text is in every name
+    return sieve;
+  }
+  sieve.kind = Sieve::Kind::kText;
+  sieve.needle = folded;
+  sieve.first = folded.front();
+  sieve.last = folded.back();
+  // Folding by setting bit 5 is exact for a letter (a byte ORed with 0x20
+  // is a lower-case letter only when it was that letter in either case);
+  // any other byte is compared as it stands.
+  sieve.first_folded = is_lower_letter(sieve.first);
+  sieve.last_folded = is_lower_letter(sieve.last);
+  return sieve;
+}
+
+}  // namespace
+
+Sieve sieve_for(const RecordFilter& filter) {
+  Sieve sieve;
+  switch (filter.kind()) {
+    case RecordFilter::Kind::kSameNumber:
+      sieve.kind = Sieve::Kind::kNumberLine;
+      sieve.needle = filter.text();
+      // An empty number is an empty line: its first byte is the CR.
+      sieve.first = sieve.needle.empty() ? '\r' : sieve.needle.front();
+      sieve.last = sieve.needle.empty() ? '\r' : sieve.needle.back();
+      break;
+    case RecordFilter::Kind::kSameDigits:
+      sieve.digit_rule = Sieve::Digits::kSame;
+      sieve.digits = filter.digits();
+      break;
+    case RecordFilter::Kind::kFind:
+      sieve = text_sieve(filter.text());
+      if (!filter.digits().empty()) {
+        sieve.digit_rule = Sieve::Digits::kContained;
+        sieve.digits = filter.digits();
+      }
+      break;
+  }
+  return sieve;
+}
+
+}  // namespace plain_scan_detail
+
+namespace {
+
+using plain_scan_detail::ScanFunction;
+
+ScanFunction scan_function(ByteClassifier classifier) {
+  switch (classifier) {
+    case ByteClassifier::kAvx2: return plain_scan_detail::avx2_scan();
+    case ByteClassifier::kSse2: return plain_scan_detail::sse2_scan();
+    case ByteClassifier::kPlainLoop: return plain_scan_detail::plain_loop_scan();
+  }
+  return nullptr;
+}
+
+ByteClassifier best_classifier() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
+    return ByteClassifier::kAvx2;
+  }
+#endif
+  if (plain_scan_detail::sse2_scan() != nullptr) return ByteClassifier::kSse2;
+  return ByteClassifier::kPlainLoop;
+}
+
+struct Choice {
+  ByteClassifier classifier;
+  ScanFunction scan;
+};
+
+// Made once, by the first scan (a static's own initialisation could come
+// after a scan made from another file's).
+const Choice& choice() {
+  static const Choice chosen{best_classifier(), scan_function(best_classifier())};
+  return chosen;
+}
+
+}  // namespace
+
+bool classifier_available(ByteClassifier classifier) {
+  if (classifier == ByteClassifier::kAvx2 && best_classifier() != ByteClassifier::kAvx2) return false;
+  return scan_function(classifier) != nullptr;
+}
+
+ByteClassifier chosen_classifier() { return choice().classifier; }
+
+PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter) {
+  return choice().scan(begin, end, plain_scan_detail::sieve_for(filter));
+}
+
+PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
+                                      const RecordFilter& filter) {
+  return scan_function(classifier)(begin, end, plain_scan_detail::sieve_for(filter));
+}
+
+}  // namespace dg

@@ -1,0 +1,68 @@
+// The bulk scanner classifying 32 bytes per instruction (AVX2). Only the
+// functions here are compiled for AVX2, through their target attribute,
+// and only called when the processor has it: the binary runs everywhere.
+#include <cstdint>
+#include <string_view>
+
+#include "store/plain_scan.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace dg::plain_scan_detail {
+
+namespace {
+
+#define DG_SCAN_TARGET __attribute__((target("avx2,bmi,popcnt")))
+
+struct Classes {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline unsigned count_bits(std::uint64_t bits) {
+    return static_cast<unsigned>(__builtin_popcountll(bits));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t to_mask(__m256i low, __m256i high) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(low))) |
+           static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline __m256i load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline StepMasks classify(const char* p) {
+    const __m256i line_feed = _mm256_set1_epi8('\n'), carriage_return = _mm256_set1_epi8('\r');
+    const __m256i comma = _mm256_set1_epi8(','), quote = _mm256_set1_epi8('"'), blank = _mm256_set1_epi8(' ');
+    const __m256i low = load(p), high = load(p + 32);
+    return StepMasks{
+        to_mask(_mm256_cmpeq_epi8(low, line_feed), _mm256_cmpeq_epi8(high, line_feed)),
+        to_mask(_mm256_cmpeq_epi8(low, carriage_return), _mm256_cmpeq_epi8(high, carriage_return)),
+        to_mask(_mm256_cmpeq_epi8(low, comma), _mm256_cmpeq_epi8(high, comma)),
+        to_mask(_mm256_or_si256(_mm256_cmpeq_epi8(low, quote), _mm256_cmpeq_epi8(low, blank)),
+                _mm256_or_si256(_mm256_cmpeq_epi8(high, quote), _mm256_cmpeq_epi8(high, blank))),
+    };
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal(const char* p, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    return to_mask(_mm256_cmpeq_epi8(load(p), wanted), _mm256_cmpeq_epi8(load(p + 32), wanted));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_folded(const char* p, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c), lower = _mm256_set1_epi8(0x20);
+    return to_mask(_mm256_cmpeq_epi8(_mm256_or_si256(load(p), lower), wanted),
+                   _mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32), lower), wanted));
+  }
+};
+
+#include "store/plain_scan_kernel.inc"
+
+#undef DG_SCAN_TARGET
+
+}  // namespace
+
+ScanFunction avx2_scan() { return &scan; }
+
+}  // namespace dg::plain_scan_detail
+
+#else
+
+namespace dg::plain_scan_detail {
+ScanFunction avx2_scan() { return nullptr; }
+}  // namespace dg::plain_scan_detail
+
+#endif

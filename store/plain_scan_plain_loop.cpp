@@ -1,0 +1,57 @@
+// The bulk scanner with the plain byte loop: the reference the vector
+// classifiers are tested against, and the one used where neither exists.
+#include <cstdint>
+#include <string_view>
+
+#include "store/plain_scan.h"
+
+namespace dg::plain_scan_detail {
+
+namespace {
+
+#define DG_SCAN_TARGET
+
+struct Classes {
+  static unsigned count_bits(std::uint64_t bits) {
+    // Without the popcnt instruction the builtin would be a library call.
+    bits = bits - ((bits >> 1) & 0x5555555555555555u);
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<unsigned>((bits * 0x0101010101010101u) >> 56);
+  }
+  static StepMasks classify(const char* p) {
+    StepMasks masks{0, 0, 0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      switch (p[i]) {
+        case '\n': masks.line_feed |= bit; break;
+        case '\r': masks.carriage_return |= bit; break;
+        case ',': masks.comma |= bit; break;
+        case '"':
+        case ' ': masks.quote_or_blank |= bit; break;
+        default: break;
+      }
+    }
+    return masks;
+  }
+  static std::uint64_t equal(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; ++i) mask |= std::uint64_t{p[i] == c} << i;
+    return mask;
+  }
+  static std::uint64_t equal_folded(const char* p, char c) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; ++i) mask |= std::uint64_t{static_cast<char>(p[i] | 0x20) == c} << i;
+    return mask;
+  }
+};
+
+#include "store/plain_scan_kernel.inc"
+
+#undef DG_SCAN_TARGET
+
+}  // namespace
+
+ScanFunction plain_loop_scan() { return &scan; }
+
+}  // namespace dg::plain_scan_detail

@@ -1,0 +1,75 @@
+// The bulk scanner classifying 16 bytes per instruction (SSE2, which every
+// x86-64 processor has).
+#include <cstdint>
+#include <string_view>
+
+#include "store/plain_scan.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+
+namespace dg::plain_scan_detail {
+
+namespace {
+
+#define DG_SCAN_TARGET
+
+struct Classes {
+  [[gnu::always_inline]] static inline unsigned count_bits(std::uint64_t bits) {
+    // Without the popcnt instruction the builtin would be a library call.
+    bits = bits - ((bits >> 1) & 0x5555555555555555u);
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<unsigned>((bits * 0x0101010101010101u) >> 56);
+  }
+  [[gnu::always_inline]] static inline std::uint64_t to_mask(__m128i a, __m128i b, __m128i c, __m128i d) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+           static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
+           static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
+           static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+  }
+  [[gnu::always_inline]] static inline __m128i load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+  [[gnu::always_inline]] static inline StepMasks classify(const char* p) {
+    const __m128i line_feed = _mm_set1_epi8('\n'), carriage_return = _mm_set1_epi8('\r');
+    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), blank = _mm_set1_epi8(' ');
+    const __m128i b0 = load(p), b1 = load(p + 16), b2 = load(p + 32), b3 = load(p + 48);
+    auto eq = [](__m128i bytes, __m128i c) { return _mm_cmpeq_epi8(bytes, c); };
+    auto lead = [&](__m128i bytes) { return _mm_or_si128(eq(bytes, quote), eq(bytes, blank)); };
+    return StepMasks{
+        to_mask(eq(b0, line_feed), eq(b1, line_feed), eq(b2, line_feed), eq(b3, line_feed)),
+        to_mask(eq(b0, carriage_return), eq(b1, carriage_return), eq(b2, carriage_return), eq(b3, carriage_return)),
+        to_mask(eq(b0, comma), eq(b1, comma), eq(b2, comma), eq(b3, comma)),
+        to_mask(lead(b0), lead(b1), lead(b2), lead(b3)),
+    };
+  }
+  [[gnu::always_inline]] static inline std::uint64_t equal(const char* p, char c) {
+    const __m128i wanted = _mm_set1_epi8(c);
+    return to_mask(_mm_cmpeq_epi8(load(p), wanted), _mm_cmpeq_epi8(load(p + 16), wanted),
+                   _mm_cmpeq_epi8(load(p + 32), wanted), _mm_cmpeq_epi8(load(p + 48), wanted));
+  }
+  [[gnu::always_inline]] static inline std::uint64_t equal_folded(const char* p, char c) {
+    const __m128i wanted = _mm_set1_epi8(c), lower = _mm_set1_epi8(0x20);
+    auto eq = [&](const char* at) { return _mm_cmpeq_epi8(_mm_or_si128(load(at), lower), wanted); };
+    return to_mask(eq(p), eq(p + 16), eq(p + 32), eq(p + 48));
+  }
+};
+
+#include "store/plain_scan_kernel.inc"
+
+#undef DG_SCAN_TARGET
+
+}  // namespace
+
+ScanFunction sse2_scan() { return &scan; }
+
+}  // namespace dg::plain_scan_detail
+
+#else
+
+namespace dg::plain_scan_detail {
+ScanFunction sse2_scan() { return nullptr; }
+}  // namespace dg::plain_scan_detail
+
+#endif

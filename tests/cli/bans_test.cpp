@@ -1,0 +1,132 @@
+// Bans on the command line: ban, unban and bans; check answering 3 with the
+// ban on standard error; add and import refusing a banned number; where the
+// ban file is found.
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/fakes/fixed_host.h"
+
+namespace dg {
+namespace {
+
+using testing::FixedHost;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+using testing::stored;
+
+const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
+const std::string kTrollLines = stored("9005550100", "Bad Guy", "Troll");
+
+class BansTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk.set_file("DGLIST.DAT", kAnnLines + kTrollLines);
+    disk.set_file("dgbans.dat", "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n");
+  }
+  testing::CliRun run(std::vector<std::string> args) {
+    return run_cli(disk, std::move(args), [this](CliEnvironment& environment) { environment.host = &host; });
+  }
+
+  MemoryFileSystem disk;
+  FixedHost host;
+};
+
+TEST_F(BansTest, CheckOfABannedNumberIsStatus3WithTheBanOnStandardError) {
+  auto banned = run({"check", "9005550100"});
+  EXPECT_EQ(banned.status, 3);
+  EXPECT_EQ(banned.out, "9005550100\tBad Guy\tTroll\n");
+  EXPECT_EQ(banned.err, "dialguard: 9005550100 is banned by dgbans.dat line 3 (900^): premium rate\n");
+  auto absent = run({"check", "555-666-0000"});
+  EXPECT_EQ(absent.status, 3) << "banned, though not on the list";
+  EXPECT_EQ(absent.err, "dialguard: 555-666-0000 is banned by dgbans.dat line 4 (666~)\n");
+  auto quiet = run({"check", "-q", "9005550100"});
+  EXPECT_EQ(quiet.status, 3);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(run({"check", "9005550199"}).status, 1) << "the exception comes first";
+  EXPECT_EQ(run({"check", "5550101234"}).status, 0);
+}
+
+TEST_F(BansTest, AddRefusesABannedNumberWithStatus3UnlessForced) {
+  auto refused = run({"add", "900-111-22", "New Guy", "Pest"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(refused.err,
+            "dialguard: 900-111-22 is banned by dgbans.dat line 3 (900^): premium rate; add --force adds it "
+            "anyway\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kTrollLines);
+  EXPECT_EQ(run({"add", "--force", "900-111-22", "New Guy", "Pest"}).status, 0);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kTrollLines + stored("900-111-22", "New Guy", "Pest"));
+}
+
+TEST_F(BansTest, ImportSkipsBannedRowsWithStatus3) {
+  disk.set_file("in.csv", "number,real_name,handle\r\n9001112222,A,B\r\n5550105555,Cy Young,Ace\r\n");
+  auto imported = run({"import", "in.csv"});
+  EXPECT_EQ(imported.status, 3);
+  EXPECT_EQ(imported.err,
+            "dialguard: in.csv: line 2: 9001112222 is banned by dgbans.dat line 3 (900^): premium rate; skipped\n"
+            "dialguard: import: 1 added, 1 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kTrollLines + stored("5550105555", "Cy Young", "Ace"));
+}
+
+TEST_F(BansTest, BanAddsALineAndUnbanTakesItAway) {
+  auto banned = run({"ban", "555*99", "prank calls"});
+  EXPECT_EQ(banned.status, 0);
+  EXPECT_EQ(disk.file("dgbans.dat"), "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n555*99\tprank calls\r\n");
+  EXPECT_EQ(run({"check", "5550000099"}).status, 3);
+  auto again = run({"ban", "555*99"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "dialguard: dgbans.dat holds 555*99 already; nothing was changed\n");
+  auto unbanned = run({"unban", "555*99"});
+  EXPECT_EQ(unbanned.status, 0);
+  EXPECT_EQ(unbanned.out, "555*99\tprank calls\n");
+  EXPECT_EQ(disk.file("dgbans.dat"), "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n");
+  auto none = run({"unban", "555*99"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "dialguard: dgbans.dat holds no pattern 555*99\n");
+}
+
+TEST_F(BansTest, BanRefusesWhatCannotBeOnePatternLine) {
+  for (const char* pattern : {"", ";900^", "900\t^"}) {
+    auto refused = run({"ban", pattern});
+    EXPECT_EQ(refused.status, 2) << pattern;
+  }
+  EXPECT_EQ(run({"ban", "900^", "two\nlines"}).status, 2);
+  EXPECT_EQ(disk.file("dgbans.dat"), "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n");
+}
+
+TEST_F(BansTest, BansListsThePatternsInTheOrderTried) {
+  auto listed = run({"bans"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, "!9005550199\t\n900^\tpremium rate\n666~\t\n");
+}
+
+TEST_F(BansTest, BanAndUnbanAreLogged) {
+  host.variables["DIALGUARD_LOG"] = "changes.log";
+  run({"ban", "555*99", "prank calls"});
+  run({"unban", "666~"});
+  EXPECT_EQ(disk.file("changes.log"),
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tban\t555*99\tprank calls\n"
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tunban\t666~\t\n");
+}
+
+TEST_F(BansTest, BanFileNamedByOptionOrSettingAndMissingOneBansNothing) {
+  disk.set_file("bbs/phone.bad", "555^\r\n");
+  host.variables["DIALGUARD_BANS"] = "bbs/phone.bad";
+  EXPECT_EQ(run({"check", "5550101234"}).status, 3);
+  EXPECT_EQ(run({"--bans", "dgbans.dat", "check", "5550101234"}).status, 0) << "the option comes first";
+  EXPECT_EQ(run({"--bans", "none.dat", "check", "9005550100"}).status, 0);
+  EXPECT_FALSE(disk.exists("none.dat"));
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).status, 0) << "no environment: DGBANS.DAT beside the list";
+}
+
+TEST_F(BansTest, BanFileBesideAListNamedByPath) {
+  disk.set_file("bbs/DGLIST.DAT", kAnnLines);
+  disk.set_file("bbs/DGBANS.DAT", "5550101234\tbeside\r\n");
+  auto banned = run({"--list", "bbs/DGLIST.DAT", "check", "5550101234"});
+  EXPECT_EQ(banned.status, 3);
+  EXPECT_EQ(banned.err, "dialguard: 5550101234 is banned by bbs/DGBANS.DAT line 1 (5550101234): beside\n");
+  EXPECT_EQ(run({"--list", "bbs/DGLIST.DAT", "ban", "666~"}).status, 0);
+  EXPECT_EQ(disk.file("bbs/DGBANS.DAT"), "5550101234\tbeside\r\n666~\r\n");
+}
+
+}  // namespace
+}  // namespace dg

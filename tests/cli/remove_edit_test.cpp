@@ -1,0 +1,145 @@
+// dialguard remove and edit: what they print and answer, what they refuse,
+// and the change log line for each record changed. (The bytes of the
+// rewritten list are pinned in tests/store/list_rewrite_test.cpp.)
+#include <gtest/gtest.h>
+
+#include "tests/cli/cli_runner.h"
+#include "tests/fakes/fixed_host.h"
+
+namespace dg {
+namespace {
+
+using testing::FileOperation;
+using testing::FixedHost;
+using testing::MemoryFileSystem;
+using testing::run_cli;
+using testing::stored;
+
+const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
+const std::string kBoLines = stored("555-010-9876", "Bo Tran", "Kite");
+const std::string kAnn2Lines = stored("5550101234", "Ann Two", "Quill2");
+
+class RemoveEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + kAnn2Lines);
+    host.variables["DIALGUARD_LOG"] = "changes.log";
+  }
+  testing::CliRun run(std::vector<std::string> args) {
+    return run_cli(disk, std::move(args), [this](CliEnvironment& environment) { environment.host = &host; });
+  }
+  std::string log() const { return disk.exists("changes.log") ? disk.file("changes.log") : ""; }
+
+  MemoryFileSystem disk;
+  FixedHost host;
+};
+
+TEST_F(RemoveEditTest, RemovePrintsAndLogsEveryRecordItTakes) {
+  auto removed = run({"remove", "5550101234"});
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(removed.out, "5550101234\tAnn Lee\tQuill\n5550101234\tAnn Two\tQuill2\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines);
+  EXPECT_EQ(log(),
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tremove\t5550101234\tAnn Lee\tQuill\n"
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tremove\t5550101234\tAnn Two\tQuill2\n");
+}
+
+TEST_F(RemoveEditTest, RemoveOnDigitsAloneAndNothingMatching) {
+  EXPECT_EQ(run({"remove", "5550109876"}).status, 1) << "the punctuated number is another number";
+  auto removed = run({"remove", "--digits", "(555) 010 9876"});
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(removed.out, "555-010-9876\tBo Tran\tKite\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kAnn2Lines);
+  auto none = run({"remove", "0000000000"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(disk.calls(FileOperation::kRename), 1);
+}
+
+TEST_F(RemoveEditTest, DryRunPrintsWhatWouldGoAndChangesNothing) {
+  auto dry = run({"remove", "--dry-run", "5550101234"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "5550101234\tAnn Lee\tQuill\n5550101234\tAnn Two\tQuill2\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(disk.calls(FileOperation::kCreate), 0);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(RemoveEditTest, FailedRewriteSaysNothingChanged) {
+  disk.fail_call(FileOperation::kRename, 1, 75);
+  auto failed = run({"remove", "555-010-9876"});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_NE(failed.err.find("nothing was changed"), std::string::npos) << failed.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(RemoveEditTest, MissingListIsStatus2) {
+  MemoryFileSystem empty;
+  auto missing = run_cli(empty, {"remove", "5550101234"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_FALSE(empty.exists("DGLIST.DAT"));
+}
+
+TEST_F(RemoveEditTest, EditChangesTheGivenFieldsAndLogsBeforeAndAfter) {
+  auto edited = run({"edit", "555-010-9876", "--handle", "Kestrel", "--number", "5550109876"});
+  EXPECT_EQ(edited.status, 0);
+  EXPECT_EQ(edited.out, "5550109876\tBo Tran\tKestrel\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kestrel") + kAnn2Lines);
+  EXPECT_EQ(log(),
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\t5550109876\tBo Tran\tKestrel\t555-010-9876\tBo Tran\tKite\n");
+}
+
+TEST_F(RemoveEditTest, EditOfANumberHeldTwiceIsRefusedUnlessAll) {
+  auto refused = run({"edit", "5550101234", "--real-name", "Ann Lee"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "dialguard: edit: 2 records hold 5550101234; nothing was changed (edit --all changes every one)\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  auto all = run({"edit", "--all", "5550101234", "--real-name", "Ann Lee"});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + stored("5550101234", "Ann Lee", "Quill2"));
+}
+
+TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
+  struct Refused {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  };
+  const Refused cases[] = {
+      {{"edit", "5550109876"}, 2, "dialguard: edit needs --number, --real-name or --handle\nTry 'dialguard --help'.\n"},
+      {{"edit", "555-010-9876", "--number", "555"}, 2, "dialguard: edit: the number must be 10 characters, not 3\n"},
+      {{"edit", "555-010-9876", "--handle", "a\nb"}, 2, "dialguard: edit: the handle holds a control character (U+000A)\n"},
+      {{"edit", "0000000000", "--handle", "x"}, 1, ""},
+  };
+  for (const Refused& c : cases) {
+    auto refused = run(c.args);
+    EXPECT_EQ(refused.status, c.status) << c.args.back();
+    EXPECT_EQ(refused.err, c.err) << c.args.back();
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+}
+
+TEST_F(RemoveEditTest, EditStoresTheNearestTextWithAddsWarning) {
+  auto edited = run({"edit", "555-010-9876", "--real-name", "\"Tran, Bo\""});
+  EXPECT_EQ(edited.status, 0);
+  EXPECT_EQ(edited.err,
+            "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
+            "was stored\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555-010-9876\r\n\"'Tran, Bo'\"\r\nKite\r\n" + kAnn2Lines);
+}
+
+TEST_F(RemoveEditTest, EditToABannedNumberIsStatus3UnlessForced) {
+  disk.set_file("DGBANS.DAT", "900^\tpremium\r\n");
+  auto refused = run({"edit", "555-010-9876", "--number", "9005550100"});
+  EXPECT_EQ(refused.status, 3);
+  EXPECT_EQ(refused.err,
+            "dialguard: 9005550100 is banned by DGBANS.DAT line 1 (900^): premium; edit --force stores it anyway\n");
+  EXPECT_EQ(run({"edit", "--force", "555-010-9876", "--number", "9005550100"}).status, 0);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("9005550100", "Bo Tran", "Kite") + kAnn2Lines);
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,106 @@
+"""A list damaged from outside, in a real terminal and as real processes:
+one that a killed writer left ending inside a record is mended by the next
+Add (the part moved to DGLIST.BAD, said on row 23 or standard error); one
+with a Ctrl-Z before more data refuses every Add, naming the mark's place,
+and its readers say once that data follows the mark.
+
+Run: python3 tests/e2e/test_damaged_list.py path/to/dialguard
+"""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_harness import Scratch, run  # noqa: E402
+from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
+from tmux_harness import DialguardSession  # noqa: E402
+
+BINARY = None
+
+WHITE, BLUE, YELLOW, RED = 15, 1, 14, 4
+ANN = record("5550101234", "Ann Lee", "Quill")
+BO = record("5550109876", "Bo Tran", "Kite")
+CY = record("5550105555", "Cy Dahl", "Owl")
+PART = b"5550107777\r\nHalf"
+
+
+class FullScreen(DialogueTestCase):
+    def started_with_list(self, list_bytes):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        self.folder = session.workdir
+        with open(os.path.join(self.folder, "DGLIST.DAT"), "wb") as f:
+            f.write(list_bytes)
+        session.start()
+        session.wait_for(main_screen_shown)
+        return session
+
+    def bytes_of(self, name):
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read()
+
+    def test_add_moves_a_part_of_a_record_aside_and_says_so_on_row_23(self):
+        session = self.started_with_list(ANN + PART)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Cy Dahl", "Owl", "5550105555")
+        screen = session.wait_for("Another")
+        self.assert_band(screen, 23, "Part of a record (16 bytes) moved to DGLIST.BAD", WHITE, BLUE, blink=True)
+        self.assertEqual(self.bytes_of("DGLIST.DAT"), ANN + CY)
+        self.assertEqual(self.bytes_of("DGLIST.BAD"), PART)
+
+    def test_add_after_an_end_mark_with_data_is_refused_through_the_trap(self):
+        session = self.started_with_list(ANN + b"\x1a" + BO)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Cy Dahl", "Owl", "5550105555")
+        screen = session.wait_for("ERROR - Data After End Mark")
+        self.assert_band(screen, 23, "ERROR - Data After End Mark at Offset 28", WHITE, BLUE, blink=True)
+        self.assert_band(screen, 24, "[R]etry or [A]bort", YELLOW, RED)
+        session.type("a")
+        session.wait_for(main_screen_shown)
+        self.assertEqual(self.bytes_of("DGLIST.DAT"), ANN + b"\x1a" + BO)
+
+    def test_view_says_at_its_end_that_data_follows_the_mark(self):
+        session = self.started_with_list(ANN + b"\x1a" + BO)
+        self.command(session, ".v", "[S]creen")
+        session.type("s")
+        screen = session.wait_for("End of File")
+        self.assert_band(screen, 23, "End of File - data after the end mark at offset 28 not shown", WHITE, BLUE,
+                         blink=True)
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Scratch()
+        self.addCleanup(self.scratch.close)
+
+    def test_add_moves_the_part_aside_once_and_the_record_is_found(self):
+        self.scratch.file("DGLIST.DAT", ANN + PART)
+        status, _, err = run(BINARY, ["add", "5550105555", "Cy Dahl", "Owl"], self.scratch.path)
+        self.assertEqual(status, 0)
+        self.assertEqual(err, "dialguard: DGLIST.DAT: the list ended inside a record; its last 16 bytes "
+                              "(from offset 28) were moved to DGLIST.BAD\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.BAD"), PART)
+        status, out, err = run(BINARY, ["check", "5550105555"], self.scratch.path)
+        self.assertEqual((status, err), (0, ""))
+        status, _, err = run(BINARY, ["add", "5550109876", "Bo Tran", "Kite"], self.scratch.path)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN + CY + BO)
+
+    def test_an_end_mark_with_data_after_it_refuses_add_and_is_told_by_readers(self):
+        self.scratch.file("DGLIST.DAT", ANN + b"\x1a" + BO)
+        status, _, err = run(BINARY, ["add", "--force", "5550105555", "Cy Dahl", "Owl"], self.scratch.path)
+        self.assertEqual(status, 2)
+        self.assertIn("a Ctrl-Z end mark at offset 28 has data after it", err)
+        notice = ("dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 28); "
+                  "nothing after it is read\n")
+        status, out, err = run(BINARY, ["check", "5550109876"], self.scratch.path)
+        self.assertEqual((status, err), (1, notice))
+        status, out, err = run(BINARY, ["export"], self.scratch.path)
+        self.assertEqual((status, err), (0, notice))
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN + b"\x1a" + BO)
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

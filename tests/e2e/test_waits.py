@@ -1,0 +1,224 @@
+"""End-to-end tests of waits that must end: the full-screen program waiting
+for a lock that another process (this test) holds on DGLIST.DAT, shown on
+row 24 after half a second and ended by Ctrl-C, SIGHUP or SIGTERM; the
+command line's lock wait ended by the same signals; and a DGLIST.DAT that is
+no regular file (a named pipe, a device, a folder, a loop of symbolic
+links) refused at once instead of read for ever or as an empty list.
+
+Run: python3 tests/e2e/test_waits.py path/to/dialguard
+"""
+
+import fcntl
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
+from tmux_harness import DialguardSession  # noqa: E402
+
+BINARY = None
+
+RED, YELLOW = 4, 14
+NOTICE = "Waiting for the list..."
+NUMBER_PROMPT = "Input 10 digit phone number. Q to exit."
+FIXTURE = record("5550101234", "Ann Lee", "Quill") + record("5550109876", "Bo Tran", "Kite")
+
+
+def notice_shown(screen):
+    return NOTICE in screen.row_text(24)
+
+
+class LockHolder:
+    """This process's own hold on the list: another open file to flock."""
+
+    def __init__(self, path, mode):
+        self._file = open(path, "rb")
+        fcntl.flock(self._file, mode)
+
+    def release(self):
+        if self._file:
+            self._file.close()
+            self._file = None
+
+
+class LockWaitTest(DialogueTestCase):
+    def started_with_list(self):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        self.list_path = os.path.join(session.workdir, "DGLIST.DAT")
+        with open(self.list_path, "wb") as f:
+            f.write(FIXTURE)
+        session.start()
+        session.wait_for(main_screen_shown)
+        return session
+
+    def hold(self, mode):
+        holder = LockHolder(self.list_path, mode)
+        self.addCleanup(holder.release)
+        return holder
+
+    def list_bytes(self):
+        with open(self.list_path, "rb") as f:
+            return f.read()
+
+    def check_number_entered(self, session, number):
+        self.command(session, ".c", lambda s: s.row_trimmed(7) == "Number: ##########")
+        session.type(number)
+        session.wait_for(lambda s: s.row_trimmed(7) == "Number: " + number)
+        session.enter()
+
+    def add_entered(self, session):
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550104444")
+
+    def test_check_shows_the_wait_then_carries_on_exactly_as_without_it(self):
+        # The same Check without any lock, for the screen it must end on.
+        reference = self.started_with_list()
+        self.check_number_entered(reference, "5550109876")
+        expected = reference.wait_for("Number found")
+        expected_cursor = reference.cursor()
+
+        session = self.started_with_list()
+        holder = self.hold(fcntl.LOCK_EX)
+        before = session.screen()
+        self.check_number_entered(session, "5550109876")
+        screen = session.wait_for(notice_shown)
+        self.assert_band(screen, 24, NOTICE, YELLOW, RED)
+        self.assertEqual(screen.row_trimmed(7), "Number: 5550109876")
+        for row in set(range(1, 24)) - {7}:
+            self.assertEqual(screen.grid[row - 1], before.grid[row - 1], f"row {row}")
+        session.settle(0.3)
+        self.assertTrue(notice_shown(session.screen()), "the notice stays while the wait goes on")
+
+        holder.release()
+        screen = session.wait_for("Number found")
+        self.assertEqual(screen.grid, expected.grid, f"\n{screen}\nexpected:\n{expected}")
+        self.assertEqual(session.cursor(), expected_cursor)
+
+    def test_break_ends_the_wait_leaving_the_screen_as_before_it(self):
+        session = self.started_with_list()
+        self.hold(fcntl.LOCK_EX)
+        self.check_number_entered(session, "5550101234")
+        shown = session.wait_for(notice_shown)
+        session.ctrl_c()
+        self.assertEqual(session.wait_exit(), 130)
+        screen = session.screen()
+        self.assert_band(screen, 24, NUMBER_PROMPT, YELLOW, RED)
+        for row in range(1, 24):
+            self.assertEqual(screen.row_trimmed(row), shown.row_trimmed(row), f"row {row}")
+
+    def test_hang_up_and_terminate_end_the_appends_wait_with_nothing_written(self):
+        for signal_number in (signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal=signal_number.name):
+                session = self.started_with_list()
+                # Readers may share it: the duplicate scan passes, the append waits.
+                holder = self.hold(fcntl.LOCK_SH)
+                self.add_entered(session)
+                session.wait_for(notice_shown)
+                session.signal(signal_number)
+                self.assertEqual(session.wait_exit(), 128 + signal_number)
+                holder.release()
+                self.assertEqual(self.list_bytes(), FIXTURE)
+
+    def test_terminate_before_the_notice_ends_the_wait_at_once(self):
+        session = self.started_with_list()
+        self.hold(fcntl.LOCK_EX)
+        self.check_number_entered(session, "5550101234")
+        session.signal(signal.SIGTERM)  # well within the half second
+        self.assertEqual(session.wait_exit(), 143)
+        self.assertNotIn(NOTICE, session.screen().text())
+
+
+class CommandLineLockWaitTest(unittest.TestCase):
+    def test_signals_end_the_wait_with_their_status_and_nothing_added(self):
+        with tempfile.TemporaryDirectory(prefix="dialguard-waits-") as folder:
+            list_path = os.path.join(folder, "DGLIST.DAT")
+            with open(list_path, "wb") as f:
+                f.write(FIXTURE)
+            for args, signal_number in ((["check", "5550101234"], signal.SIGINT),
+                                        (["add", "5550104444", "Eve Quist", "Nighthawk"], signal.SIGHUP),
+                                        (["add", "--force", "5550104444", "Eve Quist", "Nighthawk"], signal.SIGTERM)):
+                with self.subTest(args=args[:2], signal=signal_number.name):
+                    holder = LockHolder(list_path, fcntl.LOCK_EX)
+                    try:
+                        waiting = subprocess.Popen([BINARY] + args, cwd=folder, stdout=subprocess.PIPE,
+                                                   stderr=subprocess.PIPE)
+                        time.sleep(0.5)
+                        self.assertIsNone(waiting.poll(), "the run did not wait for the lock")
+                        waiting.send_signal(signal_number)
+                        out, err = waiting.communicate(timeout=4)  # the wait limit is 5 seconds
+                    finally:
+                        holder.release()
+                    status = 130 if signal_number == signal.SIGINT else 128 + signal_number
+                    self.assertEqual((waiting.returncode, out, err), (status, b"", b""))
+                    with open(list_path, "rb") as f:
+                        self.assertEqual(f.read(), FIXTURE)
+
+
+# How each kind of name is put in place of DGLIST.DAT in folder.
+LIST_KINDS = {
+    "named pipe": lambda path: os.mkfifo(path),
+    "device": lambda path: os.symlink("/dev/zero", path),
+    "folder": lambda path: os.mkdir(path),
+    "symlink loop": lambda path: os.symlink(os.path.basename(path), path),
+}
+
+
+class ListThatIsNoFileTest(DialogueTestCase):
+    def test_full_screen_commands_meet_the_error_trap(self):
+        cases = [  # kind, command, what leads to the list, the message
+            ("named pipe", ".c", lambda s: self.check_number(s), "ERROR - Bad File Name"),
+            ("device", ".v", lambda s: s.type("s"), "ERROR - Bad File Name"),
+            ("folder", ".a", lambda s: self.type_add_entry(s, "Eve Quist", "Nighthawk", "5550104444"),
+             "ERROR - Path/File Access"),
+            ("symlink loop", ".c", lambda s: self.check_number(s), "ERROR - Path Not Found"),
+        ]
+        for kind, command, lead_to_list, message in cases:
+            with self.subTest(kind=kind, command=command):
+                session = DialguardSession(BINARY)
+                self.addCleanup(session.close)
+                LIST_KINDS[kind](os.path.join(session.workdir, "DGLIST.DAT"))
+                session.start()
+                session.wait_for(main_screen_shown)
+                session.type(command)
+                session.enter()
+                session.settle(0.2)
+                lead_to_list(session)
+                screen = session.wait_for(message)
+                self.assertEqual(screen.row_trimmed(23).strip(), message)
+                self.assertIn("[R]etry or [A]bort", screen.row_text(24))
+                session.type("a")
+                session.wait_for(main_screen_shown)
+
+    def check_number(self, session):
+        session.wait_for(lambda s: s.row_trimmed(7) == "Number: ##########")
+        session.type("5550101234")
+        session.enter()
+
+    def test_command_line_refuses_it_with_a_clear_message(self):
+        cases = [
+            ("named pipe", ["check", "5550101234"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("named pipe", ["export"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("device", ["dupes"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("device", ["add", "5550104444", "Eve Quist", "Nighthawk"], "DGLIST.DAT: Not a Regular File (error 64)"),
+            ("folder", ["check", "5550101234"], "DGLIST.DAT: Is a directory (error 75)"),
+            ("symlink loop", ["check", "5550101234"], "DGLIST.DAT: Too many levels of symbolic links (error 76)"),
+        ]
+        for kind, args, message in cases:
+            with self.subTest(kind=kind, args=args[0]), tempfile.TemporaryDirectory() as folder:
+                LIST_KINDS[kind](os.path.join(folder, "DGLIST.DAT"))
+                done = subprocess.run([BINARY] + args, cwd=folder, capture_output=True, timeout=10)
+                self.assertEqual((done.returncode, done.stdout, done.stderr.decode()),
+                                 (2, b"", f"dialguard: {message}\n"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: test_waits.py path/to/dialguard [unittest options]")
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

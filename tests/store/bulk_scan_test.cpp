@@ -1,0 +1,202 @@
+// The bulk scan of the list stops at exactly the records that reading
+// field by field and applying the filter finds, whatever the bytes, the
+// refill boundaries or the byte classifier.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/raised_error.h"
+#include "store/field_reader.h"
+#include "store/phone_list.h"
+#include "store/plain_scan.h"
+#include "store/record_filter.h"
+#include "tests/fakes/memory_file_system.h"
+
+namespace dg {
+namespace {
+
+using testing::MemoryFileSystem;
+
+// A record refused shows as "-", the end of the data inside a record as
+// "<62>"; an accepted record as its three fields.
+using Transcript = std::vector<std::string>;
+
+Transcript accepted(Transcript transcript, const PhoneRecord& record) {
+  transcript.insert(transcript.end(), {record.number, record.real_name, record.handle});
+  return transcript;
+}
+
+// Field by field, as the commands read the list before the bulk scan.
+Transcript reference_scan(const std::string& bytes, const RecordFilter& filter, std::size_t read_cap) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", bytes);
+  disk.cap_reads(read_cap);
+  PhoneList list(disk);
+  StepsAsOne steps;
+  list.open_list_for_reading();
+  Transcript transcript;
+  PhoneRecord record;
+  try {
+    while (!list.list_at_end()) {
+      list.read_record(record, steps);
+      transcript = filter.accepts(record) ? accepted(transcript, record) : (transcript.push_back("-"), transcript);
+    }
+  } catch (const RaisedError& error) {
+    transcript.push_back("<" + std::to_string(error.number()) + ">");
+  }
+  return transcript;
+}
+
+// As search_list reads it: the bulk scan, and a record that does not lie
+// wholly in the buffer read by fields. calls counts the bulk scans made.
+Transcript bulk_scan(const std::string& bytes, const RecordFilter& filter, std::size_t read_cap,
+                     int* calls = nullptr) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", bytes);
+  disk.cap_reads(read_cap);
+  PhoneList list(disk);
+  StepsAsOne steps;
+  list.open_list_for_reading();
+  Transcript transcript;
+  PhoneRecord record;
+  try {
+    while (!list.list_at_end()) {
+      const PhoneList::BufferedScan scan = list.scan_buffered(filter, record);
+      if (calls) ++*calls;
+      transcript.insert(transcript.end(), scan.passed_over, "-");
+      if (scan.found) {
+        transcript = accepted(transcript, record);
+      } else if (scan.passed_over == 0) {
+        list.read_record(record, steps);
+        transcript = filter.accepts(record) ? accepted(transcript, record) : (transcript.push_back("-"), transcript);
+      }
+    }
+  } catch (const RaisedError& error) {
+    transcript.push_back("<" + std::to_string(error.number()) + ">");
+  }
+  return transcript;
+}
+
+std::string plain_records(int count, int first = 0) {
+  std::string bytes;
+  for (int i = first; i < first + count; ++i) {
+    bytes += std::to_string(5550000000 + i) + "\r\nCaller " + std::to_string(i) + "\r\nHandle" +
+             std::to_string(i % 97) + "\r\n";
+  }
+  return bytes;
+}
+
+// Lists in which plain stretches meet every way a record can be irregular.
+const std::vector<std::string> kLists = {
+    plain_records(40),
+    // An accepted number at the very start, in the middle and at the end.
+    "5550101234\r\nAnn Lee\r\nQuill\r\n" + plain_records(30) + "5550101234\r\nBo\r\nKite\r\n" +
+        plain_records(30) + "5550101234\r\nCy\r\nOwl\r\n",
+    // Quoted fields, commas, blanks before a field, lone CR and LF, CR LF LF.
+    plain_records(20) + "5550101234\r\n\"Lee, Ann\"\r\n\r\n" + plain_records(5, 100) +
+        " 5550101234\r\nCy\r\nOwl\r\n" + "555,0101234\r\n" + plain_records(3, 200) + "5550101234\nDee\rZero\r\n\n" +
+        plain_records(20, 300) + "\"5550101234\"\r\nEd\r\nEcho\r\n" + plain_records(2, 400),
+    // Long lines: 125 bytes is still plain, longer lines are not; 255 ends a field.
+    plain_records(3) + "5550101234\r\n" + std::string(125, 'n') + "\r\nh\r\n" + plain_records(3, 10) +
+        "5550101234\r\n" + std::string(126, 'n') + "\r\nh\r\n" + plain_records(3, 20) + "5550101234\r\n" +
+        std::string(300, 'n') + "\r\nh\r\n" + plain_records(3, 30),
+    // Empty fields and empty numbers.
+    "\r\n\r\n\r\n" + plain_records(10) + "\r\nname\r\n\r\n" + plain_records(10, 50),
+    // Letter case in names; a number that holds the text; digits with punctuation.
+    plain_records(10) + "5550101234\r\nANN LEE\r\nquill\r\n" + "ann0101234\r\nBo\r\nKite\r\n" +
+        "555-010-1234\r\nCy\r\nOwl\r\n" + "(555) 010 1234\r\nDee\r\nZero\r\n" + plain_records(10, 70),
+    // The data ends inside a record, after a plain stretch.
+    plain_records(25) + "5550101234\r\nAnn Lee\r\nQuill",
+    // A Ctrl-Z ends the data between records and inside one.
+    plain_records(12) + "\x1A" + plain_records(3),
+    plain_records(12) + "5550\x1A" "101234\r\nA\r\nB\r\n",
+};
+
+const std::vector<RecordFilter> kFilters = {
+    RecordFilter::same_number("5550101234"),  // present
+    RecordFilter::same_number("5559999999"),  // absent
+    RecordFilter::same_number("5550000007"),  // a plain record's number
+    RecordFilter::same_number(""),            // an empty number
+    RecordFilter::same_digits("5550101234"),
+    RecordFilter::same_digits("5550000013"),
+    RecordFilter::find("ann"),
+    RecordFilter::find("LEE"),
+    RecordFilter::find("zzqx"),
+    RecordFilter::find("0101234"),  // digits: also matches punctuated numbers
+    RecordFilter::find("Handle9"),
+    RecordFilter::find("n"),
+};
+
+TEST(BulkScan, StopsAtTheRecordsThatFieldReadsAccept) {
+  for (std::size_t list = 0; list < kLists.size(); ++list) {
+    for (std::size_t filter = 0; filter < kFilters.size(); ++filter) {
+      // Refills of every size: one byte, a few, about a record, several records.
+      for (std::size_t read_cap : {0u, 1u, 7u, 30u, 64u, 65u, 200u}) {
+        SCOPED_TRACE("list " + std::to_string(list) + ", filter " + std::to_string(filter) + ", read cap " +
+                     std::to_string(read_cap));
+        ASSERT_EQ(bulk_scan(kLists[list], kFilters[filter], read_cap),
+                  reference_scan(kLists[list], kFilters[filter], read_cap));
+      }
+    }
+  }
+}
+
+// Cut off anywhere, a list ends inside a record or between two.
+TEST(BulkScan, AgreesWithFieldReadsAfterEveryPrefixOfAPlainList) {
+  const std::string tail = "5550101234\r\n\"Lee, Ann\"\r\n\r\n 5550101234\r\nCy\r\nOwl\r\n";
+  const std::string bytes = plain_records(4) + "5550101234\r\nAnn\r\nQ\r\n" + plain_records(2) + tail;
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    const std::string prefix = bytes.substr(0, length);
+    for (const RecordFilter& filter : kFilters) {
+      SCOPED_TRACE("length " + std::to_string(length));
+      ASSERT_EQ(bulk_scan(prefix, filter, 0), reference_scan(prefix, filter, 0));
+    }
+  }
+}
+
+TEST(BulkScan, PassesOverAPlainListInOneCall) {
+  const std::string bytes = plain_records(5000);
+  int calls = 0;
+  const Transcript transcript = bulk_scan(bytes, RecordFilter::same_number("5559999999"), 0, &calls);
+  EXPECT_EQ(transcript, Transcript(5000, "-"));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(BulkScan, CountsTheRecordsPassedOverBeforeAMatch) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", plain_records(3000));
+  PhoneList list(disk);
+  list.open_list_for_reading();
+  PhoneRecord record;
+  ASSERT_FALSE(list.list_at_end());
+  const PhoneList::BufferedScan scan = list.scan_buffered(RecordFilter::find("caller 2345"), record);
+  EXPECT_TRUE(scan.found);
+  EXPECT_EQ(scan.passed_over, 2345u);
+  EXPECT_EQ(record, (PhoneRecord{"5550002345", "Caller 2345", "Handle17"}));
+}
+
+// The vector classifiers are checked against the plain loop on the same
+// bytes, ended at every length (so every position meets the end of a step).
+TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
+  std::string bytes;
+  for (const std::string& list : kLists) bytes += list;
+  std::vector<char> buffer(bytes.begin(), bytes.end());
+  buffer.resize(bytes.size() + kPlainScanPadding, '\n');
+  for (ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2}) {
+    if (!classifier_available(classifier)) continue;
+    for (std::size_t end = 0; end <= 2000 && end <= bytes.size(); ++end) {
+      for (const RecordFilter& filter : kFilters) {
+        const char* begin = buffer.data();
+        const PlainScanStop expected = scan_plain_records_with(ByteClassifier::kPlainLoop, begin, begin + end, filter);
+        const PlainScanStop got = scan_plain_records_with(classifier, begin, begin + end, filter);
+        ASSERT_EQ(got.at - begin, expected.at - begin) << "end " << end;
+        ASSERT_EQ(got.passed_over, expected.passed_over) << "end " << end;
+        ASSERT_EQ(got.irregular_until - begin, expected.irregular_until - begin) << "end " << end;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dg

@@ -1,0 +1,82 @@
+// The change log: one line per change, what it holds, where it goes, and
+// nothing at all when it is not asked for.
+#include <gtest/gtest.h>
+
+#include "store/change_log.h"
+#include "tests/fakes/fixed_host.h"
+#include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/outcomes.h"
+
+namespace dg {
+namespace {
+
+using testing::error_of;
+using testing::FileOperation;
+using testing::FixedHost;
+using testing::MemoryFileSystem;
+
+const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
+
+class ChangeLogTest : public ::testing::Test {
+ protected:
+  MemoryFileSystem disk;
+  FixedHost host;
+};
+
+TEST_F(ChangeLogTest, UnsetOrEmptyLogsNothingAndMakesNoFile) {
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    if (value) host.variables[kLogVariable] = value;
+    ChangeLog log(disk, host);
+    log.record("add", kAnn);
+    EXPECT_FALSE(log.enabled());
+    EXPECT_TRUE(disk.paths().empty());
+  }
+}
+
+TEST_F(ChangeLogTest, EachChangeAppendsOneLineInOneWrite) {
+  host.variables[kLogVariable] = "changes.log";
+  disk.set_file("changes.log", "earlier\n");
+  ChangeLog log(disk, host);
+  log.record("add", kAnn);
+  log.record("ban", {"900^", "premium rate"});
+  EXPECT_EQ(disk.file("changes.log"),
+            "earlier\n"
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550101234\tAnn Lee\tQuill\n"
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tban\t900^\tpremium rate\n");
+  EXPECT_EQ(disk.calls(FileOperation::kWrite), 2);
+}
+
+TEST_F(ChangeLogTest, NodeComesFromTheSettingElseTheTerminal) {
+  host.variables[kLogVariable] = "changes.log";
+  host.terminal = "";
+  ChangeLog(disk, host).record("init", kAnn);
+  host.variables[kNodeVariable] = "node2";
+  ChangeLog(disk, host).record("init", kAnn);
+  EXPECT_EQ(disk.file("changes.log"),
+            "2026-12-22T06:30:05Z\t-\tsysop\tinit\t5550101234\tAnn Lee\tQuill\n"
+            "2026-12-22T06:30:05Z\tnode2\tsysop\tinit\t5550101234\tAnn Lee\tQuill\n");
+}
+
+TEST_F(ChangeLogTest, FieldsStayOneTsvFieldEach) {
+  host.variables[kLogVariable] = "changes.log";
+  ChangeLog log(disk, host);
+  log.record("edit", {"a\tb", "c\r\nd", "e\\f"});
+  EXPECT_EQ(disk.file("changes.log"), "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\n");
+}
+
+TEST_F(ChangeLogTest, SyslogGetsTheLineWithoutItsEnd) {
+  host.variables[kLogVariable] = "syslog";
+  ChangeLog(disk, host).record("remove", kAnn);
+  ASSERT_EQ(host.system_log.size(), 1u);
+  EXPECT_EQ(host.system_log[0], "2026-12-22T06:30:05Z\tpts/3\tsysop\tremove\t5550101234\tAnn Lee\tQuill");
+  EXPECT_TRUE(disk.paths().empty());
+}
+
+TEST_F(ChangeLogTest, FailedWriteRaisesItsError) {
+  host.variables[kLogVariable] = "changes.log";
+  disk.fail_call(FileOperation::kWrite, 1, 61);
+  EXPECT_EQ(error_of([&] { ChangeLog(disk, host).record("add", kAnn); }), 61);
+}
+
+}  // namespace
+}  // namespace dg
