@@ -13,6 +13,7 @@
 #include "errors/error_trap.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
 #include "platform/linux/printer_factory.h"
 #include "platform/linux/shell_command_interpreter.h"
@@ -35,9 +36,14 @@ int run(NcursesTerminal& terminal, StopSignals& signals) {
   ShellCommandInterpreter interpreter(
       files, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); });
   ErrorTrap trap(console);
-  std::unique_ptr<Printer> printer = make_printer_from_environment();
+  std::unique_ptr<Printer> printer = make_printer_from_environment(&signals);
   PrinterLine printer_line(*printer, console);
   CommandContext context{console, trap, list, interpreter, printer_line};
+  PosixHost host;
+  const BanFile bans(files, host.variable(kBansVariable));
+  ChangeLog change_log(files, host);
+  context.bans = &bans;
+  context.change_log = &change_log;
   int status = exit_status::kUnhandledError;
   std::string failure;
   try {

@@ -1,83 +1,80 @@
-"""How the command line compares with the plain tools on a big list.
+#!/usr/bin/env python3
+"""The command line beside the plain tools, on lists of 10 000, 100 000 and
+1 000 000 records.
 
-Builds a phone list of a million records in a scratch folder, then times
-(best of several runs, output to /dev/null):
-  - check of the last record's number (a full scan) beside
-    grep -c -F -x of the same line;
-  - check --digits of the same number;
-  - export (CSV) and export --format tsv beside cat of the file;
-  - dupes (two passes and a hash per distinct number).
-Prints the times and the ratios to the plain tool; there is no pass or fail.
+For each size, on the same file in the page cache, the best of several runs
+of (output to /dev/null):
+  - check of a number nobody has             beside grep -c -F -x of it
+  - check --digits of that number            beside grep -c -F -x of it
+  - export (CSV)                             beside cat of the file
+  - dupes                                    beside grep -c -F -x of the absent number
+with the ratio and this program's peak memory (ru_maxrss) at each size.
+The time of a run includes starting the program, which is a fixed cost
+that weighs most on the small lists.
 
-Run: python3 bench/cli_bench.py path/to/dialguard [records]
+    python3 bench/cli_bench.py build/dialguard [--sizes 10000,100000] [--runs 9]
+
+It prints what it measured and the targets it is read against; it passes
+or fails nothing.
 """
-
+import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-RUNS = 3
+from bench_lists import ABSENT_NUMBER, SIZES, best_run, load_note, make_list
 
-
-def build_list(path, count):
-    with open(path, "wb") as out:
-        chunk = []
-        for i in range(count):
-            chunk.append(f"{5550000000 + i}\r\nCaller Number {i}\r\nHandle{i % 9973}\r\n".encode())
-            if len(chunk) == 10000:
-                out.write(b"".join(chunk))
-                chunk = []
-        out.write(b"".join(chunk))
+TARGETS = {"check": 0.5, "check --digits": 1.0, "export": 4.0, "dupes": 2.0}
 
 
-def best_time(command, expect_status):
-    best = None
-    for _ in range(RUNS):
-        started = time.perf_counter()
-        with open(os.devnull, "wb") as devnull:
-            status = subprocess.run(command, stdout=devnull, stderr=subprocess.DEVNULL).returncode
-        elapsed = time.perf_counter() - started
-        if status not in expect_status:
-            sys.exit(f"{command[:3]}... ended with status {status}")
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+def rows(binary, path):
+    # The stored line is the number followed by CR (grep splits at LF only).
+    grep_absent = ["grep", "-c", "-F", "-x", "-e", ABSENT_NUMBER + "\r", path]
+    return [
+        ("check", [binary, "--list", path, "check", ABSENT_NUMBER], (1,), "grep -c -F -x", grep_absent, (1,)),
+        ("check --digits", [binary, "--list", path, "check", "--digits", ABSENT_NUMBER], (1,), "grep -c -F -x",
+         grep_absent, (1,)),
+        ("export", [binary, "--list", path, "export"], (0,), "cat", ["cat", path], (0,)),
+        # Random numbers repeat now and then: status 0 (none) or 1 (some).
+        ("dupes", [binary, "--list", path, "dupes"], (0, 1), "grep -c -F -x", grep_absent, (1,)),
+    ]
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit("usage: cli_bench.py path/to/dialguard [records]")
-    binary = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary")
+    parser.add_argument("--sizes", default=",".join(str(s) for s in SIZES))
+    parser.add_argument("--runs", type=int, default=9)
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    sizes = [int(s) for s in args.sizes.split(",")]
+    print(f"command line beside the plain tools: best of {args.runs} runs, file in the page cache; {load_note()}")
+    print(f"{'what':<16}{'records':>9}{'MiB':>7}{'ours ms':>9}  {'beside':<14}{'ms':>7}{'ratio':>7}"
+          f"{'target':>8}{'peak KiB':>10}")
+    peaks = {}
     folder = tempfile.mkdtemp(prefix="dialguard-bench-")
     try:
-        list_path = os.path.join(folder, "DGLIST.DAT")
-        build_list(list_path, count)
-        last = str(5550000000 + count - 1)
-        size_mb = os.path.getsize(list_path) / 1e6
-        print(f"list: {count} records, {size_mb:.1f} MB\n")
-        rows = [
-            ("check (full scan)", [binary, "--list", list_path, "check", last], (0,),
-             "grep -c -F -x", ["grep", "-c", "-F", "-x", last + "\r", list_path], (0, 1)),
-            ("check --digits", [binary, "--list", list_path, "check", "--digits", last], (0,),
-             "grep -c -F -x", ["grep", "-c", "-F", "-x", last + "\r", list_path], (0, 1)),
-            ("export (csv)", [binary, "--list", list_path, "export"], (0,),
-             "cat", ["cat", list_path], (0,)),
-            ("export --format tsv", [binary, "--list", list_path, "export", "--format", "tsv"], (0,),
-             "cat", ["cat", list_path], (0,)),
-            ("dupes", [binary, "--list", list_path, "dupes"], (0,),
-             "cat", ["cat", list_path], (0,)),
-        ]
-        print(f"{'dialguard':<22}{'time':>9}   {'beside':<16}{'time':>9}   ratio")
-        for name, command, statuses, other_name, other, other_statuses in rows:
-            ours = best_time(command, statuses)
-            theirs = best_time(other, other_statuses)
-            print(f"{name:<22}{ours:>8.3f}s   {other_name:<16}{theirs:>8.3f}s   {ours / theirs:6.1f}x")
+        for size in sizes:
+            path = os.path.join(folder, "DGLIST.DAT")
+            make_list(path, size)
+            mib = os.path.getsize(path) / (1 << 20)
+            for name, ours, ours_status, other_name, other, other_status in rows(binary, path):
+                ours_s, peak = best_run(ours, ours_status, args.runs)
+                other_s, _ = best_run(other, other_status, args.runs)
+                peaks.setdefault(name, {})[size] = peak
+                print(f"{name:<16}{size:>9}{mib:>7.1f}{ours_s * 1000:>9.1f}  {other_name:<14}{other_s * 1000:>7.1f}"
+                      f"{ours_s / other_s:>7.2f}{'<= ' + str(TARGETS[name]):>8}{peak:>10}", flush=True)
+            os.remove(path)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    if SIZES[0] in sizes and SIZES[-1] in sizes:
+        for name, by_size in peaks.items():
+            growth = by_size[SIZES[-1]] - by_size[SIZES[0]]
+            print(f"memory: {name} peak {growth} KiB more at {SIZES[-1]} than at {SIZES[0]} "
+                  f"({'under' if growth < 1024 else 'not under'} 1 MiB)")
+    print(f"after the runs: {load_note()}")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

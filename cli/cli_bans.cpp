@@ -46,11 +46,13 @@ std::vector<BanLine> CliBans::lines() {
 }
 
 std::optional<std::string> CliBans::add_line(std::string_view pattern, std::string_view reason) {
-  return run([&] { return file_.add_line(path_, pattern, reason, environment_.lock_wait_limit); });
+  StopsLockWaits stops_waiting(environment_.stop_signals);
+  return run([&] { return file_.add_line(path_, pattern, reason, environment_.lock_wait_limit, &stops_waiting); });
 }
 
 std::vector<BanLine> CliBans::remove_lines(std::string_view pattern) {
-  return run([&] { return file_.remove_lines(path_, pattern, environment_.lock_wait_limit); });
+  StopsLockWaits stops_waiting(environment_.stop_signals);
+  return run([&] { return file_.remove_lines(path_, pattern, environment_.lock_wait_limit, &stops_waiting); });
 }
 
 std::string CliBans::banned_message(std::string_view number, const BanLine& line) const {

@@ -7,6 +7,7 @@
 
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"
+#include "store/lock_wait_watcher.h"
 
 namespace dg {
 
@@ -49,6 +50,18 @@ CliFailure trouble(std::string_view message);
 // Stops the run with 130 after Ctrl-C, 128 + n after signal n, when the
 // stop signals report one; nothing happens otherwise.
 void stop_if_requested(StopSignals* stop_signals);
+
+// Ends a wait for another process's lock at a stop request, as the run
+// ends (stop_if_requested).
+class StopsLockWaits final : public LockWaitWatcher {
+ public:
+  explicit StopsLockWaits(StopSignals* stop_signals) : stop_signals_(stop_signals) {}
+  void still_waiting(std::chrono::milliseconds) override { stop_if_requested(stop_signals_); }
+  void wait_over() noexcept override {}
+
+ private:
+  StopSignals* stop_signals_;
+};
 
 // A usage mistake: the message with status 2, a hint to --help after it.
 CliFailure usage_failure(std::string_view message);

@@ -38,8 +38,6 @@ CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& 
   list_.set_lock_wait_watcher(&lock_wait_watcher_);
 }
 
-void CliList::StopsWhileWaiting::still_waiting(std::chrono::milliseconds) { stop_if_requested(stop_signals_); }
-
 template <typename Work>
 void CliList::run(Work&& work, long record_number) {
   try {

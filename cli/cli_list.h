@@ -31,6 +31,11 @@ class CliList {
   // taken a batch at a time; a stop is looked for between batches.
   template <class Visit>
   void scan_views(Visit&& visit);
+  // The same a batch at a time: visit_batch gets views of records that lie
+  // one after another in the read buffer, and visit the records read field
+  // by field between batches (those across a refill of the buffer).
+  template <class VisitBatch, class Visit>
+  void scan_batches(VisitBatch&& visit_batch, Visit&& visit);
   // The same as scan, visiting only the records filter accepts; the others
   // are passed over in bulk where they lie in the read buffer, uncopied.
   void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit);
@@ -74,19 +79,7 @@ class CliList {
   void tell(const PhoneList::AppendReport& report);
   void tell_data_after_end_mark();
 
-  // A wait for another process's lock ends at a stop request, as the run
-  // does.
-  class StopsWhileWaiting final : public LockWaitWatcher {
-   public:
-    explicit StopsWhileWaiting(StopSignals* stop_signals) : stop_signals_(stop_signals) {}
-    void still_waiting(std::chrono::milliseconds) override;
-    void wait_over() noexcept override {}
-
-   private:
-    StopSignals* stop_signals_;
-  };
-
-  StopsWhileWaiting lock_wait_watcher_;  // before list_, which uses it
+  StopsLockWaits lock_wait_watcher_;  // before list_, which uses it
   PhoneList list_;
   std::string name_;
   std::ostream& err_;
@@ -96,8 +89,8 @@ class CliList {
   PhoneRecord scratch_;  // a record read field by field
 };
 
-template <class Visit>
-void CliList::scan_views(Visit&& visit) {
+template <class VisitBatch, class Visit>
+void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit) {
   open_for_scan();
   long record_number = 0;
   for (;;) {
@@ -109,17 +102,22 @@ void CliList::scan_views(Visit&& visit) {
       if (!visit(RecordView::of(scratch_))) break;
       continue;
     }
-    bool more = true;
-    for (const RecordView& record : batch) {
-      ++record_number;
-      if (!visit(record)) {
-        more = false;
-        break;
-      }
-    }
-    if (!more) break;
+    record_number += static_cast<long>(batch.size());
+    if (!visit_batch(batch)) break;
   }
   list_.close_list();
+}
+
+template <class Visit>
+void CliList::scan_views(Visit&& visit) {
+  scan_batches(
+      [&](std::span<const RecordView> batch) {
+        for (const RecordView& record : batch) {
+          if (!visit(record)) return false;
+        }
+        return true;
+      },
+      visit);
 }
 
 }  // namespace dg

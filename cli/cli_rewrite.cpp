@@ -23,8 +23,9 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                                            const std::function<void(const std::vector<RecordChange>&)>& approve,
                                            bool write) {
   std::unique_ptr<ListRewrite> rewrite;
+  StopsLockWaits stops_waiting(environment.stop_signals);
   try {
-    rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit);
+    rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
   } catch (const RaisedError& error) {
     throw locking_failure(list, error);
   }

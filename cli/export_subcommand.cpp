@@ -19,10 +19,15 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
   // On a failure what is still pending is dropped: a short list's failed
   // export writes nothing, a long one's stops after whole rows. Rows are
   // made from the records where they lie in the read buffer.
-  list.scan_views([&](const RecordView& record) {
-    output.write(record);
-    return true;
-  });
+  list.scan_batches(
+      [&](std::span<const RecordView> records) {
+        output.write_buffered(records);
+        return true;
+      },
+      [&](const RecordView& record) {
+        output.write(record);
+        return true;
+      });
   output.flush();
   return cli_status::kYes;
 }

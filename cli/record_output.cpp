@@ -1,5 +1,7 @@
 #include "cli/record_output.h"
 
+#include "cli/plain_rows.h"
+
 namespace dg {
 
 namespace {
@@ -104,6 +106,16 @@ void RecordOutput::write(const RecordView& record) {
     field(fields[i], i == 0);
   }
   end_line();
+}
+
+void RecordOutput::write_buffered(std::span<const RecordView> records) {
+  // Plain text, which every form shows as it is, is copied in one go.
+  if (plain_rows_fit(records, format_)) {
+    append_plain_rows(pending_, records, format_);
+    if (pending_.size() >= kBlockSize) flush();
+    return;
+  }
+  for (const RecordView& record : records) write(record);
 }
 
 void RecordOutput::write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values) {

@@ -35,6 +35,9 @@ class RecordOutput {
   void header();
   void write(const RecordView& record);
   void write(const PhoneRecord& record) { write(RecordView::of(record)); }
+  // The same for records lying one after another in the list's read
+  // buffer, as PhoneList::buffered_records hands them out.
+  void write_buffered(std::span<const RecordView> records);
   // Lines of other fields (the ban file's patterns and reasons): values in
   // order, keys naming them in JSON; the header row is the keys.
   void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);

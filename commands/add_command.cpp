@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "commands/ban_warning.h"
 #include "commands/find_duplicate.h"
+#include "commands/log_change.h"
 #include "commands/match_display.h"
 #include "console/keyboard.h"
 
@@ -75,8 +77,11 @@ void add_command(CommandContext& context) {
     if (!entry) return;
     // The scan would stop at a part of a record that a killed writer left.
     show_moved_fragment(console, context.list, context.list.make_end_whole(context.trap));
-    if (find_duplicate(context, entry->number) == DuplicateAnswer::kStore) {
+    // A banned number is the sysop's to take or leave, as a duplicate is.
+    const bool wanted = !warn_if_banned(context, entry->number) || operator_adds_banned_number(console);
+    if (wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore) {
       show_moved_fragment(console, context.list, context.list.append_record(*entry, context.trap));
+      log_change(context, "add", *entry);
     }
     if (!operator_wants_another(console)) return;
     clear_rows(console, kFirstEntryRow, kAnotherRow);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/ban_warning.h"
 #include "commands/list_search.h"
 #include "commands/list_steps.h"
 #include "commands/match_display.h"
@@ -27,6 +28,7 @@ bool operator_continues_after(Console& console, const PhoneRecord& record) {
 void check_command(CommandContext& context) {
   const std::optional<std::string> number = read_phone_number(context.console, kCheckNumberField);
   if (!number) return;
+  warn_if_banned(context, *number);  // the warning stays up through the scan
   // Only a record carrying the number is copied out of the list.
   search_list(context, RecordFilter::same_number(read_back_form(*number)), operator_continues_after);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // What every command works with: the screen, the error trap, the phone
-// list, the command interpreter and the printer line.
+// list, the command interpreter and the printer line; the ban file and the
+// change log where they are set up.
 #include "console/console.h"
 #include "errors/error_trap.h"
 #include "platform/command_interpreter.h"
+#include "store/ban_file.h"
+#include "store/change_log.h"
 #include "store/phone_list.h"
 
 namespace dg {
@@ -16,6 +19,10 @@ struct CommandContext {
   PhoneList& list;
   CommandInterpreter& interpreter;
   PrinterLine& printer;
+  // The ban file that Check and Add consult, and the log of changes; none:
+  // no bans, no log.
+  const BanFile* bans = nullptr;
+  ChangeLog* change_log = nullptr;
 };
 
 }  // namespace dg

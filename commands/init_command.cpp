@@ -1,5 +1,6 @@
 #include "commands/init_command.h"
 
+#include "commands/log_change.h"
 #include "console/centred_band.h"
 #include "console/keyboard.h"
 
@@ -43,7 +44,11 @@ std::string read_sysop_text(Console& console, int row, std::string_view prompt, 
 void init_command(CommandContext& context) {
   Console& console = context.console;
   if (!operator_confirms(console)) return;
-  // From here until the new list is written no list exists.
+  // A list that cannot be replaced (a read-only one, the sysop's
+  // protection) is kept: its error before anything is taken away.
+  context.trap.run_step([&] { context.list.require_replaceable(); });
+  // From here until the new list is written no list exists (the old one
+  // waits in DGLIST.BAK).
   context.trap.run_step([&] { context.interpreter.remove_phone_list(); });
   console.clear_row(12);
   console.clear_row(14);
@@ -56,6 +61,7 @@ void init_command(CommandContext& context) {
   write_centred_at(console, 17, kInitializing);
   write_centred_at(console, kPromptRow, kPleaseWait);
   context.list.create_list(sysop, context.trap);
+  log_change(context, "init", sysop);
   write_centred_at(console, 17, kComplete);
   wait_any_key(console);
 }

@@ -15,10 +15,12 @@ class CommandInterpreter {
  public:
   virtual ~CommandInterpreter() = default;
   virtual void run_command(const std::string& command_line) = 0;
-  // Deletes the phone list (DGLIST.DAT in any letter case) from the current
-  // directory; one that is missing or cannot be deleted passes unreported.
-  // An interpreter of DOS command lines runs kRemovePhoneListCommand;
-  // others carry the deletion out themselves.
+  // Takes the phone list (DGLIST.DAT in any letter case) away from the
+  // current directory; one that is missing or cannot be taken away passes
+  // unreported. An interpreter of DOS command lines runs
+  // kRemovePhoneListCommand; the Linux one moves the list to DGLIST.BAK
+  // (replacing an older one, other spellings deleted), so that it can be
+  // brought back.
   virtual void remove_phone_list() { run_command(kRemovePhoneListCommand); }
 };
 

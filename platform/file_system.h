@@ -23,6 +23,14 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Who may use a file: its permission bits and its group. A file that
+// replaces another is given the old one's, so that every node that could
+// write the old list can write the new one.
+struct FileAccess {
+  unsigned mode = 0;  // the permission bits (07777)
+  std::uint32_t group = 0;
+};
+
 class File {
  public:
   virtual ~File() = default;  // closes quietly if close() was not called
@@ -48,6 +56,11 @@ class File {
   virtual void close() = 0;
   // Which file this is; nothing where that cannot be told (standard input).
   virtual std::optional<FileIdentity> identity() { return std::nullopt; }
+  // Its access; nothing where that cannot be told.
+  virtual std::optional<FileAccess> access() { return std::nullopt; }
+  // Gives it access's permission bits (raises on failure) and group (where
+  // the user may give that group; otherwise the group stays).
+  virtual void set_access(const FileAccess&) {}
 };
 
 class FileSystem {

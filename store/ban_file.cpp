@@ -82,8 +82,9 @@ std::optional<BanLine> BanFile::ban_for(const std::string& list_path, std::strin
 }
 
 std::optional<std::string> BanFile::add_line(const std::string& path, std::string_view pattern, std::string_view reason,
-                              std::optional<std::chrono::milliseconds> wait_limit) const {
-  FileReplacement replacement(files_, path, wait_limit, FileReplacement::WhenMissing::kCreateEmpty);
+                              std::optional<std::chrono::milliseconds> wait_limit,
+                              LockWaitWatcher* watcher) const {
+  FileReplacement replacement(files_, path, wait_limit, FileReplacement::WhenMissing::kCreateEmpty, watcher);
   std::string bytes = whole_file(replacement.current());
   bool present = false;
   for_each_line(bytes, [&](std::string_view line, std::string_view, long number) {
@@ -103,10 +104,12 @@ std::optional<std::string> BanFile::add_line(const std::string& path, std::strin
 }
 
 std::vector<BanLine> BanFile::remove_lines(const std::string& path, std::string_view pattern,
-                                           std::optional<std::chrono::milliseconds> wait_limit) const {
+                                           std::optional<std::chrono::milliseconds> wait_limit,
+                                           LockWaitWatcher* watcher) const {
   std::unique_ptr<FileReplacement> replacement;
   try {
-    replacement = std::make_unique<FileReplacement>(files_, path, wait_limit, FileReplacement::WhenMissing::kFail);
+    replacement =
+        std::make_unique<FileReplacement>(files_, path, wait_limit, FileReplacement::WhenMissing::kFail, watcher);
   } catch (const RaisedError& error) {
     if (error.number() == error_number::kFileNotFound) return {};
     throw;

@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "store/ban_patterns.h"
+#include "store/lock_wait_watcher.h"
 
 namespace dg {
 
@@ -38,14 +39,17 @@ class BanFile {
   // end in LF alone gets LF, any other CR LF. Returns the line added, or
   // nothing (and writes nothing) when a line with the same ban_key is there
   // already. Raises 24 when the lock is not got within wait_limit, and the
-  // file system's errors; the file is then as it was.
+  // file system's errors; the file is then as it was. watcher, if any,
+  // hears of a wait for the lock and may end it.
   std::optional<std::string> add_line(const std::string& path, std::string_view pattern, std::string_view reason,
-                       std::optional<std::chrono::milliseconds> wait_limit) const;
+                       std::optional<std::chrono::milliseconds> wait_limit,
+                       LockWaitWatcher* watcher = nullptr) const;
   // Removes every pattern line whose ban_key is pattern in any letter case
   // and returns them; nothing is written when none is. A missing file has
   // none. Raises as add_line.
   std::vector<BanLine> remove_lines(const std::string& path, std::string_view pattern,
-                                    std::optional<std::chrono::milliseconds> wait_limit) const;
+                                    std::optional<std::chrono::milliseconds> wait_limit,
+                                    LockWaitWatcher* watcher = nullptr) const;
 
  private:
   FileSystem& files_;

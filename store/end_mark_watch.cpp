@@ -36,6 +36,7 @@ class WatchedFile final : public File {
   bool try_lock(LockMode mode) override { return file_->try_lock(mode); }
   void unlock() override { file_->unlock(); }
   void close() override { file_->close(); }
+  std::optional<FileIdentity> identity() override { return file_->identity(); }
 
  private:
   std::unique_ptr<File> file_;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/raised_error.h"
-#include "platform/same_bytes.h"
 #include "store/field_scan.h"
 #include "store/plain_scan.h"
 
@@ -86,7 +85,9 @@ FieldReader::FieldReader()
   std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);
 }
 
-void FieldReader::copy_field(std::string& text, Span span) { set_text(text, span); }
+void FieldReader::copy_field(std::string& text, std::string_view field) {
+  set_text(text, Span{field.data(), field.data() + field.size()});
+}
 
 void FieldReader::start(File& file) {
   file_ = &file;
@@ -228,21 +229,6 @@ bool FieldReader::read_record_within_buffer(std::string& first, std::string& sec
   return true;
 }
 
-FieldReader::BufferedMatch FieldReader::match_record_within_buffer(std::string_view wanted_first,
-                                                                   std::string& first, std::string& second,
-                                                                   std::string& third) {
-  Span spans[3];
-  if (!take_record_within_buffer(spans)) return BufferedMatch::kNotWithinBuffer;
-  const auto first_length = static_cast<std::size_t>(spans[0].end - spans[0].begin);
-  if (first_length != wanted_first.size() || !same_bytes(spans[0].begin, wanted_first.data(), first_length)) {
-    return BufferedMatch::kDifferent;
-  }
-  set_text(first, spans[0]);
-  set_text(second, spans[1]);
-  set_text(third, spans[2]);
-  return BufferedMatch::kSame;
-}
-
 // Skips what remains of a line end when it lies in the buffer; false when
 // the buffer ends first (the rest is for a read that may refill).
 bool FieldReader::finish_line_end_within_buffer() {
@@ -251,7 +237,7 @@ bool FieldReader::finish_line_end_within_buffer() {
   return line_end_ == LineEnd::kNone;
 }
 
-FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordSpans& record) {
+FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& record) {
   BufferedScan scan{0, false};
   if (resuming_) return scan;
   // Past this point the bulk scanner has met bytes that are not plain; the
@@ -262,17 +248,16 @@ FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter,
     if (next_ >= irregular_until && next_ != end_) {
       const PlainScanStop stop = scan_plain_records(next_, end_, filter);
       scan.passed_over += stop.passed_over;
-      if (stop.at != next_) {
-        next_ = stop.at;
-        // The last record passed over ended in CR LF; further LFs would
-        // still belong to its line end.
-        line_end_ = LineEnd::kLineFeeds;
-        if (!finish_line_end_within_buffer()) return scan;
-      }
       irregular_until = stop.irregular_until;
+      if (stop.at != next_) {
+        move_past_plain_records(stop.at);
+        continue;
+      }
     }
-    if (!take_record_within_buffer(record.fields)) return scan;
-    if (filter.accepts(record.fields[0].text(), record.fields[1].text(), record.fields[2].text())) {
+    Span spans[3];
+    if (!take_record_within_buffer(spans)) return scan;
+    record = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
+    if (filter.accepts(record.number, record.real_name, record.handle)) {
       scan.found = true;
       return scan;
     }
@@ -280,11 +265,33 @@ FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter,
   }
 }
 
-std::size_t FieldReader::take_buffered_records(RecordSpans* records, std::size_t capacity) {
+std::size_t FieldReader::take_buffered_records(RecordView* records, std::size_t capacity) {
   if (resuming_) return 0;
   std::size_t count = 0;
-  while (count < capacity && take_record_within_buffer(records[count].fields)) ++count;
+  const char* irregular_until = next_;
+  while (count < capacity) {
+    if (!finish_line_end_within_buffer()) break;
+    if (next_ >= irregular_until && next_ != end_) {
+      const PlainTakeStop stop = take_plain_records(next_, end_, records + count, capacity - count);
+      count += stop.taken;
+      irregular_until = stop.irregular_until;
+      if (stop.at != next_) {
+        move_past_plain_records(stop.at);
+        continue;
+      }
+    }
+    Span spans[3];
+    if (!take_record_within_buffer(spans)) break;
+    records[count++] = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
+  }
   return count;
+}
+
+// The last record passed over ended in CR LF; further LFs would still
+// belong to its line end.
+void FieldReader::move_past_plain_records(const char* at) {
+  next_ = at;
+  line_end_ = LineEnd::kLineFeeds;
 }
 
 void FieldReader::read_field(std::string& field) {

@@ -18,6 +18,7 @@
 
 #include "platform/file_system.h"
 #include "store/record_filter.h"
+#include "store/record_view.h"
 
 namespace dg {
 
@@ -32,9 +33,6 @@ class FieldReader {
     const char* begin;
     const char* end;
     std::string_view text() const { return {begin, static_cast<std::size_t>(end - begin)}; }
-  };
-  struct RecordSpans {
-    Span fields[3];
   };
 
   FieldReader();
@@ -54,11 +52,6 @@ class FieldReader {
   // Reads three fields at once when they lie wholly in the buffer, where
   // nothing can fail; otherwise reads nothing and answers false.
   bool read_record_within_buffer(std::string& first, std::string& second, std::string& third);
-  // The same for a scan for one number: the three fields are copied out
-  // only when the first equals wanted_first.
-  enum class BufferedMatch : unsigned char { kNotWithinBuffer, kDifferent, kSame };
-  BufferedMatch match_record_within_buffer(std::string_view wanted_first, std::string& first,
-                                           std::string& second, std::string& third);
 
   // The bulk scan, called between records only. Passes over the records
   // lying wholly in the buffer that filter refuses, without copying them,
@@ -69,13 +62,13 @@ class FieldReader {
     std::size_t passed_over;
     bool found;
   };
-  BufferedScan scan_buffered(const RecordFilter& filter, RecordSpans& record);
+  BufferedScan scan_buffered(const RecordFilter& filter, RecordView& record);
   // Between records only: the records lying wholly in the buffer, at most
   // capacity of them, as spans into the buffer (good until the next read),
   // moving past them. Never fails.
-  std::size_t take_buffered_records(RecordSpans* records, std::size_t capacity);
-  // Replaces text's content with span's, reusing its capacity.
-  static void copy_field(std::string& text, Span span);
+  std::size_t take_buffered_records(RecordView* records, std::size_t capacity);
+  // Replaces text's content with field's, reusing its capacity.
+  static void copy_field(std::string& text, std::string_view field);
   // Where in the file the next unread byte lies, counted from where start()
   // began. Straight after at_end() it is where the next record begins (or
   // the data ends), so two such offsets bound a record's bytes exactly.
@@ -89,6 +82,7 @@ class FieldReader {
   bool has_data() { return next_ != end_ || refill(); }
   bool take_record_within_buffer(Span (&spans)[3]);
   bool finish_line_end_within_buffer();
+  void move_past_plain_records(const char* at);
   bool at_end_after_line_end();
   bool refill();
   static const char* skip_line_end(const char* next, const char* end, LineEnd& state);

@@ -15,9 +15,11 @@ std::string directory_of(const std::string& path) {
 }  // namespace
 
 FileReplacement::FileReplacement(FileSystem& files, std::string path,
-                                 std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing)
+                                 std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing,
+                                 LockWaitWatcher* watcher)
     : files_(files), path_(std::move(path)) {
   policy_.wait_limit = wait_limit;
+  policy_.watcher = watcher;
   const bool create = when_missing == WhenMissing::kCreateEmpty;
   // An empty file made here is harmless: an absent file and an empty one
   // mean the same to every reader.
@@ -45,6 +47,7 @@ void FileReplacement::replace(const std::function<void(File& out)>& write) {
   std::unique_ptr<File> out;
   try {
     out = files_.create(temporary);
+    if (const std::optional<FileAccess> access = current_->access()) out->set_access(*access);
     write(*out);
     out->sync();
     out->close();

@@ -24,11 +24,12 @@ class FileReplacement {
   enum class WhenMissing { kFail, kCreateEmpty };
 
   // Opens the file at path and takes its exclusive lock, waiting at most
-  // wait_limit (none: as long as it takes). Raises 53 when the file does not
-  // exist and when_missing is kFail (kCreateEmpty makes an empty one), 24
-  // when the wait runs out, and the file system's errors.
+  // wait_limit (none: as long as it takes), watcher (if any) hearing of the
+  // wait and able to end it. Raises 53 when the file does not exist and
+  // when_missing is kFail (kCreateEmpty makes an empty one), 24 when the
+  // wait runs out, and the file system's errors.
   FileReplacement(FileSystem& files, std::string path, std::optional<std::chrono::milliseconds> wait_limit,
-                  WhenMissing when_missing);
+                  WhenMissing when_missing, LockWaitWatcher* watcher = nullptr);
   // Lets the lock go.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -41,8 +42,9 @@ class FileReplacement {
   // Where the new content is written first.
   static std::string temporary_path(const std::string& path);
 
-  // Makes the new file: write gets the temporary file and writes the whole
-  // new content to it; then it is synced, closed and renamed over path, and
+  // Makes the new file: write gets the temporary file (given the old
+  // file's permission bits and group) and writes the whole new content to
+  // it; then it is synced, closed and renamed over path, and
   // the folder synced. Raises the first failure; before the rename that
   // leaves the file exactly as it was and no temporary file (unless
   // removing it fails too). A failure of the folder's sync comes after the

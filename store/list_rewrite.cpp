@@ -13,8 +13,8 @@ constexpr std::size_t kCopyBlock = std::size_t{64} * 1024;
 }  // namespace
 
 ListRewrite::ListRewrite(FileSystem& files, const std::string& path,
-                         std::optional<std::chrono::milliseconds> wait_limit)
-    : replacement_(files, path, wait_limit, FileReplacement::WhenMissing::kFail) {}
+                         std::optional<std::chrono::milliseconds> wait_limit, LockWaitWatcher* watcher)
+    : replacement_(files, path, wait_limit, FileReplacement::WhenMissing::kFail, watcher) {}
 
 // A record's bytes run from where the reader stands after one at_end() to
 // where it stands after the next: the line end that closes a record is part

@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "store/file_replacement.h"
 #include "store/phone_record.h"
+#include "store/lock_wait_watcher.h"
 
 namespace dg {
 
@@ -39,8 +40,9 @@ class ListRewrite {
   using Decide = std::function<RecordFate(const PhoneRecord&)>;
 
   // Takes the list's exclusive lock, as FileReplacement does (53 for a
-  // missing list, 24 when the wait runs out).
-  ListRewrite(FileSystem& files, const std::string& path, std::optional<std::chrono::milliseconds> wait_limit);
+  // missing list, 24 when the wait runs out; watcher hears of the wait).
+  ListRewrite(FileSystem& files, const std::string& path, std::optional<std::chrono::milliseconds> wait_limit,
+              LockWaitWatcher* watcher = nullptr);
 
   // Reads every record, asking decide what becomes of each. A read that
   // fails raises its error (62 for a list whose last record is cut short),

@@ -48,6 +48,8 @@ class PolicedFile final : public File {
   void sync() override { file_->sync(); }
   void close() override { file_->close(); }
   std::optional<FileIdentity> identity() override { return file_->identity(); }
+  std::optional<FileAccess> access() override { return file_->access(); }
+  void set_access(const FileAccess& access) override { file_->set_access(access); }
 
   // While the list holds the exclusive lock, this file's own locks would
   // only conflict with it (advisory locks of two open files do, even in one

@@ -52,8 +52,7 @@ struct PhoneList::State {
   Mode mode = Mode::kClosed;
   std::unique_ptr<FieldReader> reader;  // made by the first open for reading
   // What buffered_records() hands out.
-  static constexpr std::size_t kRecordBatch = 256;
-  std::array<FieldReader::RecordSpans, kRecordBatch> batch_spans;
+  static constexpr std::size_t kRecordBatch = 512;
   std::array<RecordView, kRecordBatch> batch;
   RecordWriter writer;
   LockPolicy lock_policy;
@@ -256,37 +255,20 @@ void PhoneList::read_record_by_fields(PhoneRecord& record, StepRunner& steps) {
   steps.run_step([&] { read_field(record.handle); });
 }
 
-bool PhoneList::read_record_matching(PhoneRecord& record, std::string_view number, StepRunner& steps) {
-  if (state_->mode == Mode::kReading) {
-    switch (state_->reader->match_record_within_buffer(number, record.number, record.real_name, record.handle)) {
-      case FieldReader::BufferedMatch::kSame: return true;
-      case FieldReader::BufferedMatch::kDifferent: return false;
-      case FieldReader::BufferedMatch::kNotWithinBuffer: break;
-    }
-  }
-  // Not wholly in the buffer: the buffer has been looked at already.
-  read_record_by_fields(record, steps);
-  return record.number == number;
-}
-
 PhoneList::BufferedScan PhoneList::scan_buffered(const RecordFilter& filter, PhoneRecord& record) {
-  FieldReader::RecordSpans spans;
-  const FieldReader::BufferedScan scan = state_->reader_for_reading().scan_buffered(filter, spans);
+  RecordView found;
+  const FieldReader::BufferedScan scan = state_->reader_for_reading().scan_buffered(filter, found);
   if (scan.found) {
-    FieldReader::copy_field(record.number, spans.fields[0]);
-    FieldReader::copy_field(record.real_name, spans.fields[1]);
-    FieldReader::copy_field(record.handle, spans.fields[2]);
+    FieldReader::copy_field(record.number, found.number);
+    FieldReader::copy_field(record.real_name, found.real_name);
+    FieldReader::copy_field(record.handle, found.handle);
   }
   return BufferedScan{scan.passed_over, scan.found};
 }
 
 std::span<const RecordView> PhoneList::buffered_records() {
   State& state = *state_;
-  const std::size_t count = state.reader_for_reading().take_buffered_records(state.batch_spans.data(), State::kRecordBatch);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto& fields = state.batch_spans[i].fields;
-    state.batch[i] = RecordView{fields[0].text(), fields[1].text(), fields[2].text()};
-  }
+  const std::size_t count = state.reader_for_reading().take_buffered_records(state.batch.data(), State::kRecordBatch);
   return {state.batch.data(), count};
 }
 
@@ -316,6 +298,18 @@ PhoneList::AppendReport PhoneList::make_end_whole(StepRunner& steps) {
   });
   if (!exists) return {};
   return append_records({}, steps);
+}
+
+void PhoneList::require_replaceable() {
+  state_->ensure_closed();
+  const std::string path = state_->list_path();
+  try {
+    state_->files.open_for_reading(path)->close();
+  } catch (const RaisedError& error) {
+    if (error.number() == error_number::kFileNotFound) return;
+    throw;
+  }
+  state_->files.open_for_appending(path)->close();
 }
 
 void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {

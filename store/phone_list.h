@@ -44,11 +44,6 @@ class PhoneList {
   // Reads the three fields, each as one step of steps.
   void read_record(PhoneRecord& record, StepRunner& steps);
   PhoneRecord read_record(StepRunner& steps);
-  // Reads the next record as read_record does, for a scan for one number:
-  // answers whether its number equals number (same length, same bytes).
-  // record holds the record read when it does; otherwise its content is
-  // unspecified (a record that does not match is not copied out).
-  bool read_record_matching(PhoneRecord& record, std::string_view number, StepRunner& steps);
 
   // The bulk scan, between records (after list_at_end answered false):
   // passes over the records lying wholly in the read buffer that filter
@@ -66,7 +61,8 @@ class PhoneList {
   // hundred at most), as views into it that stay good until the next call
   // on the list, moving past them. Empty when the next record does not lie
   // wholly in the buffer: read it with read_record. Never fails but as
-  // scan_buffered.
+  // scan_buffered. Past the end of every field at least kPlainScanPadding
+  // bytes of the buffer may be read.
   std::span<const RecordView> buffered_records();
 
   // Opens for appending (creating an empty list if none), writes the
@@ -95,6 +91,10 @@ class PhoneList {
   // DataAfterEndMark as append_record does. A missing list is left
   // missing.
   AppendReport make_end_whole(StepRunner& steps);
+  // Makes sure the existing list may be replaced before anything takes it
+  // away: raises what opening it for writing meets (75 for a read-only
+  // list, 70 on a write-protected disk ...); nothing when there is none.
+  void require_replaceable();
   // Creates the list afresh holding the one record; steps as append_record.
   void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that

@@ -57,15 +57,15 @@ Sieve sieve_for(const RecordFilter& filter) {
 
 namespace {
 
-using plain_scan_detail::ScanFunction;
+using plain_scan_detail::Walks;
 
-ScanFunction scan_function(ByteClassifier classifier) {
+Walks walks_of(ByteClassifier classifier) {
   switch (classifier) {
-    case ByteClassifier::kAvx2: return plain_scan_detail::avx2_scan();
-    case ByteClassifier::kSse2: return plain_scan_detail::sse2_scan();
-    case ByteClassifier::kPlainLoop: return plain_scan_detail::plain_loop_scan();
+    case ByteClassifier::kAvx2: return plain_scan_detail::avx2_walks();
+    case ByteClassifier::kSse2: return plain_scan_detail::sse2_walks();
+    case ByteClassifier::kPlainLoop: return plain_scan_detail::plain_loop_walks();
   }
-  return nullptr;
+  return Walks{nullptr, nullptr};
 }
 
 ByteClassifier best_classifier() {
@@ -75,19 +75,19 @@ ByteClassifier best_classifier() {
     return ByteClassifier::kAvx2;
   }
 #endif
-  if (plain_scan_detail::sse2_scan() != nullptr) return ByteClassifier::kSse2;
+  if (plain_scan_detail::sse2_walks().scan != nullptr) return ByteClassifier::kSse2;
   return ByteClassifier::kPlainLoop;
 }
 
 struct Choice {
   ByteClassifier classifier;
-  ScanFunction scan;
+  Walks walks;
 };
 
 // Made once, by the first scan (a static's own initialisation could come
 // after a scan made from another file's).
 const Choice& choice() {
-  static const Choice chosen{best_classifier(), scan_function(best_classifier())};
+  static const Choice chosen{best_classifier(), walks_of(best_classifier())};
   return chosen;
 }
 
@@ -95,18 +95,27 @@ const Choice& choice() {
 
 bool classifier_available(ByteClassifier classifier) {
   if (classifier == ByteClassifier::kAvx2 && best_classifier() != ByteClassifier::kAvx2) return false;
-  return scan_function(classifier) != nullptr;
+  return walks_of(classifier).scan != nullptr;
 }
 
 ByteClassifier chosen_classifier() { return choice().classifier; }
 
 PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter) {
-  return choice().scan(begin, end, plain_scan_detail::sieve_for(filter));
+  return choice().walks.scan(begin, end, plain_scan_detail::sieve_for(filter));
 }
 
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       const RecordFilter& filter) {
-  return scan_function(classifier)(begin, end, plain_scan_detail::sieve_for(filter));
+  return walks_of(classifier).scan(begin, end, plain_scan_detail::sieve_for(filter));
+}
+
+PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity) {
+  return choice().walks.take(begin, end, out, capacity);
+}
+
+PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end, RecordView* out,
+                                      std::size_t capacity) {
+  return walks_of(classifier).take(begin, end, out, capacity);
 }
 
 }  // namespace dg

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "store/record_filter.h"
+#include "store/record_view.h"
 
 namespace dg {
 
@@ -34,6 +35,17 @@ struct PlainScanStop {
   const char* irregular_until;
 };
 
+struct PlainTakeStop {
+  const char* at;      // as PlainScanStop's
+  std::size_t taken;   // records written out
+  const char* irregular_until;
+};
+
+// The same walk for scans that look at every record: the plain records
+// from begin are written to out as views of their fields, until capacity
+// of them are, or a record is not plain, or the whole records end.
+PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity);
+
 // How the 64 bytes of a step are classified; every one gives the same
 // answers (the plain loop is the reference the others are tested against).
 enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2 };
@@ -47,6 +59,8 @@ PlainScanStop scan_plain_records(const char* begin, const char* end, const Recor
 // The same with a given classifier, which must be available.
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       const RecordFilter& filter);
+PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end, RecordView* out,
+                                      std::size_t capacity);
 bool classifier_available(ByteClassifier classifier);
 // The one scan_plain_records uses.
 ByteClassifier chosen_classifier();
@@ -82,9 +96,14 @@ struct Sieve {
 Sieve sieve_for(const RecordFilter& filter);
 
 using ScanFunction = PlainScanStop (*)(const char* begin, const char* end, const Sieve& sieve);
-ScanFunction plain_loop_scan();
-ScanFunction sse2_scan();  // nullptr where the processor family has none
-ScanFunction avx2_scan();
+using TakeFunction = PlainTakeStop (*)(const char* begin, const char* end, RecordView* out, std::size_t capacity);
+struct Walks {
+  ScanFunction scan;
+  TakeFunction take;
+};
+Walks plain_loop_walks();
+Walks sse2_walks();  // both nullptr where the processor family has none
+Walks avx2_walks();
 
 }  // namespace plain_scan_detail
 

@@ -55,14 +55,14 @@ struct Classes {
 
 }  // namespace
 
-ScanFunction avx2_scan() { return &scan; }
+Walks avx2_walks() { return Walks{&scan, &take}; }
 
 }  // namespace dg::plain_scan_detail
 
 #else
 
 namespace dg::plain_scan_detail {
-ScanFunction avx2_scan() { return nullptr; }
+Walks avx2_walks() { return Walks{nullptr, nullptr}; }
 }  // namespace dg::plain_scan_detail
 
 #endif

@@ -52,6 +52,6 @@ struct Classes {
 
 }  // namespace
 
-ScanFunction plain_loop_scan() { return &scan; }
+Walks plain_loop_walks() { return Walks{&scan, &take}; }
 
 }  // namespace dg::plain_scan_detail

@@ -62,14 +62,14 @@ struct Classes {
 
 }  // namespace
 
-ScanFunction sse2_scan() { return &scan; }
+Walks sse2_walks() { return Walks{&scan, &take}; }
 
 }  // namespace dg::plain_scan_detail
 
 #else
 
 namespace dg::plain_scan_detail {
-ScanFunction sse2_scan() { return nullptr; }
+Walks sse2_walks() { return Walks{nullptr, nullptr}; }
 }  // namespace dg::plain_scan_detail
 
 #endif

@@ -43,6 +43,7 @@ void RecordWriter::remember_end(File& file) {
   known_tail_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end, kKnownTailLength)));
   try {
     if (file.read_at(end - known_tail_.size(), known_tail_.data(), known_tail_.size()) != known_tail_.size()) return;
+    known_identity_ = file.identity();
   } catch (const RaisedError&) {
     return;  // the next end check reads the whole list
   }
@@ -126,6 +127,7 @@ void RecordWriter::make_end_whole(File& file, const FragmentKeeper& keep_fragmen
 // where they were written; otherwise from the first byte.
 RecordBoundary RecordWriter::scan_start(File& file) {
   if (!known_end_ || record_start_ < known_end_->offset) return {};
+  if (known_identity_ && file.identity() != known_identity_) return {};
   std::string tail(known_tail_.size(), '\0');
   const std::uint64_t tail_offset = known_end_->offset - known_tail_.size();
   if (file.read_at(tail_offset, tail.data(), tail.size()) != tail.size() || tail != known_tail_) return {};

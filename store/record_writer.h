@@ -93,6 +93,7 @@ class RecordWriter {
   static constexpr std::size_t kKnownTailLength = 1024;
   std::optional<RecordBoundary> known_end_;
   std::string known_tail_;
+  std::optional<FileIdentity> known_identity_;  // a list renamed over is another file
   RecordBoundary scanned_end_;  // what the last end check found
 };
 

@@ -4,6 +4,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace dg {
 namespace {
 
 constexpr const char* kJobTitle = "DIALGUARD listing";
+// How long the server may be silent before the wait is looked at again.
+constexpr std::chrono::milliseconds kServerSlice{100};
 constexpr const char* kDefaultQueueName = "the default print queue";
 
 std::string_view option_of(const cups_dest_t& dest, const char* name) {
@@ -30,7 +33,7 @@ struct DestFree {
 
 }  // namespace
 
-CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, StopSignals* stops) : timeout_(timeout), stops_(stops) {}
 
 CupsPrinter::~CupsPrinter() {
   try {
@@ -40,10 +43,16 @@ CupsPrinter::~CupsPrinter() {
   disconnect();
 }
 
+// Called after each slice of silence from the server: the wait goes on
+// (1) until the request's time-out has passed or a stop is requested.
 int CupsPrinter::on_timeout(_http_s*, void* printer) {
-  static_cast<CupsPrinter*>(printer)->timed_out_ = true;
+  CupsPrinter& self = *static_cast<CupsPrinter*>(printer);
+  if (!self.request_wait_.over()) return 1;
+  self.timed_out_ = true;
   return 0;  // give up waiting
 }
+
+void CupsPrinter::begin_request() { request_wait_ = PrinterWait(timeout_, stops_); }
 
 // What a failed request means: the server gave no answer in time, or it
 // (or the queue) would not take the job.
@@ -70,27 +79,36 @@ void CupsPrinter::give_up_job(int error_number) {
   throw RaisedError(error_number, 0, std::move(destination));
 }
 
+// Tried in slices until the time-out, so that a stop request is heard
+// while a server that does not answer is waited for.
 void CupsPrinter::connect() {
   cupsSetServer(nullptr);  // CUPS_SERVER and client.conf as they stand now
   timed_out_ = false;
-  errno = 0;
-  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                       static_cast<int>(timeout_.count()), nullptr);
-  if (!http_) {
-    throw printer_error(errno, destination());
+  const PrinterWait wait(timeout_, stops_);
+  for (;;) {
+    errno = 0;
+    const auto slice = wait.next_slice(kServerSlice);
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         static_cast<int>(std::max<std::chrono::milliseconds::rep>(slice.count(), 1)), nullptr);
+    if (http_) break;
+    if (errno != ETIMEDOUT || wait.over()) throw printer_error(errno, destination());
   }
-  httpSetTimeout(http_, static_cast<double>(timeout_.count()) / 1000.0, on_timeout, this);
+  httpSetTimeout(http_, std::chrono::duration<double>(kServerSlice).count(), on_timeout, this);
+  begin_request();
 }
 
 void CupsPrinter::create_job_on_default_queue() {
+  begin_request();
   std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(http_, nullptr, nullptr));
   if (!dest) give_up_job(failure_number());  // no default queue, or no answer
   const CupsQueueState state{option_of(*dest, "printer-state"), option_of(*dest, "printer-state-reasons"),
                              option_of(*dest, "printer-is-accepting-jobs")};
   if (const int error = cups_queue_error(state)) give_up_job(error);
   queue_ = dest->name;
+  begin_request();
   job_id_ = cupsCreateJob(http_, queue_.c_str(), kJobTitle, 0, nullptr);
   if (job_id_ <= 0) give_up_job(failure_number());
+  begin_request();
   if (cupsStartDocument(http_, queue_.c_str(), job_id_, kJobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
     give_up_job(failure_number());
   }
@@ -103,6 +121,7 @@ void CupsPrinter::start_job() {
 
 void CupsPrinter::write_held() {
   if (held_.empty()) return;
+  begin_request();
   if (cupsWriteRequestData(http_, held_.data(), held_.size()) != HTTP_STATUS_CONTINUE) {
     give_up_job(failure_number());
   }
@@ -118,6 +137,7 @@ void CupsPrinter::send(std::uint8_t character) {
 void CupsPrinter::end_job() {
   if (job_id_ <= 0) return;
   write_held();
+  begin_request();
   const ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
   const int error = status >= IPP_STATUS_ERROR_BAD_REQUEST ? failure_number() : 0;
   std::string destination = this->destination();

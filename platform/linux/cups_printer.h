@@ -7,13 +7,15 @@
 //
 // Failures: 57 when there is no print server, no default queue, the queue
 // is stopped or refuses the job, or the job breaks off; 24 when the server
-// does not answer within the time-out; 27 when the queue reports that it
+// does not answer within the time-out (or a stop request ends the wait);
+// 27 when the queue reports that it
 // is out of paper. A job that fails is over; the next character begins a
 // new one.
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "platform/linux/printer_wait.h"
 #include "platform/printer.h"
 
 struct _http_s;  // NOLINT(bugprone-reserved-identifier): the CUPS library's own name for http_t
@@ -24,7 +26,8 @@ class CupsPrinter final : public Printer {
  public:
   // The server named by the CUPS client's own settings (CUPS_SERVER,
   // client.conf), read again for every job.
-  explicit CupsPrinter(std::chrono::milliseconds timeout);
+  // A stop request (stops may be null) ends every wait for the server.
+  explicit CupsPrinter(std::chrono::milliseconds timeout, StopSignals* stops = nullptr);
   ~CupsPrinter() override;  // finishes a job still open, as far as it goes
 
   void send(std::uint8_t character) override;
@@ -42,8 +45,11 @@ class CupsPrinter final : public Printer {
   std::string destination() const;
   void disconnect();
   static int on_timeout(_http_s* http, void* printer);
+  void begin_request();
 
   std::chrono::milliseconds timeout_;
+  StopSignals* stops_;
+  PrinterWait request_wait_{timeout_, stops_};  // the request in progress
   _http_s* http_ = nullptr;
   std::string queue_;
   int job_id_ = 0;

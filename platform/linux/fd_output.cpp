@@ -40,22 +40,30 @@ class SigpipeHeldBack {
   bool was_pending_ = false;
 };
 
-// Waits until fd can take bytes or the deadline passes; false at the deadline.
-bool wait_writable(int fd, PrinterClock::time_point deadline) {
+// Waits until fd can take bytes or the wait is over; false when it is over.
+// The wait is looked at between slices, so that a signal that came just
+// before the poll began cannot be missed for long.
+bool wait_writable(int fd, const PrinterWait& wait) {
+  using std::chrono::milliseconds;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - PrinterClock::now());
-    if (left.count() <= 0) return false;
+    const milliseconds slice = wait.next_slice();
+    if (slice.count() <= 0) return false;
+    const auto asked = PrinterClock::now();
     pollfd watched{fd, POLLOUT, 0};
-    const int ready = poll(&watched, 1, static_cast<int>(left.count()));
-    if (ready > 0) return true;
+    const int ready = poll(&watched, 1, static_cast<int>(slice.count()));
     if (ready < 0 && errno != EINTR) return true;  // the write reports why
+    if (ready > 0) {
+      // A driver that cannot be polled says "ready" at once, again and
+      // again: a short pause keeps that from becoming a spin.
+      if (PrinterClock::now() - asked < milliseconds(1)) wait.pause(milliseconds(2));
+      return true;
+    }
   }
 }
 
 }  // namespace
 
-int write_all(int fd, const char* data, std::size_t size, std::size_t& written,
-              PrinterClock::time_point deadline) {
+int write_all(int fd, const char* data, std::size_t size, std::size_t& written, const PrinterWait& wait) {
   written = 0;
   while (written < size) {
     const ssize_t result = ::write(fd, data + written, size - written);
@@ -64,17 +72,19 @@ int write_all(int fd, const char* data, std::size_t size, std::size_t& written,
       continue;
     }
     if (result == 0) return ENOSPC;  // nothing taken and no reason given
-    if (errno == EINTR) continue;
+    if (errno == EINTR) {
+      if (wait.over()) return ETIMEDOUT;  // a stop request: the run is ending
+      continue;
+    }
     if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    if (!wait_writable(fd, deadline)) return ETIMEDOUT;
+    if (!wait_writable(fd, wait)) return ETIMEDOUT;
   }
   return 0;
 }
 
-int write_all_to_pipe(int fd, const char* data, std::size_t size, std::size_t& written,
-                      PrinterClock::time_point deadline) {
+int write_all_to_pipe(int fd, const char* data, std::size_t size, std::size_t& written, const PrinterWait& wait) {
   SigpipeHeldBack held_back;
-  return write_all(fd, data, size, written, deadline);
+  return write_all(fd, data, size, written, wait);
 }
 
 }  // namespace dg

@@ -1,6 +1,7 @@
 #include "platform/linux/file_printer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,18 +21,41 @@ FilePrinter::~FilePrinter() {
   }
 }
 
+namespace {
+// How often a named pipe without a reader is tried again.
+constexpr std::chrono::milliseconds kReaderPoll{50};
+}  // namespace
+
+// Opened without waiting, so that a named pipe with no reader cannot hold
+// the program: the open fails with ENXIO then, and is tried again until a
+// reader comes or the wait is over.
 void FilePrinter::open_file() {
-  const int fd =
-      retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644); });
+  const PrinterWait wait(timeout_, stops_);
+  int fd = -1;
+  for (;;) {
+    fd = retry_interrupted(
+        [&] { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644); });
+    if (fd >= 0 || errno != ENXIO) break;
+    if (wait.over()) throw RaisedError(error_number::kDeviceTimeout, ETIMEDOUT, path_);
+    wait.pause(kReaderPoll);
+  }
   // The file is created when missing, so a missing entry is its folder.
   if (fd < 0) throw file_error(errno, path_, errno == ENOENT);
+  struct stat info {};
+  named_pipe_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+  // A named pipe stays non-blocking, its writes waited for by poll; any
+  // other file is written as it always was.
+  if (!named_pipe_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
 }
 
 void FilePrinter::write_held() {
   std::size_t written = 0;
-  const int failure = write_all_to_pipe(fd_, held_.data(), held_.size(), written, PrinterClock::time_point::max());
+  const PrinterWait wait(named_pipe_ ? timeout_ : std::chrono::milliseconds::max(), stops_);
+  const int failure = write_all_to_pipe(fd_, held_.data(), held_.size(), written, wait);
   held_.erase(0, written);
+  if (failure == ETIMEDOUT) throw RaisedError(error_number::kDeviceTimeout, ETIMEDOUT, path_);
+  if (failure != 0 && named_pipe_) throw printer_error(failure, path_);  // its reader has gone: 57
   if (failure != 0) throw file_error(failure, path_);
 }
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/fd_output.h"
@@ -21,6 +20,8 @@ namespace dg {
 namespace {
 
 constexpr std::chrono::milliseconds kExitPoll{10};
+// How long a command that is given up has to end before it is killed.
+constexpr std::chrono::milliseconds kStopGrace{1000};
 
 // The spawn's settings: standard input from the pipe, output to /dev/null,
 // a process group of its own, default signal handling and mask.
@@ -64,8 +65,8 @@ int error_for_exit(int status) {
 
 }  // namespace
 
-PipePrinter::PipePrinter(std::string command_line, std::chrono::milliseconds timeout)
-    : command_line_(std::move(command_line)), timeout_(timeout) {}
+PipePrinter::PipePrinter(std::string command_line, std::chrono::milliseconds timeout, StopSignals* stops)
+    : command_line_(std::move(command_line)), timeout_(timeout), stops_(stops) {}
 
 PipePrinter::~PipePrinter() {
   try {
@@ -112,13 +113,20 @@ void PipePrinter::close_pipe() {
   pipe_fd_ = -1;
 }
 
+// The run is ended: its process group is asked to stop, then made to, so
+// that this wait has an end too.
 void PipePrinter::give_up_run(int errno_value) {
   held_.clear();
   close_pipe();
   if (command_ > 0) {
-    kill(command_, SIGTERM);
+    ::kill(-command_, SIGTERM);
+    const PrinterWait grace(kStopGrace, nullptr);
     int status = 0;
-    retry_interrupted([&] { return waitpid(command_, &status, 0); });
+    while (::waitpid(command_, &status, WNOHANG) == 0 && !grace.over()) grace.pause(kExitPoll);
+    if (::waitpid(command_, &status, WNOHANG) == 0) {
+      ::kill(-command_, SIGKILL);
+      retry_interrupted([&] { return ::waitpid(command_, &status, 0); });
+    }
     command_ = -1;
   }
   throw printer_error(errno_value, destination());
@@ -126,7 +134,7 @@ void PipePrinter::give_up_run(int errno_value) {
 
 void PipePrinter::write_held() {
   std::size_t written = 0;
-  const int failure = write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterClock::now() + timeout_);
+  const int failure = write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterWait(timeout_, stops_));
   held_.erase(0, written);
   if (failure == ETIMEDOUT) throw printer_error(failure, destination());
   if (failure != 0) give_up_run(failure);  // the command has gone: this run is over
@@ -148,7 +156,7 @@ void PipePrinter::send(std::uint8_t character) {
 }
 
 int PipePrinter::wait_for_command() {
-  const auto deadline = PrinterClock::now() + timeout_;
+  const PrinterWait wait(timeout_, stops_);
   for (;;) {
     int status = 0;
     const pid_t ended = waitpid(command_, &status, WNOHANG);
@@ -160,8 +168,8 @@ int PipePrinter::wait_for_command() {
       command_ = -1;
       return error_number::kDeviceIO;
     }
-    if (PrinterClock::now() >= deadline) return error_number::kDeviceTimeout;
-    std::this_thread::sleep_for(kExitPoll);
+    if (wait.over()) return error_number::kDeviceTimeout;
+    wait.pause(kExitPoll);
   }
 }
 

@@ -8,18 +8,22 @@
 // Failures: 57 when the command cannot be started, breaks the pipe (the
 // run is over then; the next character starts a new one), cannot run
 // (status 126, 127), fails or is killed; 24 when it takes no bytes, or
-// does not end once its input has ended, within the time-out.
+// does not end once its input has ended, within the time-out (a stop
+// request ends that wait at once). A run given up is ended: SIGTERM to its
+// process group, SIGKILL a second later.
 #include <chrono>
 #include <string>
 #include <sys/types.h>
 
+#include "platform/linux/printer_wait.h"
 #include "platform/printer.h"
 
 namespace dg {
 
 class PipePrinter final : public Printer {
  public:
-  PipePrinter(std::string command_line, std::chrono::milliseconds timeout);
+  // A stop request (stops may be null) ends every wait for the command.
+  PipePrinter(std::string command_line, std::chrono::milliseconds timeout, StopSignals* stops = nullptr);
   ~PipePrinter() override;  // ends a run still open without waiting long
 
   void send(std::uint8_t character) override;
@@ -40,6 +44,7 @@ class PipePrinter final : public Printer {
 
   std::string command_line_;
   std::chrono::milliseconds timeout_;
+  StopSignals* stops_;
   int pipe_fd_ = -1;   // the end we write to
   pid_t command_ = -1;  // the run in progress, or one waited for
   std::string held_;

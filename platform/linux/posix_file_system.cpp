@@ -136,6 +136,20 @@ class PosixFile final : public File {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
 
+  std::optional<FileAccess> access() override {
+    struct stat info;
+    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid)};
+  }
+
+  // The group first: giving a file another group may clear its set-group bit.
+  void set_access(const FileAccess& access) override {
+    if (::fchown(descriptor_, static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) != 0) {
+      // Not a group of this user's: the new file keeps the user's own.
+    }
+    if (::fchmod(descriptor_, static_cast<mode_t>(access.mode)) != 0) fail(errno);
+  }
+
   int descriptor() const { return descriptor_; }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -31,14 +33,17 @@ bool names_a_device(const std::string& path) {
   return path.rfind("/dev/", 0) == 0;
 }
 
-std::unique_ptr<Printer> make_default_queue_printer(std::chrono::milliseconds timeout) {
+std::unique_ptr<Printer> make_default_queue_printer(std::chrono::milliseconds timeout, StopSignals* stops) {
 #ifdef DIALGUARD_HAVE_CUPS
-  return std::make_unique<CupsPrinter>(timeout);
+  return std::make_unique<CupsPrinter>(timeout, stops);
 #else
   (void)timeout;
+  (void)stops;
   return std::make_unique<NoPrintServer>();
 #endif
 }
+
+constexpr double kLongestTimeoutSeconds = 3600;
 
 }  // namespace
 
@@ -51,17 +56,31 @@ bool default_print_queue_supported() {
 }
 
 std::unique_ptr<Printer> make_printer_for_destination(std::string_view destination,
-                                                      std::chrono::milliseconds timeout) {
-  if (destination.empty()) return make_default_queue_printer(timeout);
-  if (destination.front() == '|') return std::make_unique<PipePrinter>(std::string(destination.substr(1)), timeout);
+                                                      std::chrono::milliseconds timeout, StopSignals* stops) {
+  if (destination.empty()) return make_default_queue_printer(timeout, stops);
+  if (destination.front() == '|') {
+    return std::make_unique<PipePrinter>(std::string(destination.substr(1)), timeout, stops);
+  }
   const std::string path(destination);
-  if (names_a_device(path)) return std::make_unique<DevicePrinter>(path, timeout);
-  return std::make_unique<FilePrinter>(path);
+  if (names_a_device(path)) return std::make_unique<DevicePrinter>(path, timeout, stops);
+  return std::make_unique<FilePrinter>(path, timeout, stops);
 }
 
-std::unique_ptr<Printer> make_printer_from_environment() {
+std::chrono::milliseconds printer_timeout_from(const char* seconds) {
+  if (seconds == nullptr) return kPrinterTimeout;
+  // Read the same way whatever the locale's decimal point.
+  const std::string_view text(seconds);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return kPrinterTimeout;
+  if (!(value > 0) || value > kLongestTimeoutSeconds) return kPrinterTimeout;
+  return std::max(std::chrono::milliseconds(1), std::chrono::milliseconds(static_cast<long long>(value * 1000)));
+}
+
+std::unique_ptr<Printer> make_printer_from_environment(StopSignals* stops) {
   const char* destination = std::getenv(kDestinationVariable);
-  return make_printer_for_destination(destination ? destination : "");
+  return make_printer_for_destination(destination ? destination : "",
+                                      printer_timeout_from(std::getenv(kPrinterTimeoutVariable)), stops);
 }
 
 }  // namespace dg

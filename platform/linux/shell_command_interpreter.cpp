@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,9 +22,31 @@ namespace dg {
 namespace {
 constexpr const char* kBreakOff = "break off";
 constexpr std::string_view kPhoneListName = "dglist.dat";
+constexpr const char* kPhoneListFileName = "DGLIST.DAT";
+constexpr std::string_view kBackupName = "dglist.bak";
+constexpr const char* kBackupFileName = "DGLIST.BAK";
 
 // Every entry of the current directory named dglist.dat in any letter case.
 std::vector<std::string> phone_list_names() { return names_in_directory_matching(".", kPhoneListName); }
+
+// The spelling the program reads (the exact one first), if it is a regular
+// file: only a list is kept, never a folder of that name.
+std::optional<std::string> list_to_keep(const std::vector<std::string>& names) {
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    struct stat status {};
+    if (::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode)) files.push_back(name);
+  }
+  if (files.empty()) return std::nullopt;
+  const auto exact = std::find(files.begin(), files.end(), kPhoneListFileName);
+  return exact != files.end() ? *exact : files.front();
+}
+
+// An older backup in any letter case is the one replaced.
+std::string backup_name() {
+  const std::vector<std::string> backups = names_in_directory_matching(".", kBackupName);
+  return backups.empty() ? std::string(kBackupFileName) : backups.front();
+}
 
 }  // namespace
 
@@ -36,10 +61,24 @@ void ShellCommandInterpreter::run_command(const std::string& command_line) {
   run_in_shell(command_line);
 }
 
+// The list is moved aside, not deleted, so that an Init given up at the
+// number (or confirmed by mistake) can be undone: DGLIST.BAK holds it,
+// replacing an older one. Other spellings of the list still go.
 void ShellCommandInterpreter::remove_phone_list() {
-  // Every spelling is the list; one that cannot be removed does not keep
-  // the others.
-  for (const std::string& name : phone_list_names()) {
+  std::vector<std::string> names = phone_list_names();
+  if (const std::optional<std::string> list = list_to_keep(names)) {
+    try {
+      files_.rename(*list, backup_name());
+      names.erase(std::find(names.begin(), names.end(), *list));
+    } catch (const RaisedError&) {
+      // Then it is deleted as ever, below.
+    }
+  }
+  remove_every(names);
+}
+
+void ShellCommandInterpreter::remove_every(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
     try {
       files_.remove(name);
     } catch (const RaisedError&) {

@@ -25,6 +25,7 @@ class ShellCommandInterpreter final : public CommandInterpreter {
 
  private:
   void run_in_shell(const std::string& command_line);
+  void remove_every(const std::vector<std::string>& names);
 
   FileSystem& files_;
   std::function<void()> release_terminal_;

@@ -168,9 +168,14 @@ TEST_F(CheckTest, StopRequestEndsTheWaitForAnotherProcesssLock) {
       {{"check", "5550101234"}, 0, 130},                               // a shared lock's wait
       {{"add", "5550109876", "Bo Tran", "Kite"}, 15, 143},             // the held exclusive lock's
       {{"add", "--force", "5550109876", "Bo Tran", "Kite"}, 1, 129},  // the append's own
+      {{"remove", "5550101234"}, 15, 143},                             // a rewrite's
+      {{"ban", "555*", "spam"}, 0, 130},                               // the ban file's
   };
+  disk.set_file("DGBANS.DAT", "");
   auto other_process = disk.open_for_reading("DGLIST.DAT");
   ASSERT_TRUE(other_process->try_lock(LockMode::kExclusive));
+  auto other_bans = disk.open_for_reading("DGBANS.DAT");
+  ASSERT_TRUE(other_bans->try_lock(LockMode::kExclusive));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     StopArrivingLater stops(c.signal_number, 20);  // past the checks before the lock
@@ -179,6 +184,7 @@ TEST_F(CheckTest, StopRequestEndsTheWaitForAnotherProcesssLock) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kList);
+    EXPECT_EQ(disk.file("DGBANS.DAT"), "");
   }
 }
 

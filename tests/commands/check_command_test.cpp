@@ -209,6 +209,36 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A long list read in refills of 4 KiB: the records between refills are
+// passed over in bulk, the one across each refill is read field by field.
+// A refill that fails is the one step retried; the screen at the fault is
+// the one a scan of each record on its own would show.
+TEST(CheckCommandTest, AReadFailingBetweenBulkRunsIsRetriedAloneAndTheScanGoesOn) {
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += stored(std::to_string(5550000000 + i), "Caller", "Handle");
+  bytes += kBo;
+  auto reads_to_bo = [&](int failing_read) {
+    CommandFixture f;
+    f.set_list(bytes);
+    f.disk.cap_reads(4096);
+    if (failing_read != 0) f.disk.fail_call(FileOperation::kRead, failing_read, 72);
+    f.type("5550109876\r");
+    if (failing_read != 0) f.type_and_look('r');
+    EXPECT_FALSE(f.run(check_command, ".c"));
+    EXPECT_EQ(row_trimmed(f.console, 11), "Real Name: Bo Tran");
+    EXPECT_EQ(row_trimmed(f.console, 12), "Handle   : Kite");
+    if (failing_read != 0) {
+      EXPECT_EQ(f.looks().size(), 1u);
+      EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Disk Media Error"));
+      EXPECT_EQ(f.looked_row(0, 20), "");  // the search went on after the fault
+    }
+    return f.disk.calls(FileOperation::kRead);
+  };
+  const int without_fault = reads_to_bo(0);
+  EXPECT_GT(without_fault, 10);
+  EXPECT_EQ(reads_to_bo(5), without_fault + 1);
+}
+
 // The match rule: same length, same bytes, nothing trimmed or folded.
 struct MatchCase {
   const char* entered;

@@ -219,7 +219,8 @@ TEST(InitCommandTest, QuitAtTheNumberLeavesNoListAndAnOpenThenFails53) {
     f.type("Ann Lee\rQuill\r");
     f.type(quit);
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;  // no pause
-    EXPECT_TRUE(f.disk.paths().empty()) << quit;
+    EXPECT_EQ(f.disk.paths(), std::vector<std::string>{"DGLIST.BAK"}) << quit;  // to undo it
+    EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnn) << quit;
     EXPECT_EQ(row_trimmed(f.console, 17), "") << quit;
     int error = 0;
     try {
@@ -277,7 +278,9 @@ TEST(InitCommandTest, CompletedInitLeavesOnlyTheSysopRecordWhateverWasThere) {
     f.type(kAnnTyped);
     f.type(" ");
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << earlier.name;
-    EXPECT_EQ(f.disk.paths(), std::vector<std::string>{kPhoneListName}) << earlier.name;
+    std::vector<std::string> left{kPhoneListName};
+    if (!earlier.files.empty()) left.insert(left.begin(), "DGLIST.BAK");  // the old list, to undo it
+    EXPECT_EQ(f.disk.paths(), left) << earlier.name;
     EXPECT_EQ(f.list_bytes(), kAnn) << earlier.name;
   }
 }
@@ -359,6 +362,7 @@ TEST(InitCommandTest, AbortThroughTheCommandLoopRedrawsTheMainScreen) {
 TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
   InitFixture f;
   f.set_list(kBo);
+  f.disk.fail_call(FileOperation::kRename, 1, 75);
   f.disk.fail_call(FileOperation::kRemove, 1, 75);
   f.disk.fail_call(FileOperation::kCreate, 1, 75);
   f.type("Y");
@@ -370,6 +374,42 @@ TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
   EXPECT_EQ(f.looked_row(0, 24), centred("Input sysop's real name"));
   EXPECT_EQ(f.looked_row(1, 23), centred("ERROR - Path/File Access"));
   EXPECT_EQ(f.list_bytes(), kBo);
+}
+
+// A read-only list is the sysop's protection: Init finds out before it
+// takes anything away, shows the error through the trap, and keeps the
+// list (and nothing is asked for).
+TEST(InitCommandTest, AListThatCannotBeReplacedIsKeptWithItsError) {
+  for (const int error : {75, 70}) {
+    InitFixture f;
+    f.set_list(kBo);
+    f.disk.fail_call(FileOperation::kOpenForAppending, 1, error);
+    f.type("Y");
+    f.type_and_look('A');
+    ASSERT_EQ(f.run_init(), Outcome::kAbandoned) << error;
+    EXPECT_EQ(f.looked_row(0, 23), centred(error == 75 ? "ERROR - Path/File Access" : "ERROR - Disk Write Protected"));
+    EXPECT_EQ(f.looked_row(0, 12), centred("WARNING - This will destroy any current data!"));
+    EXPECT_EQ(f.list_bytes(), kBo) << error;
+    EXPECT_FALSE(f.disk.exists("DGLIST.BAK")) << error;
+  }
+}
+
+// Init twice: the backup holds the list from before the second, replacing
+// the first's.
+TEST(InitCommandTest, TheBackupHoldsTheListFromBeforeTheLastInit) {
+  InitFixture f;
+  f.set_list(kBo);
+  f.type("Y");
+  f.type(kAnnTyped);
+  f.type(" ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  EXPECT_EQ(f.disk.file("DGLIST.BAK"), kBo);
+  f.type("Y");
+  f.type(kAnnTyped);
+  f.type(" ");
+  ASSERT_EQ(f.run_init(), Outcome::kReturned);
+  EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnn);
 }
 
 struct CreateFault {

@@ -302,7 +302,7 @@ class FullDiskTest(InitDialogueTestCase):
         self.start_init(session)
         session.type("y")
         session.wait_for(lambda s: s.row_trimmed(12) == "Sysop Name  :")
-        self.fill_disk()  # after the old list's space is given back
+        self.fill_disk()  # after the Y, so that the old list's space is not needed
         self.type_details(session, "Ann Lee", "Quill")
         session.type("5550101234")
         session.enter()
@@ -316,7 +316,15 @@ class FullDiskTest(InitDialogueTestCase):
         if list_spellings(self.workdir):
             self.assertEqual(self.list_bytes(), b"", "nothing of the record stays")
 
-        self.init_up_to_the_write(session, "Ann Lee", "Quill", "5550101234")
+        # The Y moves the list to DGLIST.BAK over the old list kept there,
+        # whose space comes back: the disk is filled again after it.
+        self.start_init(session)
+        session.type("y")
+        session.wait_for(lambda s: s.row_trimmed(12) == "Sysop Name  :")
+        self.fill_disk()
+        self.type_details(session, "Ann Lee", "Quill")
+        session.type("5550101234")
+        session.enter()
         session.wait_for("ERROR - Disk Full")
         self.free_space()
         session.type("R")

@@ -3,7 +3,9 @@ for a lock that another process (this test) holds on DGLIST.DAT, shown on
 row 24 after half a second and ended by Ctrl-C, SIGHUP or SIGTERM; the
 command line's lock wait ended by the same signals; and a DGLIST.DAT that is
 no regular file (a named pipe, a device, a folder, a loop of symbolic
-links) refused at once instead of read for ever or as an empty list.
+links) refused at once instead of read for ever or as an empty list; a
+named pipe as the printer, which no reader ever opens, given up with error
+24 after the printer time-out, or ended by a signal while it waits.
 
 Run: python3 tests/e2e/test_waits.py path/to/dialguard
 """
@@ -215,6 +217,49 @@ class ListThatIsNoFileTest(DialogueTestCase):
                 done = subprocess.run([BINARY] + args, cwd=folder, capture_output=True, timeout=10)
                 self.assertEqual((done.returncode, done.stdout, done.stderr.decode()),
                                  (2, b"", f"dialguard: {message}\n"))
+
+
+class NamedPipePrinterTest(DialogueTestCase):
+    def started_printing_to_a_pipe(self, timeout_seconds):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        self.pipe = os.path.join(session.workdir, "printer.fifo")
+        os.mkfifo(self.pipe)
+        session.extra_env.update({"DIALGUARD_PRINTER": self.pipe, "DIALGUARD_PRINTER_TIMEOUT": str(timeout_seconds)})
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(FIXTURE)
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".v", lambda s: "[S]creen or [P]rinter" in s.row_text(24))
+        session.type("p")
+        session.wait_for("Ready printer")
+        session.type(" ")
+        return session
+
+    def test_a_pipe_nobody_reads_is_a_device_timeout_after_the_printer_time_out(self):
+        session = self.started_printing_to_a_pipe(1)
+        started = time.monotonic()
+        screen = session.wait_for("ERROR - Device Timeout", timeout=10)
+        self.assertGreaterEqual(time.monotonic() - started, 0.9)
+        self.assertIn("[R]etry or [A]bort", screen.row_text(24))
+        session.type("a")
+        session.wait_for(main_screen_shown)
+
+    def test_signals_end_the_wait_for_a_reader_however_long_the_time_out(self):
+        for signal_number in (signal.SIGINT, signal.SIGHUP, signal.SIGTERM):
+            with self.subTest(signal=signal_number.name):
+                session = self.started_printing_to_a_pipe(600)
+                session.settle(0.5)
+                before = session.screen()
+                if signal_number == signal.SIGINT:
+                    session.ctrl_c()
+                else:
+                    session.signal(signal_number)
+                status = 130 if signal_number == signal.SIGINT else 128 + signal_number
+                self.assertEqual(session.wait_exit(), status)
+                screen = session.screen()
+                for row in range(1, 25):
+                    self.assertEqual(screen.row_trimmed(row), before.row_trimmed(row), f"row {row}")
 
 
 if __name__ == "__main__":

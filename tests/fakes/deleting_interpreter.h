@@ -1,10 +1,12 @@
 #pragma once
 // A command interpreter over the in-memory disk, for the Init command: it
 // counts the list deletions asked of it and carries them out as the Linux
-// interpreter does (every dglist.dat of the directory in any letter case
-// goes; a removal that fails passes unreported). It can be made to fail to
+// interpreter does (the list moves to DGLIST.BAK, every other dglist.dat of
+// the directory in any letter case goes; a removal that fails passes
+// unreported). It can be made to fail to
 // start a number of times, as a missing interpreter does. A command line is
 // a fault of the caller and throws std::logic_error.
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +30,16 @@ class DeletingInterpreter final : public CommandInterpreter {
     if (failures_left_ > 0) {
       --failures_left_;
       throw RaisedError(failure_);
+    }
+    // The spelling the program reads moves to DGLIST.BAK (replacing an
+    // older backup), the others go.
+    const std::optional<std::string> list = disk_.find_any_case(".", "DGLIST.DAT");
+    if (list) {
+      try {
+        disk_.rename(*list, disk_.find_any_case(".", "DGLIST.BAK").value_or("DGLIST.BAK"));
+      } catch (const RaisedError&) {
+        // Deleted below, as ever.
+      }
     }
     for (const std::string& path : disk_.paths()) {
       if (!same_ignoring_ascii_case(path, "dglist.dat")) continue;

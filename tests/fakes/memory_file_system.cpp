@@ -10,6 +10,7 @@ namespace dg::testing {
 
 struct MemoryFileSystem::Node {
   std::uint64_t inode = 0;
+  FileAccess access{0644, 100};
   std::string path;
   std::string bytes;
   std::string synced;
@@ -114,6 +115,16 @@ class MemoryFile final : public File {
     return FileIdentity{1, node_->inode};
   }
 
+  std::optional<FileAccess> access() override {
+    check_open("access");
+    return node_->access;
+  }
+
+  void set_access(const FileAccess& access) override {
+    check_writable("set_access");
+    node_->access = access;
+  }
+
  private:
   void check_open(const char* what) const {
     if (!open_) misuse(std::string(what) + " after close");
@@ -172,6 +183,18 @@ std::string MemoryFileSystem::synced_file(const std::string& path) const {
   const auto found = files_.find(normal_path(path));
   if (found == files_.end()) misuse("no file " + path);
   return found->second->synced;
+}
+
+FileAccess MemoryFileSystem::access_of(const std::string& path) const {
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) misuse("no file " + path);
+  return found->second->access;
+}
+
+void MemoryFileSystem::set_access(const std::string& path, FileAccess access) {
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) misuse("no file " + path);
+  found->second->access = access;
 }
 
 bool MemoryFileSystem::exists(const std::string& path) const { return files_.count(normal_path(path)) != 0; }

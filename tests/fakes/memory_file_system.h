@@ -47,6 +47,9 @@ class MemoryFileSystem final : public FileSystem {
   // The bytes as they stood at the file's last sync ("" if never synced).
   std::string synced_file(const std::string& path) const;
   bool exists(const std::string& path) const;
+  // A file's permission bits and group (new files: 0644, group 100).
+  FileAccess access_of(const std::string& path) const;
+  void set_access(const std::string& path, FileAccess access);
   std::vector<std::string> paths() const;
   // Whether an open file holds a lock on path.
   bool locked(const std::string& path) const;

@@ -1,27 +1,36 @@
 // Any bytes in the phone list give records or error 62: never a crash, a
 // hang, another error or a read outside the buffer. The first input byte
-// picks how the file hands out its bytes (a cap of 1 to 7 bytes per read,
-// or none) and whether the end is tested before every field; the result
-// must not depend on the cap. The same bytes read record by record, and
-// in a scan for one number, must give the same records.
+// picks how the file hands out its bytes (a cap per read from one byte to
+// a few records, or none, so that refills end at every boundary), whether
+// the end is tested before every field, and what the scans look for. The
+// result must not depend on the cap. The same bytes read record by record,
+// and scanned in bulk for a number, for its digits alone and for a Find
+// query, must give the records that field reads and the filter's own rule
+// give; and every byte classifier must stop the bulk scanner where the
+// plain loop stops it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/step_runner.h"
 #include "platform/raised_error.h"
+#include "platform/step_runner.h"
 #include "store/field_reader.h"
+#include "store/number_digits.h"
 #include "store/phone_list.h"
+#include "store/plain_scan.h"
+#include "store/record_filter.h"
 #include "tests/fakes/memory_file_system.h"
 
 namespace {
 
-// Transcripts mark the end of the data met inside a field, and records of
-// another number, with texts no field can hold: an unquoted field holds no
+// Transcripts mark the end of the data met inside a field, and records the
+// filter refuses, with texts no field can hold: an unquoted field holds no
 // line end, a quoted one no double quote.
 const std::string kPastEnd = "<62>\"\n";
 const std::string kOther = "<other>\"\n";
+
+constexpr std::size_t kReadCaps[] = {0, 1, 2, 3, 7, 13, 64, 100};
 
 std::vector<std::string> transcript(const std::string& bytes, std::size_t read_cap, bool test_end_per_field) {
   dg::testing::MemoryFileSystem disk;
@@ -47,14 +56,14 @@ std::vector<std::string> transcript(const std::string& bytes, std::size_t read_c
 }
 
 // The field transcript (end tested per record) as whole records: a record
-// cut short by the end of the data is dropped before the past-end mark. With a
-// wanted number, a record of another number shows as the other-number mark.
-std::vector<std::string> as_records(const std::vector<std::string>& fields, const std::string* wanted) {
+// cut short by the end of the data is dropped before the past-end mark. With
+// a filter, a record it refuses shows as the other mark.
+std::vector<std::string> as_records(const std::vector<std::string>& fields, const dg::RecordFilter* filter) {
   std::vector<std::string> records;
   std::size_t at = 0;
   for (; at + 3 <= fields.size() && fields[at] != kPastEnd && fields[at + 1] != kPastEnd && fields[at + 2] != kPastEnd;
        at += 3) {
-    if (wanted && fields[at] != *wanted) {
+    if (filter && !filter->accepts(fields[at], fields[at + 1], fields[at + 2])) {
       records.push_back(kOther);
     } else {
       records.insert(records.end(), fields.begin() + at, fields.begin() + at + 3);
@@ -64,7 +73,11 @@ std::vector<std::string> as_records(const std::vector<std::string>& fields, cons
   return records;
 }
 
-std::vector<std::string> record_transcript(const std::string& bytes, std::size_t read_cap, const std::string* wanted) {
+void add_record(std::vector<std::string>& records, const dg::PhoneRecord& record) {
+  records.insert(records.end(), {record.number, record.real_name, record.handle});
+}
+
+std::vector<std::string> record_transcript(const std::string& bytes, std::size_t read_cap) {
   dg::testing::MemoryFileSystem disk;
   disk.set_file("DGLIST.DAT", bytes);
   disk.cap_reads(read_cap);
@@ -75,35 +88,137 @@ std::vector<std::string> record_transcript(const std::string& bytes, std::size_t
   dg::PhoneRecord record;
   while (!list.list_at_end()) {
     try {
-      if (wanted && !list.read_record_matching(record, *wanted, steps)) {
-        records.push_back(kOther);
-        continue;
-      }
-      if (!wanted) list.read_record(record, steps);
+      list.read_record(record, steps);
     } catch (const dg::RaisedError& error) {
       if (error.number() != dg::error_number::kInputPastEnd) __builtin_trap();
       records.push_back(kPastEnd);
       return records;
     }
-    records.insert(records.end(), {record.number, record.real_name, record.handle});
+    add_record(records, record);
   }
   return records;
+}
+
+// The bulk scan as the commands make it: the records passed over in the
+// buffer, and a record that does not lie wholly in it read by fields.
+std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t read_cap,
+                                         const dg::RecordFilter& filter) {
+  dg::testing::MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", bytes);
+  disk.cap_reads(read_cap);
+  dg::PhoneList list(disk);
+  dg::StepsAsOne steps;
+  list.open_list_for_reading();
+  std::vector<std::string> records;
+  dg::PhoneRecord record;
+  while (!list.list_at_end()) {
+    const dg::PhoneList::BufferedScan scan = list.scan_buffered(filter, record);
+    records.insert(records.end(), scan.passed_over, kOther);
+    if (scan.found) {
+      add_record(records, record);
+      continue;
+    }
+    if (scan.passed_over != 0) continue;
+    try {
+      list.read_record(record, steps);
+    } catch (const dg::RaisedError& error) {
+      if (error.number() != dg::error_number::kInputPastEnd) __builtin_trap();
+      records.push_back(kPastEnd);
+      return records;
+    }
+    if (filter.accepts(record)) {
+      add_record(records, record);
+    } else {
+      records.push_back(kOther);
+    }
+  }
+  return records;
+}
+
+// Every view handed out in batches, and the records read by fields between
+// them, are the records.
+std::vector<std::string> batch_transcript(const std::string& bytes, std::size_t read_cap) {
+  dg::testing::MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", bytes);
+  disk.cap_reads(read_cap);
+  dg::PhoneList list(disk);
+  dg::StepsAsOne steps;
+  list.open_list_for_reading();
+  std::vector<std::string> records;
+  dg::PhoneRecord record;
+  while (!list.list_at_end()) {
+    const auto batch = list.buffered_records();
+    for (const dg::RecordView& view : batch) {
+      records.insert(records.end(), {std::string(view.number), std::string(view.real_name), std::string(view.handle)});
+    }
+    if (!batch.empty()) continue;
+    try {
+      list.read_record(record, steps);
+    } catch (const dg::RaisedError& error) {
+      if (error.number() != dg::error_number::kInputPastEnd) __builtin_trap();
+      records.push_back(kPastEnd);
+      return records;
+    }
+    add_record(records, record);
+  }
+  return records;
+}
+
+// A Find query taken from the data itself, so that it is found now and then.
+std::string find_query(const std::vector<std::string>& whole, unsigned choice) {
+  const bool has_record = whole.size() >= 3 && whole[0] != kPastEnd && whole[1] != kPastEnd && whole[2] != kPastEnd;
+  if (!has_record) return choice % 2 ? "an" : "5";
+  switch (choice) {
+    case 0: return whole[1].substr(0, 3);                                               // a name's start
+    case 1: return whole[0].size() > 4 ? whole[0].substr(whole[0].size() - 4) : whole[0];  // a number's end
+    case 2: return whole[2];                                                            // a whole handle
+    default: return "zq";
+  }
+}
+
+void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordFilter>& filters) {
+  std::vector<char> buffer(bytes.begin(), bytes.end());
+  buffer.resize(bytes.size() + dg::kPlainScanPadding, 0);
+  const char* begin = buffer.data();
+  const char* end = begin + bytes.size();
+  for (const dg::RecordFilter& filter : filters) {
+    const dg::PlainScanStop expected = dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
+    for (dg::ByteClassifier classifier : {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2}) {
+      if (!dg::classifier_available(classifier)) continue;
+      const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);
+      if (got.at != expected.at || got.passed_over != expected.passed_over ||
+          got.irregular_until != expected.irregular_until) {
+        __builtin_trap();
+      }
+    }
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t read_cap = data[0] & 7;
+  const std::size_t read_cap = kReadCaps[data[0] & 7];
   const bool test_end_per_field = (data[0] & 8) != 0;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::vector<std::string> whole = transcript(bytes, 0, test_end_per_field);
   if (read_cap != 0 && transcript(bytes, read_cap, test_end_per_field) != whole) __builtin_trap();
-  if (!test_end_per_field) {
-    if (record_transcript(bytes, read_cap, nullptr) != as_records(whole, nullptr)) __builtin_trap();
-    // Scan for the first record's number, or for one nobody has.
-    const std::string wanted = whole.size() >= 3 && whole[0] != kPastEnd && (data[0] & 16) ? whole[0] : "5550101234";
-    if (record_transcript(bytes, read_cap, &wanted) != as_records(whole, &wanted)) __builtin_trap();
+  if (test_end_per_field) return 0;
+  if (record_transcript(bytes, read_cap) != as_records(whole, nullptr)) __builtin_trap();
+  if (batch_transcript(bytes, read_cap) != as_records(whole, nullptr)) __builtin_trap();
+  // Scan for the first record's number, or for one nobody has; for its
+  // digits alone; and for a Find query.
+  const bool first_number = whole.size() >= 3 && whole[0] != kPastEnd && (data[0] & 16);
+  const std::string wanted = first_number ? whole[0] : "5550101234";
+  const std::string digits = dg::number_digits(wanted).empty() ? "5550101234" : wanted;
+  const std::vector<dg::RecordFilter> filters = {
+      dg::RecordFilter::same_number(wanted),
+      dg::RecordFilter::same_digits(digits),
+      dg::RecordFilter::find(find_query(whole, (data[0] >> 5) & 3)),
+  };
+  for (const dg::RecordFilter& filter : filters) {
+    if (bulk_transcript(bytes, read_cap, filter) != as_records(whole, &filter)) __builtin_trap();
   }
+  compare_classifiers(bytes, filters);
   return 0;
 }

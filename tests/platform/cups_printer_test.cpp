@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -167,6 +170,13 @@ TEST(CupsServerMissingTest, NoPrintServerIs57) {
   EXPECT_EQ(error_of([&] { printer->send('D'); }), 57);
 }
 
+// A SIGTERM that another thread marks while the printer waits.
+struct StopsLater final : StopSignals {
+  std::atomic<int> request{0};
+  bool break_marked() override { return false; }
+  int termination_requested() override { return request; }
+};
+
 // A server that takes the connection and never answers.
 TEST(CupsServerMissingTest, AServerThatDoesNotAnswerIs24) {
   if (!default_print_queue_supported()) GTEST_SKIP() << "built without the CUPS client library";
@@ -183,6 +193,18 @@ TEST(CupsServerMissingTest, AServerThatDoesNotAnswerIs24) {
   use_server(environment, socket_path, directory.path());
   std::unique_ptr<Printer> printer = make_printer_for_destination("", 300ms);
   EXPECT_EQ(error_of([&] { printer->send('D'); }), 24);
+
+  // However long the time-out, a stop request ends the wait at once.
+  StopsLater stops;
+  std::unique_ptr<Printer> stopped = make_printer_for_destination("", 60s, &stops);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(300ms);
+    stops.request = 15;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of([&] { stopped->send('D'); }), 24);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
   ::close(listener);
 }
 

@@ -238,6 +238,36 @@ TEST_F(PosixFileSystemTest, AnErrorKeepsItsErrnoAndItsPath) {
   EXPECT_EQ(write_failure.context(), path("DGLIST.DAT"));
 }
 
+// What a rewrite of the list rests on: which file a name leads to, a
+// rename over it, the folder's sync, and the old file's access given on.
+TEST_F(PosixFileSystemTest, RenameOverANameLeadsItToTheNewFile) {
+  put("DGLIST.DAT", "old");
+  put("DGLIST.DAT.tmp", "new");
+  std::unique_ptr<File> old_file = disk.open_for_reading(path("DGLIST.DAT"));
+  EXPECT_EQ(disk.identity_of(path("DGLIST.DAT")), old_file->identity());
+  disk.rename(path("DGLIST.DAT.tmp"), path("DGLIST.DAT"));
+  disk.sync_directory(directory);
+  EXPECT_NE(disk.identity_of(path("DGLIST.DAT")), old_file->identity());
+  EXPECT_EQ(contents("DGLIST.DAT"), "new");
+  char byte = 0;
+  EXPECT_EQ(old_file->read(&byte, 1), 1u);  // the old file is still whole for whoever has it open
+  EXPECT_EQ(byte, 'o');
+  EXPECT_FALSE(disk.identity_of(path("DGLIST.DAT.tmp")));
+  EXPECT_EQ(error_of([&] { disk.rename(path("none"), path("DGLIST.DAT")); }), 53);
+  EXPECT_EQ(error_of([&] { disk.sync_directory(path("none")); }), 53);
+}
+
+TEST_F(PosixFileSystemTest, AccessIsGivenOnToAnotherFile) {
+  put("DGLIST.DAT", "old");
+  ASSERT_EQ(::chmod(path("DGLIST.DAT").c_str(), 0640), 0);
+  std::unique_ptr<File> old_file = disk.open_for_reading(path("DGLIST.DAT"));
+  std::unique_ptr<File> new_file = disk.create(path("DGLIST.DAT.tmp"));
+  new_file->set_access(*old_file->access());
+  struct stat info;
+  ASSERT_EQ(::stat(path("DGLIST.DAT.tmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
 TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {
   put("DGLIST.DAT", "x");
   auto writer = disk.open_for_appending(path("DGLIST.DAT"));

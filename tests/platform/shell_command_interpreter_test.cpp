@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,21 +100,37 @@ class ShellCommandInterpreterTest : public ::testing::Test {
   std::string mount_point_;
 };
 
-TEST_F(ShellCommandInterpreterTest, RemovingTheListTakesItInAnyLetterCase) {
+// The list is moved to DGLIST.BAK, not deleted, so an Init can be undone;
+// each Init's backup replaces the one before.
+TEST_F(ShellCommandInterpreterTest, RemovingTheListMovesItToTheBackupInAnyLetterCase) {
   for (const char* name : {"DGLIST.DAT", "dglist.dat", "DgList.Dat"}) {
-    put(name);
+    put(name, std::string(name) + "\r\n");
     put("dglist.dat.bak");
     put("DGLIST.DA");
     EXPECT_EQ(remove_list(), 0) << name;
-    EXPECT_EQ(names(), (std::vector<std::string>{"DGLIST.DA", "dglist.dat.bak"})) << name;
+    EXPECT_EQ(names(), (std::vector<std::string>{"DGLIST.BAK", "DGLIST.DA", "dglist.dat.bak"})) << name;
+    std::ifstream backup("DGLIST.BAK", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), std::string(name) + "\r\n");
   }
   EXPECT_TRUE(handovers.empty());  // carried out without a shell
 }
 
-TEST_F(ShellCommandInterpreterTest, RemovingTheListTakesEverySpellingThatExists) {
-  for (const char* name : {"DGLIST.DAT", "dglist.dat", "DgList.Dat", "dGLIST.dat"}) put(name);
+TEST_F(ShellCommandInterpreterTest, AnOlderBackupInAnyLetterCaseIsReplaced) {
+  put("dglist.bak", "old\r\n");
+  put("DGLIST.DAT", "list\r\n");
   EXPECT_EQ(remove_list(), 0);
-  EXPECT_TRUE(names().empty());
+  EXPECT_EQ(names(), std::vector<std::string>{"dglist.bak"});
+  std::ifstream backup("dglist.bak", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), "list\r\n");
+}
+
+// The spelling the program reads is kept; the others go as before.
+TEST_F(ShellCommandInterpreterTest, RemovingTheListKeepsTheExactSpellingAndTakesTheOthers) {
+  for (const char* name : {"DGLIST.DAT", "dglist.dat", "DgList.Dat", "dGLIST.dat"}) put(name, name);
+  EXPECT_EQ(remove_list(), 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"DGLIST.BAK"});
+  std::ifstream backup("DGLIST.BAK", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), "DGLIST.DAT");
 }
 
 TEST_F(ShellCommandInterpreterTest, RemovingTheListWithNoListIsNoError) {
@@ -123,12 +140,14 @@ TEST_F(ShellCommandInterpreterTest, RemovingTheListWithNoListIsNoError) {
 
 // A directory of that name cannot be unlinked, whoever runs the test: it
 // stays, unreported, and every file beside it still goes.
+// A folder is never taken for the list to keep: one of the files is.
 TEST_F(ShellCommandInterpreterTest, AnEntryThatCannotBeRemovedPassesUnreportedAndTheRestGo) {
   fs::create_directory("DGLIST.DAT");
   put("DgList.Dat");
   put("dglist.dat");
   EXPECT_EQ(remove_list(), 0);
-  EXPECT_EQ(names(), std::vector<std::string>{"DGLIST.DAT"});
+  EXPECT_EQ(names(), (std::vector<std::string>{"DGLIST.BAK", "DGLIST.DAT"}));
+  EXPECT_TRUE(fs::is_directory("DGLIST.DAT"));
 }
 
 TEST_F(ShellCommandInterpreterTest, ListInAReadOnlyDirectoryPassesUnreported) {

@@ -111,6 +111,8 @@ const std::vector<std::string> kLists = {
     // A Ctrl-Z ends the data between records and inside one.
     plain_records(12) + "\x1A" + plain_records(3),
     plain_records(12) + "5550\x1A" "101234\r\nA\r\nB\r\n",
+    // Numbers that differ in letter case or length only.
+    plain_records(5) + "ABCdef1234\r\na\r\nb\r\nabcdef1234\r\nc\r\nd\r\nabcdef123\r\ne\r\nf\r\n" + plain_records(5, 9),
 };
 
 const std::vector<RecordFilter> kFilters = {
@@ -118,6 +120,8 @@ const std::vector<RecordFilter> kFilters = {
     RecordFilter::same_number("5559999999"),  // absent
     RecordFilter::same_number("5550000007"),  // a plain record's number
     RecordFilter::same_number(""),            // an empty number
+    RecordFilter::same_number("abcdef1234"),  // letter case counts
+    RecordFilter::same_number("abcdef123"),   // so does the length
     RecordFilter::same_digits("5550101234"),
     RecordFilter::same_digits("5550000013"),
     RecordFilter::find("ann"),
@@ -151,6 +155,41 @@ TEST(BulkScan, AgreesWithFieldReadsAfterEveryPrefixOfAPlainList) {
     for (const RecordFilter& filter : kFilters) {
       SCOPED_TRACE("length " + std::to_string(length));
       ASSERT_EQ(bulk_scan(prefix, filter, 0), reference_scan(prefix, filter, 0));
+    }
+  }
+}
+
+// Batches of views, as export and dupes take them, with the records across
+// refills read by fields: every record once, in order.
+Transcript batch_scan(const std::string& bytes, std::size_t read_cap) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", bytes);
+  disk.cap_reads(read_cap);
+  PhoneList list(disk);
+  StepsAsOne steps;
+  list.open_list_for_reading();
+  Transcript transcript;
+  PhoneRecord record;
+  try {
+    while (!list.list_at_end()) {
+      const auto batch = list.buffered_records();
+      for (const RecordView& view : batch) transcript = accepted(transcript, view.copy());
+      if (!batch.empty()) continue;
+      list.read_record(record, steps);
+      transcript = accepted(transcript, record);
+    }
+  } catch (const RaisedError& error) {
+    transcript.push_back("<" + std::to_string(error.number()) + ">");
+  }
+  return transcript;
+}
+
+TEST(BulkScan, BatchesHoldEveryRecordThatFieldReadsGive) {
+  const RecordFilter every = RecordFilter::find("");
+  for (std::size_t list = 0; list < kLists.size(); ++list) {
+    for (std::size_t read_cap : {0u, 1u, 7u, 30u, 64u, 65u, 200u}) {
+      SCOPED_TRACE("list " + std::to_string(list) + ", read cap " + std::to_string(read_cap));
+      ASSERT_EQ(batch_scan(kLists[list], read_cap), reference_scan(kLists[list], every, read_cap));
     }
   }
 }
@@ -193,6 +232,16 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
         ASSERT_EQ(got.at - begin, expected.at - begin) << "end " << end;
         ASSERT_EQ(got.passed_over, expected.passed_over) << "end " << end;
         ASSERT_EQ(got.irregular_until - begin, expected.irregular_until - begin) << "end " << end;
+      }
+      RecordView expected_records[8], got_records[8];
+      const PlainTakeStop expected =
+          take_plain_records_with(ByteClassifier::kPlainLoop, buffer.data(), buffer.data() + end, expected_records, 8);
+      const PlainTakeStop got = take_plain_records_with(classifier, buffer.data(), buffer.data() + end, got_records, 8);
+      ASSERT_EQ(got.at, expected.at) << "end " << end;
+      ASSERT_EQ(got.taken, expected.taken) << "end " << end;
+      ASSERT_EQ(got.irregular_until, expected.irregular_until) << "end " << end;
+      for (std::size_t i = 0; i < got.taken; ++i) {
+        ASSERT_EQ(got_records[i].copy(), expected_records[i].copy()) << "end " << end;
       }
     }
   }

@@ -199,6 +199,17 @@ std::string step_fault_name(const ::testing::TestParamInfo<StepFault>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, StepFaultTest, ::testing::ValuesIn(kStepFaults), step_fault_name);
 
+TEST(ListRewriteTest, NewListHasTheOldOnesPermissionsAndGroup) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kList);
+  disk.set_access("DGLIST.DAT", {0660, 42});
+  ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
+  rewrite.read(fate_of_number("5550101234", Change::kRemove));
+  rewrite.commit();
+  EXPECT_EQ(disk.access_of("DGLIST.DAT").mode, 0660u);
+  EXPECT_EQ(disk.access_of("DGLIST.DAT").group, 42u);
+}
+
 TEST(ListRewriteTest, NewListIsSyncedBeforeItIsRenamedIntoPlace) {
   MemoryFileSystem disk;
   disk.set_file("DGLIST.DAT", kList);

@@ -157,5 +157,19 @@ TEST_F(TornEndTest, AReplacedListIsReadFromTheStartAgain) {
   EXPECT_EQ(disk.file("DGLIST.BAD"), std::string(40, 'x'));
 }
 
+// A list renamed over the old one is another file, even where it holds
+// the same bytes at the same place as this writer's last record: read from
+// its first byte (here an unclosed quote runs to the end).
+TEST_F(TornEndTest, AListRenamedOverTheOldOneIsReadFromTheStart) {
+  disk.set_file("DGLIST.DAT", kAnnLines + kAnnLines);
+  list.append_record(kBo, steps);
+  const std::string part = "\"" + std::string(27, 'q') + kBoLines;
+  disk.set_file("new.dat", kAnnLines + part);
+  disk.rename("new.dat", "DGLIST.DAT");
+  list.append_record(kBo, steps);
+  EXPECT_EQ(disk.file("DGLIST.BAD"), part);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+}
+
 }  // namespace
 }  // namespace dg

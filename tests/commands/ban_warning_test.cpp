@@ -1,0 +1,134 @@
+// The full-screen Check and Add with a ban file: the warning on rows 16 and
+// 17 in the duplicate warning's colours, Add's choice, and every screen
+// cell for cell as without bans when no ban matches.
+#include "commands/ban_warning.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/add_command.h"
+#include "commands/check_command.h"
+#include "store/change_log.h"
+#include "tests/commands/command_fixture.h"
+#include "tests/fakes/fixed_host.h"
+#include "tests/fakes/screen_text.h"
+
+namespace dg {
+namespace {
+
+using testing::centred;
+using testing::colour_at;
+using testing::CommandFixture;
+using testing::FileOperation;
+using testing::FixedHost;
+using testing::screen_dump;
+using testing::stored;
+
+const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
+const std::string kTroll = stored("9005550100", "Bad Guy", "Troll");
+
+class BanWarningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.set_list(kAnn + kTroll);
+    f.disk.set_file("DGBANS.DAT", "; bans\r\n900^\tpremium rate\r\n666~\r\n");
+    f.context.bans = &bans;
+  }
+  CommandFixture f;
+  BanFile bans{f.watched, std::nullopt};
+};
+
+TEST_F(BanWarningTest, CheckShowsTheWarningBeforeTheScanAndKeepsItThrough) {
+  f.type("9005550100\r");
+  f.type_and_look('c');
+  f.type(" ");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(f.looked_row(0, 16), "Number is banned!");
+  EXPECT_EQ(f.looked_row(0, 17), "Reason   : premium rate");
+  EXPECT_EQ(f.looked_row(0, 11), "Real Name: Bad Guy");  // the match is shown as ever
+  EXPECT_EQ(testing::row_trimmed(f.console, 16), "Number is banned!");
+  EXPECT_NE(testing::row_trimmed(f.console, 20).find("End of Search."), std::string::npos);
+  EXPECT_EQ(colour_at(f.console, 16, 1), "13/0*");  // as "Number already exists!"
+  EXPECT_EQ(colour_at(f.console, 17, 1), "7/0");
+  EXPECT_EQ(colour_at(f.console, 17, 12), "14/0");
+}
+
+TEST_F(BanWarningTest, BanWithoutAReasonShowsItsPattern) {
+  f.type("5556660000\r ");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(testing::row_trimmed(f.console, 17), "Reason   : matches 666~");
+}
+
+TEST_F(BanWarningTest, AddAsksAndAbortDropsTheEntryWithoutAScan) {
+  f.type("New Guy\rPest\r9001112222\r");
+  f.type_and_look('b');
+  f.type_and_look('n');
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 16), "Number is banned!");
+  EXPECT_EQ(f.looked_row(0, 17), "Reason   : premium rate");
+  EXPECT_EQ(f.looked_row(0, 24), centred("a[B]ort   [A]dd anyway"));
+  EXPECT_EQ(f.looked_row(1, 16), "");
+  EXPECT_EQ(f.looked_row(1, 17), "");
+  EXPECT_EQ(f.looked_row(1, 15), "Another?");
+  EXPECT_EQ(f.list_bytes(), kAnn + kTroll);
+}
+
+TEST_F(BanWarningTest, AddAnywayGoesOnToTheDuplicateScan) {
+  f.type("Bad Guy\rTroll\r9005550100\r");
+  f.type_and_look('a');
+  f.type_and_look('a');
+  f.type("n");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(1, 16), "");
+  EXPECT_EQ(f.looked_row(1, 18), "Number already exists!");
+  EXPECT_EQ(f.list_bytes(), kAnn + kTroll + kTroll);
+}
+
+TEST_F(BanWarningTest, UnreadableBanFileGoesThroughTheTrap) {
+  f.disk.fail_call(FileOperation::kOpenForReading, 1, 75);
+  f.type("9005550100\r");
+  f.type_and_look('r');
+  f.type("q");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
+  EXPECT_EQ(testing::row_trimmed(f.console, 16), "Number is banned!");
+}
+
+// The same keys with no ban file set up, no ban file on disk, and a ban
+// file that bans none of the numbers: every screen the same.
+TEST(BanWarningUnused, ScreensAreCellForCellAsWithoutBans) {
+  const char* keys_check = "5550101234\rc ";
+  const char* keys_add = "Cy Dahl\rOwl\r5550101234\rbY\rDi\rWren\r5550109999\rn";
+  std::vector<std::string> screens[3];
+  for (int setup = 0; setup < 3; ++setup) {
+    CommandFixture f;
+    f.set_list(kAnn);
+    BanFile bans{f.watched, std::nullopt};
+    if (setup > 0) f.context.bans = &bans;
+    if (setup == 2) f.disk.set_file("DGBANS.DAT", "900^\r\n!555^\r\n5550101234\r\n");
+    using Command = void (*)(CommandContext&);
+    for (auto [command, keys] : {std::pair<Command, const char*>{check_command, keys_check},
+                                 std::pair<Command, const char*>{add_command, keys_add}}) {
+      for (const char* key = keys; *key != '\0'; ++key) f.type_and_look(*key);
+      EXPECT_TRUE(f.run(command, "."));
+      screens[setup].insert(screens[setup].end(), f.looks().begin(), f.looks().end());
+      screens[setup].push_back(screen_dump(f.console));
+    }
+  }
+  EXPECT_EQ(screens[1], screens[0]) << "no ban file";
+  EXPECT_EQ(screens[2], screens[0]) << "no ban that matches";
+}
+
+TEST(FullScreenChangeLogTest, AddAndInitAreLogged) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  FixedHost host;
+  host.variables["DIALGUARD_LOG"] = "changes.log";
+  ChangeLog log(f.watched, host);
+  f.context.change_log = &log;
+  f.type("Cy Dahl\rOwl\r5550105555\rn");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.disk.file("changes.log"), "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550105555\tCy Dahl\tOwl\n");
+}
+
+}  // namespace
+}  // namespace dg
