@@ -1,6 +1,8 @@
-// Times a scan of the phone list for an absent number (the reading a Check
-// does when nobody matches) over a list of a million records, against
-// `grep -c -F -x` on the same file, and against reading the file alone.
+// Times the list reader alone, in this process, over a list of a million
+// records: reading the file alone, record by record by the field rules, the
+// bulk scan for an absent number, for its digits and for absent Find text,
+// and the batches of views that export and dupes take; beside
+// `grep -c -F -x` of the number on the same file (which starts a process).
 // Usage: list_scan_bench [records]
 #include <chrono>
 #include <cstdio>
@@ -11,7 +13,9 @@
 
 #include "platform/step_runner.h"
 #include "platform/linux/posix_file_system.h"
+#include "store/field_reader.h"
 #include "store/phone_list.h"
+#include "store/record_filter.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ std::string write_list(const std::filesystem::path& directory, long records) {
   return path;
 }
 
-long scan_for_absent_number(dg::FileSystem& files, const std::string& directory) {
+long record_by_record(dg::FileSystem& files, const std::string& directory) {
   dg::PhoneList list(files, directory);
   dg::StepsAsOne steps;
   dg::PhoneRecord record;
@@ -45,6 +49,40 @@ long scan_for_absent_number(dg::FileSystem& files, const std::string& directory)
   }
   list.close_list();
   return matches;
+}
+
+long bulk_scan(dg::FileSystem& files, const std::string& directory, const dg::RecordFilter& filter) {
+  dg::PhoneList list(files, directory);
+  dg::StepsAsOne steps;
+  dg::PhoneRecord record;
+  long matches = 0;
+  list.open_list_for_reading();
+  while (!list.list_at_end()) {
+    const dg::PhoneList::BufferedScan scan = list.scan_buffered(filter, record);
+    if (scan.found) ++matches;
+    if (scan.found || scan.passed_over != 0) continue;
+    list.read_record(record, steps);
+    if (filter.accepts(record)) ++matches;
+  }
+  list.close_list();
+  return matches;
+}
+
+long batches(dg::FileSystem& files, const std::string& directory) {
+  dg::PhoneList list(files, directory);
+  dg::StepsAsOne steps;
+  dg::PhoneRecord record;
+  long records = 0;
+  list.open_list_for_reading();
+  while (!list.list_at_end()) {
+    const auto batch = list.buffered_records();
+    records += static_cast<long>(batch.size());
+    if (!batch.empty()) continue;
+    list.read_record(record, steps);
+    ++records;
+  }
+  list.close_list();
+  return records;
 }
 
 template <typename Work>
@@ -66,18 +104,27 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(directory);
   const std::string path = write_list(directory, records);
   dg::PosixFileSystem files;
-  const double scan_ms = best_of_five_ms([&] { scan_for_absent_number(files, directory.string()); });
-  static char block[65536];
+  const std::string folder = directory.string();
+  const double fields_ms = best_of_five_ms([&] { record_by_record(files, folder); });
+  const dg::RecordFilter number = dg::RecordFilter::same_number(kAbsentNumber);
+  const dg::RecordFilter digits = dg::RecordFilter::same_digits(kAbsentNumber);
+  const dg::RecordFilter text = dg::RecordFilter::find("zqxv");
+  const double number_ms = best_of_five_ms([&] { bulk_scan(files, folder, number); });
+  const double digits_ms = best_of_five_ms([&] { bulk_scan(files, folder, digits); });
+  const double text_ms = best_of_five_ms([&] { bulk_scan(files, folder, text); });
+  const double batch_ms = best_of_five_ms([&] { batches(files, folder); });
+  static char block[dg::FieldReader::kBufferSize];
   const double read_ms = best_of_five_ms([&] {
     auto file = files.open_for_reading(path);
     while (file->read(block, sizeof block) != 0) {
     }
   });
-
   const std::string grep = std::string("grep -c -F -x ") + kAbsentNumber + " " + path + " >/dev/null";
   const double grep_ms = best_of_five_ms([&] { (void)std::system(grep.c_str()); });
-  std::printf("%ld records, %.1f MB: reading alone %.1f ms, scan %.1f ms, grep %.1f ms, ratio %.2f\n", records,
-              static_cast<double>(std::filesystem::file_size(path)) / 1e6, read_ms, scan_ms, grep_ms, scan_ms / grep_ms);
+  std::printf("%ld records, %.1f MB, best of five (ms):\n", records, static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+  std::printf("  reading alone %.1f; record by record %.1f; bulk scan: number %.1f, digits %.1f, Find text %.1f; "
+              "batches %.1f; grep %.1f\n",
+              read_ms, fields_ms, number_ms, digits_ms, text_ms, batch_ms, grep_ms);
   std::filesystem::remove_all(directory);
   return 0;
 }

@@ -35,6 +35,10 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
     throw file_failure(list.name(), error,
                        "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
   }
+  if (rewrite->torn_end()) {
+    environment.err << "dialguard: " << list.name() << ": the list ends inside record "
+                    << rewrite->record_number() << ", which stays as it stands\n";
+  }
   approve(rewrite->changes());
   if (!write) return rewrite->changes();
   stop_if_requested(environment.stop_signals);

@@ -22,20 +22,36 @@ ListRewrite::ListRewrite(FileSystem& files, const std::string& path,
 void ListRewrite::read(const Decide& decide) {
   changes_.clear();
   record_number_ = 0;
+  torn_end_ = false;
   auto reader = std::make_unique<FieldReader>();
   reader->start(replacement_.current());
   PhoneRecord record;
   bool change_open = false;
   for (;;) {
-    const bool at_end = reader->at_end();
+    bool at_end = false;
+    try {
+      at_end = reader->at_end();
+    } catch (const RaisedError&) {
+      ++record_number_;  // the refill was for the next record
+      throw;
+    }
     const std::uint64_t here = reader->offset();
     if (change_open) changes_.back().end = here;
     change_open = false;
     if (at_end) return;
     ++record_number_;
-    reader->read_field(record.number);
-    reader->read_field(record.real_name);
-    reader->read_field(record.handle);
+    try {
+      reader->read_field(record.number);
+      reader->read_field(record.real_name);
+      reader->read_field(record.handle);
+    } catch (const RaisedError& error) {
+      // The data ends inside this record: a part a killed writer left, or
+      // an edit by other means. It is not a record to judge, so it is
+      // copied as it stands (the next append moves it aside).
+      if (error.number() != error_number::kInputPastEnd) throw;
+      torn_end_ = true;
+      return;
+    }
     RecordFate fate = decide(record);
     if (fate.kind == RecordFate::Kind::kKeep) continue;
     changes_.push_back(RecordChange{record_number_, record, std::move(fate), here, here});

@@ -44,14 +44,17 @@ class ListRewrite {
   ListRewrite(FileSystem& files, const std::string& path, std::optional<std::chrono::milliseconds> wait_limit,
               LockWaitWatcher* watcher = nullptr);
 
-  // Reads every record, asking decide what becomes of each. A read that
-  // fails raises its error (62 for a list whose last record is cut short),
+  // Reads every record, asking decide what becomes of each. A list that
+  // ends inside a record keeps that part as it stands, after the records
+  // (torn_end() is true then). A read that fails raises its error,
   // record_number() naming the record; nothing has changed then.
   void read(const Decide& decide);
   // The records that change, in list order.
   const std::vector<RecordChange>& changes() const { return changes_; }
-  // The record being read when read() failed, else how many it read.
+  // The record being read when read() failed or the data ended inside it,
+  // else how many it read.
   long record_number() const { return record_number_; }
+  bool torn_end() const { return torn_end_; }
 
   // Writes the new list and puts it in place of the old one; raises as
   // FileReplacement::replace (the old list stays as it was, unless only the
@@ -66,6 +69,7 @@ class ListRewrite {
   FileReplacement replacement_;
   std::vector<RecordChange> changes_;
   long record_number_ = 0;
+  bool torn_end_ = false;
 };
 
 }  // namespace dg

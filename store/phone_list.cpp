@@ -36,6 +36,8 @@ struct PhoneList::State {
   FieldReader& reader_for_reading();
   PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
                                         WriteOpening opening);
+  PhoneList::AppendReport write_to_open_file(std::span<const PhoneRecord> records, StepRunner& steps,
+                                             WriteOpening opening);
   std::string list_directory() const;
   std::string fragment_path() const;
   void keep_fragment(std::string_view bytes);
@@ -123,6 +125,11 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records,
                                                         StepRunner& steps, WriteOpening opening) {
   steps.run_step([&] { open_for_writing(opening); });
+  return write_to_open_file(records, steps, opening);
+}
+
+PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const PhoneRecord> records,
+                                                             StepRunner& steps, WriteOpening opening) {
   PhoneList::AppendReport report;
   try {
     const auto check = opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kMend
@@ -286,18 +293,18 @@ PhoneList::AppendReport PhoneList::append_records(std::span<const PhoneRecord> r
   return state_->write_records(records, steps, WriteOpening::kAppend);
 }
 
+// A list that is missing or cannot be written is left to what comes next
+// (the scan's 53, the append's own error): nothing could be mended, and a
+// duplicate found in a read-only list is still a duplicate.
 PhoneList::AppendReport PhoneList::make_end_whole(StepRunner& steps) {
-  bool exists = true;
-  steps.run_step([&] {
-    try {
-      state_->files.open_for_reading(state_->list_path())->close();
-    } catch (const RaisedError& error) {
-      if (error.number() != error_number::kFileNotFound) throw;
-      exists = false;
-    }
-  });
-  if (!exists) return {};
-  return append_records({}, steps);
+  try {
+    state_->files.open_for_reading(state_->list_path())->close();  // an append would create it
+    state_->open_for_writing(WriteOpening::kAppend);
+  } catch (const RaisedError&) {
+    state_->discard();
+    return {};
+  }
+  return state_->write_to_open_file({}, steps, WriteOpening::kAppend);
 }
 
 void PhoneList::require_replaceable() {

@@ -88,8 +88,9 @@ class PhoneList {
   // The check of the list's end that an append makes, alone, for a
   // command to make before it reads the list (a duplicate scan would stop
   // at the part of a record): moves such a part aside and raises
-  // DataAfterEndMark as append_record does. A missing list is left
-  // missing.
+  // DataAfterEndMark as append_record does. A list that is missing, or
+  // cannot be opened for writing, is left as it is without an error (what
+  // comes next meets it).
   AppendReport make_end_whole(StepRunner& steps);
   // Makes sure the existing list may be replaced before anything takes it
   // away: raises what opening it for writing meets (75 for a read-only

@@ -27,6 +27,7 @@ void RecordWriter::write(File& file, std::span<const PhoneRecord> records, StepR
   cut_pending_ = false;
   unfinished_ = true;
   moved_.reset();
+  end_changed_ = false;
   // The write, then the sync: the records are on disk before anything
   // reports them done.
   steps.run_step([&] { run_step(file, false, check, keep_fragment); });
@@ -64,7 +65,8 @@ void RecordWriter::run_step(File& file, bool sync_step, EndCheck check, const Fr
       if (!bytes_.empty()) file.write(bytes_.data(), bytes_.size());
       on_disk_ = true;
     }
-    if (sync_step) file.sync();
+    // A check of the end that changed nothing has nothing to sync.
+    if (sync_step && (!bytes_.empty() || end_changed_)) file.sync();
   } catch (...) {
     cut_back(file);
     throw;
@@ -103,6 +105,7 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   if (end == record_start_) return;
   file.truncate(end);
   record_start_ = end;
+  end_changed_ = true;
 }
 
 // Where the list ends inside a record, the part is moved to the side file
@@ -121,6 +124,7 @@ void RecordWriter::make_end_whole(File& file, const FragmentKeeper& keep_fragmen
   file.truncate(end.whole_end);
   record_start_ = end.whole_end;
   moved_ = MovedFragment{end.whole_end, fragment.size()};
+  end_changed_ = true;
 }
 
 // Reads on from this writer's last records when the file still holds them

@@ -86,6 +86,7 @@ class RecordWriter {
   bool locked_ = false;
   bool cut_pending_ = false;  // a cut-back failed; the lock is kept
   bool unfinished_ = false;   // begun and not yet synced
+  bool end_changed_ = false;  // marks or a part of a record were cut off
   std::optional<MovedFragment> moved_;
   // Where this writer's last records ended, with their bytes: the next
   // check of the end reads on from there when the file still holds them

@@ -95,5 +95,21 @@ TEST(CliTornEndTest, ReadersSayOnceThatDataFollowsAnEndMark) {
   }
 }
 
+// The check of the end needs the list open for writing; where it cannot
+// be, a duplicate is still a duplicate, and a new number meets the
+// append's own error.
+TEST(CliTornEndTest, AListThatCannotBeWrittenStillAnswersForDuplicates) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.fail_call(FileOperation::kOpenForAppending, 1, 75);
+  EXPECT_EQ(run_cli(disk, {"add", "5550101234", "Ann Lee", "Quill"}).status, 1);
+  disk.fail_call(FileOperation::kOpenForAppending, 1, 75);
+  disk.fail_call(FileOperation::kOpenForAppending, 2, 75);
+  auto refused = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("(error 75)"), std::string::npos) << refused.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+}
+
 }  // namespace
 }  // namespace dg

@@ -127,13 +127,28 @@ TEST(ListRewriteTest, NoMatchWritesNothing) {
   EXPECT_EQ(disk.calls(FileOperation::kRename), 0);
 }
 
-TEST(ListRewriteTest, RecordCutShortRaises62NamingItAndChangesNothing) {
+// A part of a record at the end is no record to change: it stays after the
+// records, for the next append to move aside.
+TEST(ListRewriteTest, PartOfARecordAtTheEndIsKeptAsItStands) {
   MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", kAnnLines + "5550109876\r\nBo Tran");
+  disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + "5550109876\r\nBo Tr");
   ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
-  EXPECT_EQ(error_of([&] { rewrite.read(fate_of_number("5550101234", Change::kRemove)); }), 62);
+  rewrite.read(fate_of_number("5550101234", Change::kRemove));
+  EXPECT_TRUE(rewrite.torn_end());
+  EXPECT_EQ(rewrite.record_number(), 3);
+  rewrite.commit();
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines + "5550109876\r\nBo Tr");
+}
+
+TEST(ListRewriteTest, FailedReadRaisesItsErrorNamingTheRecordAndChangesNothing) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kList);
+  disk.cap_reads(kAnnLines.size());
+  disk.fail_call(FileOperation::kRead, 2, 72);
+  ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
+  EXPECT_EQ(error_of([&] { rewrite.read(fate_of_number("5550101234", Change::kRemove)); }), 72);
   EXPECT_EQ(rewrite.record_number(), 2);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "5550109876\r\nBo Tran");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kList);
 }
 
 TEST(ListRewriteTest, MissingListRaises53) {
@@ -223,21 +238,26 @@ TEST(ListRewriteTest, NewListIsSyncedBeforeItIsRenamedIntoPlace) {
 // Another process opened the list before the rewrite and takes its lock
 // after: its record goes into the new list, not the replaced one.
 TEST(ListRewriteTest, AppendOpenedBeforeTheRenameLandsInTheNewList) {
-  MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", kList);
-  LockPolicy waits;
-  std::unique_ptr<File> appender = with_lock_policy(disk.open_for_appending("DGLIST.DAT"), waits,
-                                                    {disk, "DGLIST.DAT", ListName::Opening::kAppending});
-  {
-    ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
-    rewrite.read(fate_of_number("5550109876", Change::kRemove));
-    rewrite.commit();
+  // Waiting as long as it takes (lock), and within a limit (try_lock).
+  for (std::optional<std::chrono::milliseconds> limit : {std::optional<std::chrono::milliseconds>(),
+                                                         std::optional(std::chrono::milliseconds(50))}) {
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kList);
+    LockPolicy waits;
+    waits.wait_limit = limit;
+    std::unique_ptr<File> appender = with_lock_policy(disk.open_for_appending("DGLIST.DAT"), waits,
+                                                      {disk, "DGLIST.DAT", ListName::Opening::kAppending});
+    {
+      ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
+      rewrite.read(fate_of_number("5550109876", Change::kRemove));
+      rewrite.commit();
+    }
+    RecordWriter writer;
+    StepsAsOne steps;
+    writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kMend, {});
+    writer.release(*appender);
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kCyLines + kDeeLines);
   }
-  RecordWriter writer;
-  StepsAsOne steps;
-  writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kMend, {});
-  writer.release(*appender);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kCyLines + kDeeLines);
 }
 
 // A reader that began before the rename reads the old list to its end, the

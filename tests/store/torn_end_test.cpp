@@ -171,5 +171,21 @@ TEST_F(TornEndTest, AListRenamedOverTheOldOneIsReadFromTheStart) {
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
 }
 
+// A full disk on the write and then EIO on every cut-back leaves part of
+// the record behind once the file is closed; the next append mends it.
+TEST_F(TornEndTest, APartLeftByAFailedCutBackIsMendedByTheNextAppend) {
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.fail_call(FileOperation::kWrite, 1, 61, 16);
+  disk.fail_call(FileOperation::kTruncate, 1, 72);  // the cut-back
+  disk.fail_call(FileOperation::kTruncate, 2, 72);  // the abandon's
+  ScriptedSteps give_up(0);
+  EXPECT_THROW(list.append_record(kBo, give_up), CommandAbandoned);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines.substr(0, 16));
+  PhoneList next(disk);
+  EXPECT_TRUE(next.append_record(kBo, steps).moved);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+  EXPECT_EQ(disk.file("DGLIST.BAD"), kBoLines.substr(0, 16));
+}
+
 }  // namespace
 }  // namespace dg
