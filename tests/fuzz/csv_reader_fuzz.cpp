@@ -84,7 +84,7 @@ void check_written_rows_read_back(const Transcript& transcript) {
   std::vector<std::vector<std::string>> written = {{"number", "real_name", "handle"}};
   for (const auto& row : transcript.rows) {
     if (row.size() != 3) continue;
-    output.write({row[0], row[1], row[2]});
+    output.write(dg::PhoneRecord{row[0], row[1], row[2]});
     written.push_back(row);
   }
   output.flush();
