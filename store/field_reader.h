@@ -28,7 +28,7 @@ inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:
-  static constexpr std::size_t kBufferSize = 1024 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{1024} * 1024;
   struct Span {
     const char* begin;
     const char* end;
