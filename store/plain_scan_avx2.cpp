@@ -1,6 +1,7 @@
 // The bulk scanner classifying 32 bytes per instruction (AVX2). Only the
 // functions here are compiled for AVX2, through their target attribute,
 // and only called when the processor has it: the binary runs everywhere.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 // The bulk scanner with the plain byte loop: the reference the vector
 // classifiers are tested against, and the one used where neither exists.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 

@@ -1,5 +1,6 @@
 // The bulk scanner classifying 16 bytes per instruction (SSE2, which every
 // x86-64 processor has).
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
