@@ -14,9 +14,9 @@
 namespace dg {
 
 int run_linux_command_line(int argc, char** argv) {
-  PosixFileSystem files;
   // Standard output is data here: a crash must not write terminal codes to it.
   PosixStopSignals stop_signals({.second_signal_ends_at_once = true, .restore_terminal_on_crash = false});
+  PosixFileSystem files(&stop_signals);
   CliEnvironment environment{files, std::cout, std::cerr};
   environment.stop_signals = &stop_signals;
   PosixHost host;

@@ -28,7 +28,8 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 }  // namespace
 
 CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
-    : lock_wait_watcher_(environment.stop_signals),
+    : files_(environment.files),
+      lock_wait_watcher_(environment.stop_signals),
       list_(make_list(environment.files, path)),
       name_(shown_name(path, list_)),
       err_(environment.err),
@@ -158,6 +159,17 @@ void CliList::hold_exclusive_lock() {
 }
 
 void CliList::release_exclusive_lock() { list_.release_exclusive_lock(); }
+
+std::optional<CliList::Mark> CliList::mark() {
+  try {
+    std::unique_ptr<File> file = files_.open_for_reading(list_.path());
+    const std::optional<FileIdentity> identity = file->identity();
+    if (!identity) return std::nullopt;
+    return Mark{*identity, file->size()};
+  } catch (const RaisedError&) {
+    return std::nullopt;
+  }
+}
 
 
 }  // namespace dg

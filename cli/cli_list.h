@@ -59,6 +59,17 @@ class CliList {
   // Lets the held lock go; nothing happens when none is held.
   void release_exclusive_lock();
 
+  // Which file the list is now and how long: two equal marks, the second
+  // taken under the exclusive lock, mean nothing was added, cut or replaced
+  // in between (every writer of the list appends or replaces it under that
+  // lock). Nothing when it cannot be told (no list, a disk without file
+  // identities).
+  struct Mark {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    friend bool operator==(const Mark&, const Mark&) = default;
+  };
+  std::optional<Mark> mark();
   // The list's path as it exists now, and its name for messages.
   std::string path() const { return list_.path(); }
   const std::string& name() const { return name_; }
@@ -79,6 +90,7 @@ class CliList {
   void tell(const PhoneList::AppendReport& report);
   void tell_data_after_end_mark();
 
+  FileSystem& files_;
   StopsLockWaits lock_wait_watcher_;  // before list_, which uses it
   PhoneList list_;
   std::string name_;

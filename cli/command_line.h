@@ -36,7 +36,7 @@ struct CliEnvironment {
   // DIALGUARD_LIST: the list when --list names none.
   std::optional<std::string> list_from_environment = {};
   // The most rows an import appends in one write (tests make it small).
-  std::size_t import_batch_rows = 8192;
+  std::size_t import_batch_rows = 32768;
   // The environment's settings (DIALGUARD_BANS, DIALGUARD_LOG,
   // DIALGUARD_NODE) and what the change log records; none: no settings
   // and no log.

@@ -9,7 +9,7 @@
 #include "cli/entry_rules.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
-#include "store/number_digits.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -67,6 +67,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string number;  // in the list's bytes
   if (auto why = entered_to_list(invocation.operands[0], text.encoding, number)) throw trouble("edit: the number " + *why);
+  number = read_back_form(number);  // as check compares it
   const NewTexts texts = new_texts(invocation, text);
   CliList list(environment, invocation.list_path);
   refuse_banned_number(environment, invocation, list, texts);
@@ -84,7 +85,11 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
   for (const RecordChange& change : changed) {
-    const PhoneRecord& after = change.fate.replacement;
+    // As the list gives it back now (a text it cannot hold as given, in
+    // the nearest form it can).
+    const PhoneRecord& given = change.fate.replacement;
+    const PhoneRecord after{read_back_form(given.number), read_back_form(given.real_name),
+                            read_back_form(given.handle)};
     output.write(after);
     log.record("edit", {after.number, after.real_name, after.handle, change.before.number,
                         change.before.real_name, change.before.handle});

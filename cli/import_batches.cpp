@@ -70,55 +70,94 @@ bool ImportBatches::fill(ImportRows& rows) {
 }
 
 void ImportBatches::commit() {
-  const bool locking = !settings_.force && !settings_.dry_run;
-  const Clock::time_point start = Clock::now();
   Clock::duration scanning{};
+  Clock::duration writing{};
   try {
-    if (locking) {
-      list_.hold_exclusive_lock();
-      list_.make_end_whole();  // else the scan would stop at a part of a record
+    if (!settings_.force && !settings_.dry_run) {
+      scanning = check_under_lock();
+    } else if (!settings_.force) {
+      mark_numbers_on_list();
     }
-    if (!settings_.force) mark_numbers_on_list();
-    scanning = Clock::now() - start;
+    const Clock::time_point start = Clock::now();
     choose_rows();
     if (!settings_.dry_run) write_chosen();
+    writing = Clock::now() - start;
   } catch (const CliFailure& failure) {
     list_.release_exclusive_lock();
     if (!failure.message().empty()) err_ << failure.message() << '\n';
     stop(batch_.front().line, failure.status());
   }
   list_.release_exclusive_lock();
-  const Clock::duration held = Clock::now() - start;
   tally_.added += static_cast<long>(chosen_.size());
   tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
   tally_.banned += batch_banned_;
   for (const std::string& line : reports_) err_ << line;
-  resize_batch(held - scanning, scanning);
+  resize_batch(writing, scanning);
 }
 
-// The list's records whose numbers the batch holds: those there before this
-// import began, and those added since (by its earlier batches).
+// The list is scanned for the batch's numbers as any reader scans it, and
+// the exclusive lock taken after: when the list is then still the file it
+// was, as long as it was, when the scan began, nobody added, cut or
+// replaced anything in between, and the scan holds. Otherwise (another
+// node added meanwhile, a part of a record was mended) it is scanned again
+// under the lock. The first batch is checked under the lock alone, after
+// the list's end has been made whole (a reader would stop at a part of a
+// record, or warn of a Ctrl-Z that the append then refuses). Answers how
+// long the lock was held for scanning.
+Clock::duration ImportBatches::check_under_lock() {
+  const std::optional<CliList::Mark> before = end_made_whole_ ? list_.mark() : std::nullopt;
+  bool scanned = false;
+  if (before) {
+    try {
+      mark_numbers_on_list();
+      scanned = true;
+    } catch (const CliFailure& failure) {
+      // A part of a record at the end (mended below), or a fault that the
+      // scan under the lock will meet and report; a stop goes on at once.
+      if (failure.status() != cli_status::kTrouble) throw;
+    }
+  }
+  list_.hold_exclusive_lock();
+  list_.make_end_whole();  // else the scan would stop at a part of a record
+  end_made_whole_ = true;
+  const std::optional<CliList::Mark> locked = list_.mark();
+  // A list replaced by another file (a record removed or edited) has its
+  // records elsewhere: this import's own are no longer told apart.
+  if (!locked || (last_identity_ && locked->identity != *last_identity_)) written_.clear();
+  last_identity_ = locked ? std::optional<FileIdentity>(locked->identity) : std::nullopt;
+  if (scanned && locked == before) return {};
+  const Clock::time_point start = Clock::now();
+  mark_numbers_on_list();
+  return Clock::now() - start;
+}
+
+// The list's records whose numbers the batch holds: this import's own
+// (earlier batches, by where they were written) and everybody else's.
 void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
   for (const ImportRow& row : batch_) numbers_.try_emplace(row.record.number);
-  long index = 0;
+  std::uint64_t index = 0;
   list_.scan([&](const PhoneRecord& record) {
     auto found = numbers_.find(record.number);
-    if (found != numbers_.end()) {
-      const bool before = list_records_at_start_ < 0 || index < list_records_at_start_;
-      (before ? found->second.on_list : found->second.added_by_this_import) = true;
-    }
+    if (found != numbers_.end()) (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
     ++index;
     return true;
   });
-  if (list_records_at_start_ < 0) list_records_at_start_ = index;
+  records_on_list_ = index;
+}
+
+bool ImportBatches::written_by_this_import(std::uint64_t index) const {
+  for (const auto& [first, end] : written_) {
+    if (index >= first && index < end) return true;
+  }
+  return false;
 }
 
 void ImportBatches::choose_rows() {
   chosen_.clear();
   reports_.clear();
   batch_banned_ = 0;
-  for (const ImportRow& row : batch_) {
+  for (ImportRow& row : batch_) {
     if (!settings_.force && settings_.ban_of) {
       if (std::optional<std::string> ban = settings_.ban_of(row.record.number)) {
         report(row.line, *ban + "; skipped");
@@ -137,8 +176,8 @@ void ImportBatches::choose_rows() {
       }
       verdict.added_by_this_import = true;
     }
-    chosen_.push_back(row.record);
     if (auto warning = alteration_warning(row.record)) report(row.line, *warning);
+    chosen_.push_back(std::move(row.record));
   }
 }
 
@@ -170,9 +209,12 @@ bool ImportBatches::insert_hash(std::uint64_t hash) {
   }
 }
 
+// The batch's records follow the records_on_list_ that its check counted
+// under the lock: where they stand tells this import's own records later.
 void ImportBatches::write_chosen() {
   if (chosen_.empty()) return;
   list_.append(chosen_);
+  written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
   if (!settings_.stored) return;
   for (const PhoneRecord& record : chosen_) settings_.stored(record);
 }

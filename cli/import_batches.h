@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,12 +52,14 @@ class ImportBatches {
 
  private:
   struct Verdict {
-    bool on_list = false;               // there before this import began
-    bool added_by_this_import = false;  // added since, or chosen in this batch
+    bool on_list = false;               // a record of somebody else's holds it
+    bool added_by_this_import = false;  // one of this import's, or chosen in this batch
   };
   bool fill(ImportRows& rows);
   void commit();
+  std::chrono::steady_clock::duration check_under_lock();
   void mark_numbers_on_list();
+  bool written_by_this_import(std::uint64_t index) const;
   void choose_rows();
   void write_chosen();
   bool note_would_add(const ImportRow& row);
@@ -75,7 +79,11 @@ class ImportBatches {
   std::vector<PhoneRecord> chosen_;
   std::vector<std::string> reports_;  // of the batch, told once it is stored
   std::unordered_map<std::string, Verdict> numbers_;
-  long list_records_at_start_ = -1;
+  std::uint64_t records_on_list_ = 0;  // as the last check counted them
+  // Where this import's batches went, as record numbers [first, end).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
+  std::optional<FileIdentity> last_identity_;
+  bool end_made_whole_ = false;  // by the first batch, under the lock
   std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
   long batch_banned_ = 0;

@@ -30,20 +30,24 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
 // meanwhile ends the run with nothing added.
 void check_every_row(ImportSource& source, const ImportSettings& settings, CliEnvironment& environment) {
   ImportRow row;
+  auto stop_if_requested_here = [&] {
+    try {
+      stop_if_requested(environment.stop_signals);
+    } catch (const CliFailure&) {
+      environment.err << "dialguard: import stopped at line " << row.line << ": 0 added, 0 skipped\n";
+      throw;
+    }
+  };
   try {
     ImportRows rows(source.first_pass(), settings);
     do {
-      try {
-        stop_if_requested(environment.stop_signals);
-      } catch (const CliFailure&) {
-        environment.err << "dialguard: import stopped at line " << row.line << ": 0 added, 0 skipped\n";
-        throw;
-      }
+      stop_if_requested_here();
     } while (rows.next(row));
   } catch (const CsvFormatError& error) {
     throw trouble(source.name() + ": line " + std::to_string(error.line()) + ": " + error.reason() +
                   "; nothing was imported");
   } catch (const RaisedError& error) {
+    stop_if_requested_here();  // a read that a stop request ended
     throw file_failure(source.name(), error, "nothing was imported");
   }
 }

@@ -6,6 +6,7 @@
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 #include "store/number_digits.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -13,6 +14,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string typed;  // in the list's bytes, as check has it
   if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("remove: the number " + *why);
+  typed = read_back_form(typed);  // as check compares it
   const bool on_digits = invocation.has("--digits");
   const std::string digits = on_digits ? number_digits(typed) : std::string();
   if (on_digits && digits.empty()) throw trouble("remove --digits: the number holds no digits");

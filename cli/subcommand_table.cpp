@@ -55,9 +55,10 @@ constexpr OptionSpec kExportOptions[] = {
 };
 constexpr OptionSpec kImportOptions[] = {
     {"--force", "", "", "", "add every row: numbers on the list, earlier in the file or banned too"},
-    {"--columns", "", "KEY=NAME,...", "",
-     "the header names of the columns: number=Phone,real_name=Name,\n"
-     "handle=Alias (default: number, real_name, handle, any case)"},
+    {"--columns", "", "MAP", "",
+     "the columns' header names, KEY=NAME,...: number=Phone,\n"
+     "real_name=\"Real Name\",handle=Alias (default: number,\n"
+     "real_name, handle, in any letter case)"},
     {"--no-header", "", "", "", "no header row: number, real name and handle in that order"},
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},

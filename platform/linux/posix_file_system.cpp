@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,10 @@
 namespace dg {
 
 namespace {
+
+// How long a read of standard input waits before it looks for a stop
+// request again.
+constexpr int kStopSlice = 100;
 
 std::string directory_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -55,6 +60,7 @@ class PosixFile final : public File {
   PosixFile& operator=(const PosixFile&) = delete;
 
   std::size_t read(char* buffer, std::size_t size) override {
+    if (stops_ != nullptr) wait_readable();
     const ssize_t count = retry_interrupted([&] { return ::read(descriptor_, buffer, size); });
     if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
@@ -152,13 +158,27 @@ class PosixFile final : public File {
 
   int descriptor() const { return descriptor_; }
 
+  // Reads then wait for data in slices, and a stop request ends the wait: a
+  // pipe whose writer is idle must not hold the run past one.
+  void hear_stops(StopSignals* stops) { stops_ = stops; }
+
  private:
   static int operation_for(LockMode mode) { return mode == LockMode::kShared ? LOCK_SH : LOCK_EX; }
 
   // A failure of a call on the open file: no name lookup is involved.
   [[noreturn]] void fail(int errno_value) const { throw file_error(errno_value, path_); }
 
+  void wait_readable() {
+    for (;;) {
+      if (stops_->any_request()) fail(EINTR);
+      pollfd watched{descriptor_, POLLIN, 0};
+      const int ready = ::poll(&watched, 1, kStopSlice);
+      if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // data, its end, or a failure for read to report
+    }
+  }
+
   int descriptor_;
+  StopSignals* stops_ = nullptr;
   std::string path_;
   std::string directory_to_sync_;
 };
@@ -239,7 +259,9 @@ std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
 std::unique_ptr<File> PosixFileSystem::open_standard_input() {
   const int descriptor = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (descriptor < 0) throw file_error(errno == EBADF ? ENOENT : errno, "");
-  return std::make_unique<PosixFile>(descriptor, "");
+  auto file = std::make_unique<PosixFile>(descriptor, "");
+  file->hear_stops(stops_);
+  return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::create_scratch() {

@@ -5,11 +5,16 @@
 // that the disk will not take in full raises 61. Calls interrupted by a
 // signal are made again.
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 
 namespace dg {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  // stops, when given, ends a wait for standard input (a stop request
+  // raises 51, EINTR, from the read).
+  explicit PosixFileSystem(StopSignals* stops = nullptr) : stops_(stops) {}
+
   // Looks through directory's entries; nothing when it cannot be read (the
   // open that follows then reports why).
   std::optional<std::string> find_any_case(const std::string& directory, const std::string& name) override;
@@ -25,6 +30,9 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> identity_of(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
   void sync_directory(const std::string& directory) override;
+
+ private:
+  StopSignals* stops_;
 };
 
 }  // namespace dg

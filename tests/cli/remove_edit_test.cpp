@@ -125,6 +125,7 @@ TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
 TEST_F(RemoveEditTest, EditStoresTheNearestTextWithAddsWarning) {
   auto edited = run({"edit", "555-010-9876", "--real-name", "\"Tran, Bo\""});
   EXPECT_EQ(edited.status, 0);
+  EXPECT_EQ(edited.out, "555-010-9876\t'Tran, Bo'\tKite\n");
   EXPECT_EQ(edited.err,
             "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
             "was stored\n");

@@ -7,8 +7,10 @@
 
 #include "commands/add_command.h"
 #include "commands/check_command.h"
+#include "commands/init_command.h"
 #include "store/change_log.h"
 #include "tests/commands/command_fixture.h"
+#include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/fixed_host.h"
 #include "tests/fakes/screen_text.h"
 
@@ -127,6 +129,30 @@ TEST(FullScreenChangeLogTest, AddAndInitAreLogged) {
   f.context.change_log = &log;
   f.type("Cy Dahl\rOwl\r5550105555\rn");
   EXPECT_TRUE(f.run(add_command, ".a"));
+  testing::DeletingInterpreter deleting{f.disk};
+  CommandContext init_context{f.console, f.trap, f.list, deleting, f.printer, nullptr, &log};
+  f.type("YBo Tran\rKite\r5550109876\r ");
+  EXPECT_EQ(testing::outcome_of(init_command, init_context), testing::CommandOutcome::kReturned);
+  EXPECT_EQ(f.disk.file("changes.log"),
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550105555\tCy Dahl\tOwl\n"
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tinit\t5550109876\tBo Tran\tKite\n");
+}
+
+TEST(FullScreenChangeLogTest, FailedLogLineGoesThroughTheTrapAndRetryWritesItOnce) {
+  CommandFixture f;
+  f.set_list(kAnn);
+  FixedHost host;
+  host.variables["DIALGUARD_LOG"] = "changes.log";
+  f.disk.set_file("changes.log", "");
+  ChangeLog log(f.watched, host);
+  f.context.change_log = &log;
+  f.disk.fail_call(FileOperation::kWrite, 2, 61);  // the record's write is the first
+  f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('r');
+  f.type("n");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
+  EXPECT_EQ(f.list_bytes(), kAnn + stored("5550105555", "Cy Dahl", "Owl"));
   EXPECT_EQ(f.disk.file("changes.log"), "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550105555\tCy Dahl\tOwl\n");
 }
 

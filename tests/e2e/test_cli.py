@@ -181,8 +181,11 @@ class TerminationSignal(CliTestCase):
         time.sleep(0.3)
         importing.send_signal(signal.SIGTERM)
         time.sleep(0.2)
-        importing.stdin.write(rows)
-        importing.stdin.close()
+        try:
+            importing.stdin.write(rows)
+            importing.stdin.close()
+        except BrokenPipeError:
+            pass  # the stop ended the wait for more rows at once, as it should
         status = importing.wait(timeout=60)
         err = importing.stderr.read().decode()
         importing.stderr.close()

@@ -136,7 +136,32 @@ class LockWaitTest(DialogueTestCase):
         self.assertNotIn(NOTICE, session.screen().text())
 
 
-class CommandLineLockWaitTest(unittest.TestCase):
+class CommandLineWaitTest(unittest.TestCase):
+    def test_a_signal_ends_an_import_waiting_for_its_standard_input(self):
+        with tempfile.TemporaryDirectory(prefix="dialguard-waits-") as folder:
+            list_path = os.path.join(folder, "DGLIST.DAT")
+            with open(list_path, "wb") as f:
+                f.write(FIXTURE)
+            importing = subprocess.Popen([BINARY, "import", "-"], cwd=folder, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            importing.stdin.write(b"number,real_name,handle\r\n5550104444,Eve Quist,Nighthawk\r\n")
+            importing.stdin.flush()  # and then nothing more, the pipe left open
+            time.sleep(0.5)
+            self.assertIsNone(importing.poll())
+            importing.send_signal(signal.SIGTERM)
+            try:
+                status = importing.wait(timeout=4)
+            finally:
+                importing.stdin.close()
+            err = importing.stderr.read().decode()
+            importing.stdout.close()
+            importing.stderr.close()
+            self.assertEqual(status, 128 + signal.SIGTERM, err)
+            self.assertRegex(err, r"^dialguard: import stopped at line \d+: 0 added, 0 skipped\n$")
+            with open(list_path, "rb") as f:
+                self.assertEqual(f.read(), FIXTURE)
+
+
     def test_signals_end_the_wait_with_their_status_and_nothing_added(self):
         with tempfile.TemporaryDirectory(prefix="dialguard-waits-") as folder:
             list_path = os.path.join(folder, "DGLIST.DAT")

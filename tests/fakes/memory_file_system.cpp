@@ -91,6 +91,7 @@ class MemoryFile final : public File {
   bool try_lock(LockMode mode) override {
     check_open("lock");
     files_.raise_if_failing(FileOperation::kLock);
+    if (mode == LockMode::kExclusive) files_.report_exclusive_lock(*node_);
     for (const auto& [holder, held] : node_->locks) {
       if (holder != this && (held == LockMode::kExclusive || mode == LockMode::kExclusive)) return false;
     }
@@ -243,6 +244,14 @@ void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* by
 
 void MemoryFileSystem::report_unlock(const Node& node) const {
   if (unlock_watcher_) unlock_watcher_(node.path, node.bytes);
+}
+
+void MemoryFileSystem::watch_exclusive_locks(std::function<void(const std::string&)> watcher) {
+  exclusive_lock_watcher_ = std::move(watcher);
+}
+
+void MemoryFileSystem::report_exclusive_lock(const Node& node) const {
+  if (exclusive_lock_watcher_) exclusive_lock_watcher_(node.path);
 }
 
 std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory,

@@ -69,6 +69,9 @@ class MemoryFileSystem final : public FileSystem {
   // Runs watcher with the file's path and bytes whenever an exclusive lock
   // on it is released (by unlock, close or the file's destruction).
   void watch_unlocks(std::function<void(const std::string&, const std::string&)> watcher);
+  // Runs watcher with the file's path whenever an exclusive lock on it is
+  // asked for, before it is granted: what another process did just before.
+  void watch_exclusive_locks(std::function<void(const std::string&)> watcher);
 
   std::optional<std::string> find_any_case(const std::string& directory, const std::string& name) override;
   std::unique_ptr<File> open_for_reading(const std::string& path) override;
@@ -91,6 +94,7 @@ class MemoryFileSystem final : public FileSystem {
   void raise_if_failing(FileOperation operation, std::size_t* bytes_through = nullptr);
   std::size_t read_cap() const { return read_cap_; }
   void report_unlock(const Node& node) const;
+  void report_exclusive_lock(const Node& node) const;
 
  private:
   struct Fault {
@@ -111,6 +115,7 @@ class MemoryFileSystem final : public FileSystem {
   int scratch_files_ = 0;
   std::uint64_t next_inode_ = 1;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
+  std::function<void(const std::string&)> exclusive_lock_watcher_;
 };
 
 }  // namespace dg::testing

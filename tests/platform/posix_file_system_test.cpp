@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -171,6 +173,42 @@ TEST_F(PosixFileSystemTest, ARefusedFileKeepsItsPathAndASymlinkLoopItsErrno) {
       EXPECT_EQ(error.system_error(), system_error) << name;
     }
   }
+}
+
+// Standard input from a pipe whose writer sends nothing: the read waits for
+// data, and a stop request ends the wait (51, EINTR) instead of the data.
+TEST_F(PosixFileSystemTest, AStopRequestEndsAWaitForStandardInput) {
+  struct StopsLater final : StopSignals {
+    std::atomic<bool> marked{false};
+    bool break_marked() override { return marked; }
+    int termination_requested() override { return 0; }
+  } stops;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int saved_input = ::dup(STDIN_FILENO);
+  ASSERT_EQ(::dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+  PosixFileSystem heard(&stops);
+  std::unique_ptr<File> input = heard.open_standard_input();
+  ::dup2(saved_input, STDIN_FILENO);
+  ::close(saved_input);
+  ::close(ends[0]);
+
+  ASSERT_EQ(::write(ends[1], "ab", 2), 2);
+  char bytes[4] = {};
+  EXPECT_EQ(input->read(bytes, 4), 2u) << "data that is there is read at once";
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stops.marked = true;
+  });
+  int system_error = 0;
+  try {
+    input->read(bytes, 4);
+  } catch (const RaisedError& error) {
+    system_error = error.system_error();
+  }
+  stopper.join();
+  EXPECT_EQ(system_error, EINTR);
+  ::close(ends[1]);
 }
 
 TEST_F(PosixFileSystemTest, ARegularFileThroughASymbolicLinkIsOpened) {

@@ -1,0 +1,229 @@
+// import from today's tools: a spreadsheet's CSV (byte order mark, CR LF,
+// its own header names and order, extra columns, numbers with dashes),
+// --columns, --digits, --no-header, --dry-run, standard input read twice,
+// and the export round trip of every byte a list's field can hold.
+#include <gtest/gtest.h>
+
+#include "platform/step_runner.h"
+#include "store/phone_list.h"
+#include "tests/cli/cli_runner.h"
+
+namespace dg {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::run_cli;
+using testing::stored;
+
+const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
+
+// As a spreadsheet saves a user base: UTF-8 with a byte order mark, CR LF,
+// the columns in its own order and case, a column of its own.
+const std::string kSpreadsheet =
+    "\xEF\xBB\xBF"
+    "Handle,Notes,REAL_NAME,Number\r\n"
+    "Kite,\"called twice, 2 a.m.\",Bo Tran,555-010-9876\r\n"
+    "Z\u00f6e,,Zo\u00eb Park,5550100000\r\n";
+
+// The same user base as a BBS's own export: other names.
+const std::string kUserBase =
+    "Alias,Phone,Real Name,Level\r\n"
+    "Kite,555-010-9876,Bo Tran,10\r\n"
+    "Z\u00f6e,5550100000,Zo\u00eb Park,255\r\n";
+
+class ImportFormatsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { disk.set_file("DGLIST.DAT", kAnnLines); }
+  MemoryFileSystem disk;
+};
+
+TEST_F(ImportFormatsTest, ColumnsAreFoundByNameInAnyOrderAndCase) {
+  struct Case {
+    std::string csv;
+    std::vector<std::string> options;
+    std::string stored_number;
+  } cases[] = {
+      {kSpreadsheet, {"--digits"}, "5550109876"},
+      {kUserBase, {"--columns", "number=Phone,real_name=\"Real Name\",handle=Alias", "--digits"}, "5550109876"},
+      {kUserBase, {"--columns=number=phone,real_name=real name,handle=ALIAS", "--digits"}, "5550109876"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    disk.set_file("DGLIST.DAT", kAnnLines);
+    disk.set_file("in.csv", c.csv);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("in.csv");
+    auto run = run_cli(disk, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "dialguard: import: 2 added, 0 skipped\n");
+    // Zoë in the list's code page: o-umlaut 0x94, e-diaeresis 0x89.
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored(c.stored_number, "Bo Tran", "Kite") +
+                                           stored("5550100000", "Zo\x89 Park", "Z\x94" "e"));
+  }
+}
+
+TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
+  struct Case {
+    std::string csv;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {kSpreadsheet, {}, "line 2: the number must be 10 characters, not 12"},
+      {kUserBase, {"--digits"},
+       "line 1: the header row has no column named 'number' (--columns number=NAME names another; --no-header "
+       "reads a file without one)"},
+      {kSpreadsheet + "Owl,,Cy,555-0100\r\n", {"--digits"}, "line 4: the number has 7 digits, not 10"},
+      {kSpreadsheet + "Owl,,Cy,+1 555 010 1234\r\n", {"--digits"}, "line 4: the number has 11 digits, not 10"},
+      {"number,real_name,handle,number\r\n", {}, "line 1: two columns are named 'number' (1 and 4)"},
+      {kSpreadsheet + "Owl,,Cy \u010cech,5550100001\r\n", {"--digits"},
+       "line 4: the real name holds '\u010c' (U+010C), which code page 437 does not have"},
+      {kSpreadsheet + "Owl," + std::string(300, 'n') + ",Cy," + std::string(256, '5') + "\r\n", {"--digits"},
+       "line 4: the number is longer than 255 characters"},
+  };
+  for (const Case& c : cases) {
+    disk.set_file("in.csv", c.csv);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("in.csv");
+    auto run = run_cli(disk, args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message + "; nothing was imported\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+  }
+}
+
+TEST_F(ImportFormatsTest, Cp437EncodingTakesTheBytesAsTheyAre) {
+  disk.set_file("in.csv", "number,real_name,handle\r\n5550109876,Zo\x89,\xc9\xcd\xbb\r\n");
+  auto run = run_cli(disk, {"import", "--encoding", "cp437", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Zo\x89", "\xc9\xcd\xbb"));
+  // The same bytes are not UTF-8.
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  EXPECT_EQ(run_cli(disk, {"import", "in.csv"}).err,
+            "dialguard: in.csv: line 2: the real name holds a byte (0x89) that is not UTF-8 text; --encoding cp437 "
+            "takes bytes as they are; nothing was imported\n");
+}
+
+TEST_F(ImportFormatsTest, DryRunReportsAndChangesNothing) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n"
+                "5550101234,Di Shaw,Wren\r\n"    // on the list
+                "5550109876,Bo Tran,Kite\r\n"    // would be added
+                "5550109876,Bo Again,Kite\r\n"   // earlier in the import, in another batch
+                "5550100000,Cy Park,Moth\r\n");  // would be added
+  auto run = run_cli(disk, {"import", "--dry-run", "in.csv"},
+                     [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 2: 5550101234 is already on the list; skipped\n"
+            "dialguard: in.csv: line 4: 5550109876 is earlier in this import; skipped\n"
+            "dialguard: import --dry-run: 2 would be added, 2 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+  EXPECT_FALSE(disk.locked("DGLIST.DAT"));
+}
+
+TEST_F(ImportFormatsTest, DuplicatesAcrossBatchesAreSkippedAsEarlierInTheImport) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
+                "5550109876,Bo Again,Kite\r\n5550101234,Ann Again,Quill\r\n");
+  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 2; });
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 4: 5550109876 is earlier in this import; skipped\n"
+            "dialguard: in.csv: line 5: 5550101234 is already on the list; skipped\n"
+            "dialguard: import: 2 added, 2 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth"));
+}
+
+// Each batch is checked against the list before the lock and the lock taken
+// after: a number another node adds in between is still caught.
+TEST_F(ImportFormatsTest, ANumberAddedBetweenTheScanAndTheLockIsSkipped) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
+                "5550100001,Di,Wren\r\n");
+  bool added = false;
+  disk.watch_exclusive_locks([&](const std::string& path) {
+    // Another node's add, just before this import's second batch gets the
+    // lock (the first batch is on the list by then).
+    const std::string bytes = disk.file(path);
+    if (added || bytes.find("Bo Tran") == std::string::npos) return;
+    disk.set_file(path, bytes + stored("5550100000", "Cy", "Owl"));
+    added = true;
+  });
+  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 3: 5550100000 is already on the list; skipped\n"
+            "dialguard: import: 2 added, 1 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite") +
+                                         stored("5550100000", "Cy", "Owl") + stored("5550100001", "Di", "Wren"));
+}
+
+TEST_F(ImportFormatsTest, StandardInputIsCopiedOnceAndReadTwice) {
+  disk.set_standard_input(kSpreadsheet);
+  auto run = run_cli(disk, {"import", "--digits", "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(disk.scratch_files(), 1);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite") +
+                                         stored("5550100000", "Zo\x89 Park", "Z\x94" "e"));
+  // A malformed row far down standard input: nothing added.
+  disk.set_file("DGLIST.DAT", kAnnLines);
+  disk.set_standard_input(kSpreadsheet + std::string(100000, '\n') + "Owl,,Cy,12\r\n");
+  EXPECT_EQ(run_cli(disk, {"import", "--digits", "-"}).err,
+            "dialguard: standard input: line 100004: the number has 2 digits, not 10; nothing was imported\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+}
+
+TEST_F(ImportFormatsTest, ScratchFileThatCannotBeMadeIsNamed) {
+  disk.set_standard_input(kSpreadsheet);
+  disk.fail_call(testing::FileOperation::kCreate, 1, 70);
+  auto run = run_cli(disk, {"import", "--digits", "-"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "dialguard: a scratch copy of standard input: Disk Write Protected (error 70)\n");
+}
+
+// Every byte but those no field can hold (CR, LF, Ctrl-Z), first, inside
+// and last in a field, through export (UTF-8) and import into an empty list.
+TEST_F(ImportFormatsTest, ExportThenImportKeepsEveryByteAFieldCanHold) {
+  disk.set_file("DGLIST.DAT", "");
+  PhoneList list(disk);
+  StepsAsOne steps;
+  std::vector<PhoneRecord> records;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\n' || byte == '\r' || byte == 0x1A) continue;
+    const std::string b(1, static_cast<char>(byte));
+    std::string number = "555" + std::to_string(1000000 + byte);
+    number[3] = b[0];
+    records.push_back({number, "x" + b + "y" + b, b + "z"});
+  }
+  list.append_records(records, steps);
+  const std::string original = disk.file("DGLIST.DAT");
+
+  struct Case {
+    std::vector<std::string> export_args, import_args;
+    bool same_bytes;
+  } cases[] = {
+      {{"export"}, {"import", "copy.csv"}, true},
+      {{"export", "--bom"}, {"import", "copy.csv"}, true},
+      {{"export", "--format", "tsv"}, {"import", "copy.csv"}, false},  // not CSV
+      // Bytes as they are: the control bytes are refused, as from any tool.
+      {{"export", "--encoding", "cp437"}, {"import", "--encoding", "cp437", "copy.csv"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.export_args.back());
+    auto exported = run_cli(disk, c.export_args);
+    ASSERT_EQ(exported.status, 0);
+    disk.set_file("copy.csv", exported.out);
+    disk.set_file("copy.dat", "");
+    std::vector<std::string> import_args = {"--list", "copy.dat"};
+    import_args.insert(import_args.end(), c.import_args.begin(), c.import_args.end());
+    auto imported = run_cli(disk, import_args);
+    EXPECT_EQ(imported.status, c.same_bytes ? 0 : 2) << imported.err;
+    EXPECT_EQ(disk.file("copy.dat"), c.same_bytes ? original : "");
+  }
+}
+
+}  // namespace
+}  // namespace dg

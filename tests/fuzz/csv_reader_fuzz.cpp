@@ -1,0 +1,131 @@
+// Any bytes given to import's CSV reader give rows, or a CsvFormatError
+// naming a line of the input: never a crash, a hang, another error, a kept
+// field over 255 characters or a read outside the buffer. The first input
+// byte picks how the source hands out its bytes (a cap of 1 to 7 bytes per
+// read, or none), how characters are counted and whether the import reads
+// a header; the result must not depend on the cap. Rows of three fields
+// written out again as export writes them must read back the same, and the
+// import's rows must be records the list can hold.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/csv_reader.h"
+#include "cli/import_rows.h"
+#include "cli/record_output.h"
+
+namespace {
+
+class CappedBytes final : public dg::ByteSource {
+ public:
+  CappedBytes(const std::string& text, std::size_t cap) : text_(text), cap_(cap) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t count = std::min(size, text_.size() - at_);
+    if (cap_ != 0) count = std::min(count, cap_);
+    std::memcpy(buffer, text_.data() + at_, count);
+    at_ += count;
+    return count;
+  }
+
+ private:
+  const std::string& text_;
+  std::size_t cap_;
+  std::size_t at_ = 0;
+};
+
+struct Transcript {
+  std::vector<std::vector<std::string>> rows;
+  long error_line = 0;  // 0: no error
+  std::string error;
+  bool operator==(const Transcript&) const = default;
+};
+
+long lines_in(const std::string& bytes) {
+  long lines = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) ++lines;
+  }
+  return lines;
+}
+
+Transcript read_all(const std::string& bytes, std::size_t cap, dg::CharacterCount counting) {
+  CappedBytes source(bytes, cap);
+  dg::CsvReader reader(source, counting);
+  Transcript transcript;
+  try {
+    while (reader.start_row()) {
+      transcript.rows.emplace_back();
+      std::string field;
+      while (reader.next_field(&field)) {
+        const std::size_t most = counting == dg::CharacterCount::kBytes ? 255 : 255 * 4;
+        if (field.size() > most) __builtin_trap();
+        transcript.rows.back().push_back(field);
+      }
+      if (transcript.rows.back().empty()) __builtin_trap();  // a row has a field at least
+    }
+  } catch (const dg::CsvFormatError& error) {
+    if (error.line() < 1 || error.line() > lines_in(bytes)) __builtin_trap();
+    transcript.error_line = error.line();
+    transcript.error = error.reason();
+  }
+  return transcript;
+}
+
+// Rows of three fields written as export does, after its header row (so
+// that no row can begin with what reads as a byte order mark).
+void check_written_rows_read_back(const Transcript& transcript) {
+  std::ostringstream out;
+  dg::RecordOutput output(out, dg::RecordFormat::kCsv, dg::OutputForm::kBytes);
+  output.header();
+  std::vector<std::vector<std::string>> written = {{"number", "real_name", "handle"}};
+  for (const auto& row : transcript.rows) {
+    if (row.size() != 3) continue;
+    output.write(dg::PhoneRecord{row[0], row[1], row[2]});
+    written.push_back(row);
+  }
+  output.flush();
+  const Transcript again = read_all(out.str(), 0, dg::CharacterCount::kBytes);
+  if (again.error_line != 0 || again.rows != written) __builtin_trap();
+}
+
+void check_import_rows(const std::string& bytes, std::size_t cap, const dg::ImportSettings& settings) {
+  CappedBytes source(bytes, cap);
+  dg::ImportRows rows(source, settings);
+  dg::ImportRow row;
+  long last_line = 0;
+  try {
+    while (rows.next(row)) {
+      if (row.line <= last_line || row.line > lines_in(bytes)) __builtin_trap();
+      last_line = row.line;
+      if (row.record.number.size() != 10) __builtin_trap();
+      for (const std::string* field : {&row.record.number, &row.record.real_name, &row.record.handle}) {
+        if (field->size() > 255) __builtin_trap();
+        if (field->find_first_of("\r\n\x1a") != std::string::npos) __builtin_trap();
+      }
+    }
+  } catch (const dg::CsvFormatError& error) {
+    if (error.line() < 1 || error.line() > lines_in(bytes)) __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t cap = data[0] & 7;
+  const auto counting = (data[0] & 8) != 0 ? dg::CharacterCount::kBytes : dg::CharacterCount::kUtf8;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const Transcript whole = read_all(bytes, 0, counting);
+  if (cap != 0 && read_all(bytes, cap, counting) != whole) __builtin_trap();
+  if (counting == dg::CharacterCount::kBytes) check_written_rows_read_back(whole);
+  dg::ImportSettings settings;
+  settings.encoding = counting == dg::CharacterCount::kBytes ? dg::TextEncoding::kCp437 : dg::TextEncoding::kUtf8;
+  settings.header = (data[0] & 16) == 0;
+  settings.digits = (data[0] & 32) != 0;
+  check_import_rows(bytes, cap, settings);
+  return 0;
+}
