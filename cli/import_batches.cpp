@@ -36,8 +36,8 @@ ImportBatches::ImportBatches(CliList& list, std::ostream& err, const CliText& te
       err_(err),
       text_(text),
       source_name_(std::move(source_name)),
-      settings_(settings),
-      batch_rows_(std::min(kFirstBatchRows, std::max<std::size_t>(settings.max_rows, 1))) {}
+      settings_(std::move(settings)),
+      batch_rows_(std::min(kFirstBatchRows, std::max<std::size_t>(settings_.max_rows, 1))) {}
 
 void ImportBatches::run(ImportRows& rows) {
   for (bool more = true; more;) {

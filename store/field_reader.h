@@ -31,7 +31,7 @@ class FieldReader {
 #ifdef DIALGUARD_READ_BLOCK
   static constexpr std::size_t kBufferSize = DIALGUARD_READ_BLOCK;  // the fuzz build's
 #else
-  static constexpr std::size_t kBufferSize = 1024 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{1024} * 1024;
 #endif
   struct Span {
     const char* begin;
