@@ -43,6 +43,7 @@ class Judge:
         with open(self.list_path, "wb") as out:
             out.write(start)
         self.stored = ["5550101234"]
+        self.checked = 0  # of stored, those check has found
         self.serial = 0
         self.jammed = []
 
@@ -79,16 +80,21 @@ class Judge:
         missing = [n for n in self.stored if n not in on_list]
         if missing:
             problems.append(f"{len(missing)} records reported stored are gone, first {missing[0]}")
-        elif self.stored:
-            status, _ = self.cli("check", "-q", self.stored[-1])
-            if status != 0:
-                problems.append(f"check does not find {self.stored[-1]}")
+        else:
+            # Each record reported stored since the last verdict is asked
+            # for by check too (the older ones were, and are still there).
+            for number in self.stored[self.checked:]:
+                status, _ = self.cli("check", "-q", number)
+                if status != 0:
+                    problems.append(f"check does not find {number}")
+        self.checked = len(self.stored)
         if problems:
             self.jammed.append(f"{what}: " + "; ".join(problems))
             # Start afresh, so that one jam is counted once.
             with open(self.list_path, "wb") as out:
                 out.write(SYSOP)
             self.stored = ["5550101234"]
+            self.checked = 0
         return not problems
 
     def tear(self):
