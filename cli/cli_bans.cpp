@@ -1,6 +1,7 @@
 #include "cli/cli_bans.h"
 
 #include "cli/cli_failure.h"
+#include "cli/cli_text.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -21,7 +22,9 @@ std::string shown(std::string path) {
 }  // namespace
 
 CliBans::CliBans(CliEnvironment& environment, const Invocation& invocation, const std::string& list_path)
-    : environment_(environment), file_(environment.files, named_ban_file(environment, invocation)) {
+    : environment_(environment),
+      file_(environment.files, named_ban_file(environment, invocation)),
+      err_form_(cli_text(invocation, environment).err) {
   path_ = shown(file_.path_for_list(list_path));
 }
 
@@ -56,9 +59,11 @@ std::vector<BanLine> CliBans::remove_lines(std::string_view pattern) {
 }
 
 std::string CliBans::banned_message(std::string_view number, const BanLine& line) const {
-  std::string message = std::string(number) + " is banned by " + path_ + " line " +
-                        std::to_string(line.line_number) + " (" + line.pattern + ")";
-  if (!line.reason.empty()) message += ": " + line.reason;
+  // The number, the pattern and the reason as a record's text is shown: a
+  // ban file edited by other means cannot drive the terminal either.
+  std::string message = dg::shown(number, err_form_) + " is banned by " + path_ + " line " +
+                        std::to_string(line.line_number) + " (" + dg::shown(line.pattern, err_form_) + ")";
+  if (!line.reason.empty()) message += ": " + dg::shown(line.reason, err_form_);
   return message;
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/arguments.h"
 #include "cli/command_line.h"
+#include "cli/text_encoding.h"
 #include "store/ban_file.h"
 
 namespace dg {
@@ -38,6 +39,7 @@ class CliBans {
   CliEnvironment& environment_;
   BanFile file_;
   std::string path_;
+  OutputForm err_form_;
 };
 
 }  // namespace dg

@@ -77,7 +77,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   };
   const auto approve = [&](const std::vector<RecordChange>& changes) {
     if (changes.size() > 1 && !invocation.has("--all")) {
-      throw trouble("edit: " + std::to_string(changes.size()) + " records hold " + number +
+      throw trouble("edit: " + std::to_string(changes.size()) + " records hold " + text.quoted(number) +
                     "; nothing was changed (edit --all changes every one)");
     }
   };

@@ -72,6 +72,11 @@ TEST_F(OutputFormatsTest, ATerminalGetsTheScreensGlyphsWhateverTheEncoding) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "dialguard: 5550109876 is already on the list (Bo\u2190]0;owned\u2022, Kite); add --force adds it anyway\n");
+  // A ban file edited by other means, quoted in the refusal, too.
+  disk.set_file("DGBANS.DAT", "900^\tpremium\x1b[2J\r\n");
+  auto banned = run_cli(disk, {"add", "9005550000", "Cy", "Owl"}, on_terminal(true));
+  EXPECT_NE(banned.err.find("(900^): premium\u2190[2J"), std::string::npos) << banned.err;
+  EXPECT_EQ(banned.err.find('\x1b'), std::string::npos);
   // In a pipe, as the encoding says.
   auto piped = run_cli(disk, {"--encoding", "cp437", "add", "5550109876", "Bo", "Kite"});
   EXPECT_EQ(piped.err,
