@@ -27,7 +27,7 @@ std::string write_list(const std::filesystem::path& directory, long records) {
   static const char* const kFirst[] = {"Al", "Beatrice", "Cy", "Dominique", "Ed", "Francesca", "Gus", "Hank"};
   static const char* const kLast[] = {"Lee", "Montgomery", "Ng", "Fitzgerald", "Ruiz", "Oyelaran-Smith", "Bo"};
   static const char* const kHandle[] = {"Ace", "NightOwl", "Z", "ModemMaster", "Kite", "Phreak", "Dial"};
-  const std::string path = (directory / dg::kPhoneListName).string();
+  std::string path = (directory / dg::kPhoneListName).string();
   std::ofstream out(path, std::ios::binary);
   for (long i = 0; i < records; ++i) {
     out << (5550000000L + i % 999999) << "\r\n"
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
   });
   const std::string grep = std::string("grep -c -F -x ") + kAbsentNumber + " " + path + " >/dev/null";
   const double grep_ms = best_of_five_ms([&] { (void)std::system(grep.c_str()); });
-  std::printf("%ld records, %.1f MB, best of five (ms):\n", records, std::filesystem::file_size(path) / 1e6);
+  std::printf("%ld records, %.1f MB, best of five (ms):\n", records,
+              static_cast<double>(std::filesystem::file_size(path)) / 1e6);
   std::printf("  reading alone %.1f; record by record %.1f; bulk scan: number %.1f, digits %.1f, Find text %.1f; "
               "batches %.1f; grep %.1f\n",
               read_ms, fields_ms, number_ms, digits_ms, text_ms, batch_ms, grep_ms);

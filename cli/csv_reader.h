@@ -66,7 +66,7 @@ class CsvReader {
 
   ByteSource& source_;
   CharacterCount counting_;
-  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{64} * 1024);
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool source_ended_ = false;

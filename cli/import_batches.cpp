@@ -36,8 +36,8 @@ ImportBatches::ImportBatches(CliList& list, std::ostream& err, const CliText& te
       err_(err),
       text_(text),
       source_name_(std::move(source_name)),
-      settings_(settings),
-      batch_rows_(std::min(kFirstBatchRows, std::max<std::size_t>(settings.max_rows, 1))) {}
+      settings_(std::move(settings)),
+      batch_rows_(std::min(kFirstBatchRows, std::max<std::size_t>(settings_.max_rows, 1))) {}
 
 void ImportBatches::run(ImportRows& rows) {
   for (bool more = true; more;) {
@@ -57,11 +57,20 @@ void ImportBatches::run(ImportRows& rows) {
   }
 }
 
+// The rows read before a failure stay in the batch; the one being read
+// when it came does not.
 bool ImportBatches::fill(ImportRows& rows) {
   batch_.clear();
   while (batch_.size() < batch_rows_) {
     batch_.emplace_back();
-    if (!rows.next(batch_.back())) {
+    bool more = false;
+    try {
+      more = rows.next(batch_.back());
+    } catch (...) {
+      batch_.pop_back();
+      throw;
+    }
+    if (!more) {
       batch_.pop_back();
       return false;
     }

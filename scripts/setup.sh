@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build, test and run DIALGUARD.
+# Installs what a fresh Debian machine lacks.
+#   scripts/setup.sh          what building and running DIALGUARD needs
+#   scripts/setup.sh --test   that, and what ./test needs besides
 # Quick when everything is there: it only asks dpkg.
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config make        # the build
-  libncurses-dev ncurses-term                  # the terminal
-  libcups2-dev cups-daemon cups-client cups-bsd # the default print queue
-  libgtest-dev googletest                      # unit tests
-  tmux python3                                 # end-to-end tests and benchmarks
-  strace                                       # the crash tests (kills at chosen system calls)
-  clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
+  g++ cmake ninja-build pkg-config      # the build
+  libncurses-dev ncurses-term           # the terminal
+  libcups2-dev                          # the default print queue (the CUPS client)
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(
+    libgtest-dev googletest                      # unit and platform tests
+    tmux python3                                 # end-to-end tests and benchmarks
+    cups-daemon cups-client cups-bsd             # a private print server for the CUPS tests
+    strace                                       # the crash tests (kills at chosen system calls)
+    clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
+    clang-tidy clang-format                      # the lint stage, scripts/format.sh
+    dpkg-dev file binutils                       # the Debian package (dependencies, debug info)
+  )
+elif [ $# -ne 0 ]; then
+  echo "usage: scripts/setup.sh [--test]" >&2
+  exit 2
+fi
 
 missing=()
 for package in "${packages[@]}"; do

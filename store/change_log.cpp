@@ -30,7 +30,7 @@ std::string utc_time(std::chrono::system_clock::time_point time) {
   return text;
 }
 
-std::string or_dash(std::string text) { return text.empty() ? "-" : text; }
+std::string or_dash(const std::string& text) { return text.empty() ? "-" : text; }
 
 }  // namespace
 

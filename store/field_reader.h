@@ -28,7 +28,11 @@ inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:
-  static constexpr std::size_t kBufferSize = 1024 * 1024;
+#ifdef DIALGUARD_READ_BLOCK
+  static constexpr std::size_t kBufferSize = DIALGUARD_READ_BLOCK;  // the fuzz build's
+#else
+  static constexpr std::size_t kBufferSize = std::size_t{1024} * 1024;
+#endif
   struct Span {
     const char* begin;
     const char* end;

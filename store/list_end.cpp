@@ -12,7 +12,7 @@ namespace dg {
 
 namespace {
 
-constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 constexpr int kFieldsPerRecord = 3;
 
 using LineEndOwed = RecordBoundary::LineEndOwed;

@@ -9,7 +9,7 @@
 namespace dg {
 
 namespace {
-constexpr std::size_t kCopyBlock = 64 * 1024;
+constexpr std::size_t kCopyBlock = std::size_t{64} * 1024;
 }  // namespace
 
 ListRewrite::ListRewrite(FileSystem& files, const std::string& path,

@@ -43,7 +43,8 @@ struct PlainTakeStop {
 
 // The same walk for scans that look at every record: the plain records
 // from begin are written to out as views of their fields, until capacity
-// of them are, or a record is not plain, or the whole records end.
+// of them are (1024 at most in one call), or a record is not plain, or the
+// whole records end. end - begin must be under 4 GiB (a read buffer is).
 PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity);
 
 // How the 64 bytes of a step are classified; every one gives the same

@@ -18,7 +18,7 @@
 #include "platform/linux/printer_wait.h"
 #include "platform/printer.h"
 
-struct _http_s;
+struct _http_s;  // NOLINT(bugprone-reserved-identifier): the CUPS library's own name for http_t
 
 namespace dg {
 

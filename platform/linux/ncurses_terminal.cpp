@@ -89,10 +89,12 @@ void NcursesTerminal::start_colours() {
   } else {
     use_default_colors();
   }
-  for (short foreground = 0; foreground < palette_; ++foreground) {
-    for (short background = 0; background < kBackgrounds; ++background) {
+  for (int foreground = 0; foreground < palette_; ++foreground) {
+    for (int background = 0; background < kBackgrounds; ++background) {
       const TerminalColour colour{foreground, false, background, false};
-      if (const short pair = pair_for(colour); pair != 0) init_pair(pair, foreground, background);
+      if (const short pair = pair_for(colour); pair != 0) {
+        init_pair(pair, static_cast<short>(foreground), static_cast<short>(background));
+      }
     }
   }
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/terminfo_string.h"
+
 namespace dg {
 
 namespace {
@@ -19,8 +21,7 @@ bool addresses_cursor(const char* term, bool& known) {
   int status = 0;
   known = setupterm(term, STDOUT_FILENO, &status) == OK;
   if (!known) return false;
-  const char* cup = tigetstr("cup");
-  const bool has_cup = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  const bool has_cup = !terminfo_string("cup").empty();
   del_curterm(cur_term);
   return has_cup;
 }

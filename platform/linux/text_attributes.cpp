@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/linux/terminfo_string.h"
+
 namespace dg {
 
 namespace {
@@ -26,12 +28,6 @@ std::string without_delays(std::string_view value) {
   return plain;
 }
 
-std::string capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
-
 std::string with_colour(const std::string& parameterised, int colour) {
   const char* value = tiparm(parameterised.c_str(), colour);
   return value ? without_delays(value) : std::string();
@@ -42,12 +38,12 @@ std::string with_colour(const std::string& parameterised, int colour) {
 TextAttributes text_attributes_of_terminal(int palette) {
   TextAttributes attributes;
   if (cur_term == nullptr) return attributes;  // no terminal: plain text
-  attributes.reset = without_delays(capability("sgr0"));
-  attributes.bold = without_delays(capability("bold"));
-  attributes.blink = without_delays(capability("blink"));
-  attributes.reverse = without_delays(capability("rev"));
-  const std::string setaf = capability("setaf");
-  const std::string setab = capability("setab");
+  attributes.reset = without_delays(terminfo_string("sgr0"));
+  attributes.bold = without_delays(terminfo_string("bold"));
+  attributes.blink = without_delays(terminfo_string("blink"));
+  attributes.reverse = without_delays(terminfo_string("rev"));
+  const std::string setaf = terminfo_string("setaf");
+  const std::string setab = terminfo_string("setab");
   // Without both, a colour cannot be drawn as the screen showed it.
   if (palette == 0 || setaf.empty() || setab.empty()) return attributes;
   attributes.palette = palette;

@@ -64,8 +64,8 @@ TEST_F(AddTest, ScanAndAppendShareOneExclusiveLock) {
 TEST_F(AddTest, ListLockedByAnotherProcessAppendsNothing) {
   auto other_process = disk.open_for_reading("DGLIST.DAT");
   ASSERT_TRUE(other_process->try_lock(LockMode::kShared));
-  for (std::vector<std::string> args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
-                                        std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
+                                               std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
     auto run = run_cli(disk, args, std::chrono::milliseconds(0));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
@@ -77,8 +77,8 @@ TEST_F(AddTest, ListLockedByAnotherProcessAppendsNothing) {
 
 TEST_F(AddTest, MissingListIsNotCreated) {
   MemoryFileSystem empty_disk;
-  for (std::vector<std::string> args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
-                                        std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
+                                               std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
     auto run = run_cli(empty_disk, args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");

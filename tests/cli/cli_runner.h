@@ -28,6 +28,7 @@ inline CliRun run_cli(FileSystem& files, std::vector<std::string> args,
   adjust(environment);
   args.insert(args.begin(), "dialguard");
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   int status = run_command_line(static_cast<int>(args.size()), argv.data(), environment);

@@ -19,8 +19,8 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatus0) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"},
-                                        {"--list", "x.dat", "--help"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"},
+                                               {"--list", "x.dat", "--help"}}) {
     auto run = run_cli(disk, args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, usage_text());

@@ -6,6 +6,7 @@
 
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/screen_text.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -266,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"555ABC1234", {"Capitals"}},       // letters as typed
         MatchCase{"555abc1234", {}},                 // letter case counts
         MatchCase{" 555010123", {"Leading blank"}},  // the blank is not trimmed
-        MatchCase{"555010123 ", {}}));               // nor added at the end
+        MatchCase{"555010123 ", {}}),  // nor added at the end
+    [](const auto& info) { return testing::name_from_typed(info.param.entered); });
 
 }  // namespace
 }  // namespace dg

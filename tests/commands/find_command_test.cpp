@@ -6,6 +6,7 @@
 
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/screen_text.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"zebra\r", {}},
         FindCase{"999\r", {}},
         // An empty entry asks again; the query typed then is used.
-        FindCase{"\rkite\r", {"Bo Tran"}}));
+        FindCase{"\rkite\r", {"Bo Tran"}}),
+    [](const auto& info) { return testing::name_from_typed(info.param.typed); });
 
 TEST(FindCommandTest, RecordFoundIsShownWithItsNumberOnRowsTenToThirteen) {
   CommandFixture f;

@@ -1,4 +1,5 @@
 #include "commands/find_query.h"
+#include "tests/fakes/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"Ann  Lee", {"5550101234", "Ann Lee", "Quill"}, false},
         // Bytes above 0x7F from a list edited elsewhere match only themselves.
         QueryCase{"\xc9", {"5550101234", "\xe9mile", "Quill"}, false},
-        QueryCase{"\xe9", {"5550101234", "\xe9mile", "Quill"}, true}));
+        QueryCase{"\xe9", {"5550101234", "\xe9mile", "Quill"}, true}),
+    [](const auto& info) { return testing::name_from_typed(info.param.typed); });
 
 TEST(FindQueryScratchTest, KeepsOnlyTheDigitsTyped) {
   EXPECT_EQ(FindQuery("(555) 010-1234").digits(), "5550101234");

@@ -11,6 +11,7 @@
 #include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CentringTest,
                                            CentringCase{1, 40},    // 39 blanks each side
                                            CentringCase{2, 39},    // 38 before, 39 after
                                            CentringCase{25, 28},   // the any-key prompt's length
-                                           CentringCase{79, 1}));  // no blanks at all
+                                           CentringCase{79, 1}),  // no blanks at all
+    [](const auto& info) { return "BodyOf" + std::to_string(info.param.length); });
 
 TEST_F(ConsoleTest, CentringABodyOf80RaisesError5AndWritesNothing) {
   console.move_cursor(6, 1);

@@ -8,6 +8,7 @@
 #include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -142,11 +143,16 @@ TEST_F(KeyboardTest, EscapeErasesBackToTheStartOfTheEntry) {
   EXPECT_EQ(row_trimmed(console, 6), "");
 }
 
-class DroppedKeyTest : public KeyboardTest, public ::testing::WithParamInterface<Key> {};
+struct DroppedKey {
+  const char* name;
+  Key key;
+};
+
+class DroppedKeyTest : public KeyboardTest, public ::testing::WithParamInterface<DroppedKey> {};
 
 TEST_P(DroppedKeyTest, ReadLineDropsTheKeyWithoutEcho) {
   terminal.type("a");
-  terminal.press(GetParam());
+  terminal.press(GetParam().key);
   terminal.type("b\r");
   EXPECT_EQ(read_line(console), "ab");
   EXPECT_EQ(row_trimmed(console, 1), "ab");
@@ -154,17 +160,20 @@ TEST_P(DroppedKeyTest, ReadLineDropsTheKeyWithoutEcho) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DroppedKeyTest,
-    ::testing::Values(Key::character(key_code::kTab),            // Tab
-                      Key::character(1),                         // Ctrl-A
-                      Key::character(26),                        // Ctrl-Z
-                      Key::character(10),                        // Ctrl-J, not Enter
-                      Key::character(0),                         // a lone zero
-                      Key::character(key_code::kCtrlBackspace),  // 127
-                      Key::character(200),                       // above 126
-                      Key::scan(scan_code::kF1), Key::scan(scan_code::kUp),
-                      Key::scan(scan_code::kRight), Key::scan(scan_code::kDown),
-                      Key::scan(scan_code::kHome), Key::scan(scan_code::kDelete),
-                      Key::scan('a')));  // a scan code that equals a letter
+    ::testing::Values(DroppedKey{"Tab", Key::character(key_code::kTab)},
+                      DroppedKey{"CtrlA", Key::character(1)},
+                      DroppedKey{"CtrlZ", Key::character(26)},
+                      DroppedKey{"CtrlJNotEnter", Key::character(10)},
+                      DroppedKey{"ALoneZero", Key::character(0)},
+                      DroppedKey{"CtrlBackspace127", Key::character(key_code::kCtrlBackspace)},
+                      DroppedKey{"Code200AboveTheAsciiRange", Key::character(200)},
+                      DroppedKey{"F1", Key::scan(scan_code::kF1)}, DroppedKey{"Up", Key::scan(scan_code::kUp)},
+                      DroppedKey{"Right", Key::scan(scan_code::kRight)},
+                      DroppedKey{"Down", Key::scan(scan_code::kDown)},
+                      DroppedKey{"Home", Key::scan(scan_code::kHome)},
+                      DroppedKey{"Delete", Key::scan(scan_code::kDelete)},
+                      DroppedKey{"AScanCodeThatEqualsALetter", Key::scan('a')}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyboardTest, KeysAfterEnterStayForTheNextRead) {
   terminal.type("one\rtwo\r");
@@ -352,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, WrongLengthTest,
                                            " Q",           // blank first
                                            "123456789",    // one short
                                            "12345678901",  // one over
-                                           "555-010-4477"));
+                                           "555-010-4477"),
+    [](const auto& info) { return testing::name_from_typed(info.param); });
 
 class AcceptedNumberTest : public KeyboardTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -364,7 +374,8 @@ TEST_P(AcceptedNumberTest, OnlyTheLengthIsTested) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, AcceptedNumberTest,
                          ::testing::Values("5550104477", "555-01-447", "ABC-DEF-GH", "          ",
-                                           "q123456789", "QQQQQQQQQQ"));
+                                           "q123456789", "QQQQQQQQQQ"),
+    [](const auto& info) { return testing::name_from_typed(info.param); });
 
 }  // namespace
 }  // namespace dg

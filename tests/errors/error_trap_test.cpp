@@ -13,6 +13,7 @@
 #include "tests/fakes/console_fixture.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{70, "3101ERROR - Disk Write Protected"}, MessageCase{71, "3101ERROR - Disk Not Ready"},
         MessageCase{72, "3101ERROR - Disk Media Error"}, MessageCase{73, "3101ERROR - Advanced Feature"},
         MessageCase{74, "3101ERROR - Rename Across Disks"}, MessageCase{75, "3101ERROR - Path/File Access"},
-        MessageCase{76, "3101ERROR - Path Not Found"}));
+        MessageCase{76, "3101ERROR - Path Not Found"}),
+    [](const auto& info) { return "Error" + std::to_string(info.param.number); });
 
 INSTANTIATE_TEST_SUITE_P(
     NumbersWithoutAnEntry, ErrorTableTest,
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{65, "3101ERROR - Unprintable"},
                       MessageCase{77, "3101ERROR - Unprintable"},   // just past the last entry
                       MessageCase{255, "3101ERROR - Unprintable"},  // the largest number
-                      MessageCase{0, "3101ERROR - Unprintable"}));  // not an error number at all
+                      MessageCase{0, "3101ERROR - Unprintable"}),  // not an error number at all
+    [](const auto& info) { return "Error" + std::to_string(info.param.number); });
 
 TEST(ErrorConditionTest, IsTheMessageWithoutTagAndPrefix) {
   EXPECT_EQ(error_condition(53), "File Not Found");

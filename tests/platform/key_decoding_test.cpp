@@ -1,4 +1,5 @@
 #include "platform/linux/key_decoding.h"
+#include "tests/fakes/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"euro sign", OK, 0x20AC, Key::scan(0)},
         // A resized window and a wait that ended without input are no keys.
         KeyCase{"KEY_RESIZE", KEY_CODE_YES, KEY_RESIZE, std::nullopt},
-        KeyCase{"ERR", ERR, 0, std::nullopt}));
+        KeyCase{"ERR", ERR, 0, std::nullopt}),
+    [](const auto& info) { return testing::name_from_words(info.param.what); });
 
 struct AltCase {
   const char* what;
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Esc and then a character without an Alt code are two keys.
         AltCase{"Esc then point", OK, '.', std::nullopt},
         AltCase{"Esc then Enter", OK, '\r', std::nullopt},
-        AltCase{"Esc then an arrow", KEY_CODE_YES, KEY_LEFT, std::nullopt}));
+        AltCase{"Esc then an arrow", KEY_CODE_YES, KEY_LEFT, std::nullopt}),
+    [](const auto& info) { return testing::name_from_words(info.param.what); });
 
 }  // namespace
 }  // namespace dg
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"Esc then Enter", {{OK, '\r'}}, Key::character(27), Key::character(13)},
         TailCase{"Esc then an arrow", {{KEY_CODE_YES, KEY_LEFT}}, Key::character(27), Key::scan(75)},
         // A sequence broken off by another key: dropped, the key kept.
-        TailCase{"ESC [ 1 then Enter", {{OK, '['}, {OK, '1'}, {OK, '\r'}}, Key::scan(0), Key::character(13)}));
+        TailCase{"ESC [ 1 then Enter", {{OK, '['}, {OK, '1'}, {OK, '\r'}}, Key::scan(0), Key::character(13)}),
+    [](const auto& info) { return testing::name_from_words(info.param.what); });
 
 TEST(EscapeTailTest, AnEndlessSequenceIsCutOff) {
   EscapeTail tail;

@@ -66,9 +66,10 @@ TEST(PipePrinterTest, ABrokenPipeIs57AndTheNextCharacterStartsANewRun) {
   const std::string gate = directory.path("gate");
   // The first run takes nothing and ends; later runs copy their input.
   PipePrinter printer("if [ -e '" + gate + "' ]; then cat >> '" + out + "'; else touch '" + gate + "'; fi", 5s);
-  printer.send('x');
-  printer.send('\n');  // may still fit in the pipe before the command has ended
-  int error = 0;
+  printer.send('x');  // held: the run starts, nothing is written yet
+  // The first line end may still fit in the pipe before the command has
+  // ended, or meet the pipe it has broken already.
+  int error = error_of([&] { printer.send('\n'); });
   for (int tries = 0; tries < 200 && error == 0; ++tries) {
     error = error_of([&] { printer.send('\n'); });
     if (error == 0) std::this_thread::sleep_for(10ms);

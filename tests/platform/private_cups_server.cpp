@@ -177,6 +177,7 @@ std::vector<std::string> PrivateCupsServer::captured_jobs(std::size_t count) con
   }
   std::sort(names.begin(), names.end());
   std::vector<std::string> jobs;
+  jobs.reserve(names.size());
   for (const std::string& name : names) jobs.push_back(file_bytes(name));
   return jobs;
 }

@@ -12,6 +12,7 @@
 #include "tests/fakes/scripted_terminal.h"
 #include "tests/fakes/unused_devices.h"
 #include "shell/screens.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -116,7 +117,8 @@ TEST_P(StartUpFailureTest, EndsTheRunWithTheOneLineReportAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Numbers, StartUpFailureTest,
                          ::testing::Values(5,     // no interpreter named
                                            7,     // memory short
-                                           53));  // the interpreter's file missing
+                                           53),  // the interpreter's file missing
+    [](const auto& info) { return "Error" + std::to_string(info.param); });
 
 // --- The prompt -------------------------------------------------------------
 
@@ -149,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, NoCommandTest,
                                            "q",       // without its point
                                            " .q",     // a blank before
                                            ".q ",     // a blank after
-                                           "hello"));
+                                           "hello"),
+    [](const auto& info) { return testing::name_from_typed(info.param); });
 
 TEST_F(CommandLoopTest, CommandOf100CharactersWrapsOntoRow8AndIsNotRecognised) {
   const std::string command = ".q" + std::string(98, 'x');
@@ -202,7 +205,8 @@ TEST_P(HelpCommandTest, ShowsHelpAndAnyKeyReturnsToAFreshMainScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, HelpCommandTest,
-                         ::testing::Values("?", ".h", ".H", ".Help", ".help", ".HELP"));
+                         ::testing::Values("?", ".h", ".H", ".Help", ".help", ".HELP"),
+    [](const auto& info) { return testing::name_from_typed(info.param); });
 
 // --- Quit -------------------------------------------------------------------
 
@@ -228,7 +232,8 @@ TEST_P(QuitCommandTest, ShowsTheGoodbyeScreenAndEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, QuitCommandTest,
-                         ::testing::Values(".Quit", ".quit", ".QUIT", ".q", ".Q"));
+                         ::testing::Values(".Quit", ".quit", ".QUIT", ".q", ".Q"),
+    [](const auto& info) { return testing::name_from_typed(info.param); });
 
 }  // namespace
 }  // namespace dg

@@ -1,4 +1,5 @@
 #include "shell/command_table.h"
+#include "tests/fakes/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpellingCase{"", Command::kNone},        // Enter alone
         SpellingCase{"??", Command::kNone},      // only one question mark
         SpellingCase{".hELP", Command::kNone},   // mixed case again
-        SpellingCase{".qu", Command::kNone}));   // no abbreviations beyond the table
+        SpellingCase{".qu", Command::kNone}),  // no abbreviations beyond the table
+    [](const auto& info) { return testing::name_from_typed(info.param.text); });
 
 }  // namespace
 }  // namespace dg

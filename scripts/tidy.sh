@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy: bugprone-*, performance-*) over every source
+# file of the program, its tests and benchmarks, with the compile commands
+# of build/ (configure it first: scripts/build.sh). Exits 1 on any finding,
+# naming the file, the line and the check.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+folders="app|cli|commands|console|errors|shell|store|platform|tests|bench"
+[ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
+log="$build/tidy.log"
+status=0
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet -extra-arg=-fno-color-diagnostics \
+  -header-filter="^$root/($folders)/" "^$root/($folders)/" >"$log" 2>&1 || status=$?
+# run-clang-tidy colours its output whatever it is told.
+sed -i 's/\x1b\[[0-9;]*m//g' "$log"
+findings="$(grep -E '^/.*: (warning|error): ' "$log" | sort -u || true)"
+files="$(grep -c '"file": "'"$root"'/\('"${folders//|/\\|}"'\)/' "$build/compile_commands.json" || true)"
+if [ -n "$findings" ]; then
+  echo "$findings"
+  echo "tidy: $(echo "$findings" | wc -l) findings in $files files (full output: $log)"
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  tail -20 "$log"
+  echo "tidy: clang-tidy failed (full output: $log)"
+  exit 1
+fi
+echo "tidy: $files files, no findings"

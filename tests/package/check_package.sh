@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build of the program alone (no tests, so
+# no GoogleTest), unpacks it into a scratch root with dpkg -x and runs the
+# binary from there: --version and a check on a list it added to. Also
+# checks what the package holds: the binary stripped with its debug info in
+# the -dbgsym package, the man page, the runtime dependencies.
+# Usage: tests/package/check_package.sh [BUILD_DIR]   (default build-package)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${1:-$root/build-package}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "package: $*" >&2
+  exit 1
+}
+
+cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" >/dev/null
+if grep -qi '^GTest' "$build/CMakeCache.txt"; then
+  fail "a build without tests looked for GoogleTest"
+fi
+rm -f "$build"/*.deb "$build"/*.ddeb
+if ! (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1); then
+  cat "$build/cpack.log" >&2
+  fail "cpack failed"
+fi
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+deb="$(ls "$build"/dialguard_"$version"_*.deb)"
+ddeb="$(ls "$build"/dialguard-dbgsym_"$version"_*.ddeb)"
+
+depends="$(dpkg-deb --field "$deb" Depends)"
+for library in libc6 libstdc++6 libncursesw6; do
+  [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
+done
+if readelf -d "$build/dialguard" | grep -q 'NEEDED.*libcups'; then
+  [[ "$depends" == *"libcups2 "* ]] || fail "Depends lacks libcups2: $depends"
+fi
+
+dpkg -x "$deb" "$scratch/root"
+binary="$scratch/root/usr/bin/dialguard"
+[ -x "$binary" ] || fail "no /usr/bin/dialguard in the package"
+if readelf -S "$binary" | grep -q '\.debug_info'; then fail "the binary keeps its debug info"; fi
+build_id="$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')"
+dpkg-deb -c "$ddeb" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
+  fail "the -dbgsym package has no debug info for build id $build_id"
+zcat "$scratch/root/usr/share/man/man1/dialguard.1.gz" | grep -q '^\.TH DIALGUARD' ||
+  fail "no man page at /usr/share/man/man1/dialguard.1.gz"
+
+[ "$("$binary" --version)" = "dialguard $version" ] || fail "--version did not say dialguard $version"
+list="$scratch/DGLIST.DAT"
+: >"$list"  # add appends to a list that exists, as the full screen's Add does
+"$binary" --list "$list" add 5550101234 "Ann Lee" Quill || fail "add failed"
+[ "$("$binary" --list "$list" check 5550101234)" = $'5550101234\tAnn Lee\tQuill' ] || fail "check did not find the record"
+status=0
+"$binary" --list "$list" check 5550000000 >/dev/null || status=$?
+[ "$status" -eq 1 ] || fail "check of an absent number answered $status, not 1"
+
+echo "package: $(basename "$deb") and $(basename "$ddeb"): installed into a scratch root, --version and check work"
