@@ -57,11 +57,20 @@ void ImportBatches::run(ImportRows& rows) {
   }
 }
 
+// The rows read before a failure stay in the batch; the one being read
+// when it came does not.
 bool ImportBatches::fill(ImportRows& rows) {
   batch_.clear();
   while (batch_.size() < batch_rows_) {
     batch_.emplace_back();
-    if (!rows.next(batch_.back())) {
+    bool more = false;
+    try {
+      more = rows.next(batch_.back());
+    } catch (...) {
+      batch_.pop_back();
+      throw;
+    }
+    if (!more) {
       batch_.pop_back();
       return false;
     }
