@@ -48,6 +48,18 @@ class ImportDuplicates(CrossingsTestCase):
                          [(b"'555010123", b"Ann Lee", b"Quill"), (b"'555010999", b"Bo", b"Kite")])
 
 
+class BansOutsideAscii(CrossingsTestCase):
+    def test_a_refused_number_is_quoted_once_in_utf8(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        self.assertEqual(self.dialguard("ban", "Zoë^", "no")[0], 0)
+        self.assertEqual(self.scratch.bytes_of("DGBANS.DAT"), b"Zo\x89^\tno\r\n")
+        message = "Zoë1234567 is banned by DGBANS.DAT line 1 (Zoë^): no"
+        self.assertEqual(self.dialguard("check", "Zoë1234567"), (3, b"", f"dialguard: {message}\n"))
+        status, _, err = self.dialguard("add", "Zoë1234567", "A", "B")
+        self.assertEqual((status, err), (3, f"dialguard: {message}; add --force adds it anyway\n"))
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), b"")
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()
