@@ -6,6 +6,7 @@
 #include "cli/cli_failure.h"
 #include "cli/entry_rules.h"
 #include "platform/raised_error.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -22,6 +23,10 @@ std::uint64_t number_hash(const std::string& number) {
   const std::uint64_t hash = std::hash<std::string>{}(number);
   return hash == 0 ? 1 : hash;  // 0 marks an empty slot
 }
+
+// A row's number as the list will give it back once stored ("555010123 as
+// '555010123), which is what add compares too.
+std::string compared_number(const ImportRow& row) { return read_back_form(row.record.number); }
 
 }  // namespace
 
@@ -149,7 +154,7 @@ Clock::duration ImportBatches::check_under_lock() {
 // (earlier batches, by where they were written) and everybody else's.
 void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
-  for (const ImportRow& row : batch_) numbers_.try_emplace(row.record.number);
+  for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   std::uint64_t index = 0;
   list_.scan([&](const PhoneRecord& record) {
     auto found = numbers_.find(record.number);
@@ -180,7 +185,7 @@ void ImportBatches::choose_rows() {
       }
     }
     if (!settings_.force) {
-      Verdict& verdict = numbers_[row.record.number];
+      Verdict& verdict = numbers_[compared_number(row)];
       const char* why = verdict.on_list                                       ? " is already on the list; skipped"
                         : verdict.added_by_this_import || !note_would_add(row) ? " is earlier in this import; skipped"
                                                                                 : nullptr;
@@ -208,7 +213,7 @@ bool ImportBatches::note_would_add(const ImportRow& row) {
       if (hash != 0) insert_hash(hash);
     }
   }
-  return insert_hash(number_hash(row.record.number));
+  return insert_hash(number_hash(compared_number(row)));
 }
 
 bool ImportBatches::insert_hash(std::uint64_t hash) {
