@@ -114,12 +114,18 @@ void ImportBatches::commit() {
 // was, as long as it was, when the scan began, nobody added, cut or
 // replaced anything in between, and the scan holds. Otherwise (another
 // node added meanwhile, a part of a record was mended) it is scanned again
-// under the lock. The first batch is checked under the lock alone, after
-// the list's end has been made whole (a reader would stop at a part of a
-// record, or warn of a Ctrl-Z that the append then refuses). Answers how
-// long the lock was held for scanning.
+// under the lock. Before the first batch the list's end is made whole, under
+// a lock of its own (a reader would stop at a part of a record, or warn of a
+// Ctrl-Z that the append then refuses). Answers how long the lock was held
+// for scanning.
 Clock::duration ImportBatches::check_under_lock() {
-  const std::optional<CliList::Mark> before = end_made_whole_ ? list_.mark() : std::nullopt;
+  if (!end_made_whole_) {
+    list_.hold_exclusive_lock();
+    list_.make_end_whole();
+    list_.release_exclusive_lock();
+    end_made_whole_ = true;
+  }
+  const std::optional<CliList::Mark> before = list_.mark();
   bool scanned = false;
   if (before) {
     try {
@@ -132,8 +138,7 @@ Clock::duration ImportBatches::check_under_lock() {
     }
   }
   list_.hold_exclusive_lock();
-  list_.make_end_whole();  // else the scan would stop at a part of a record
-  end_made_whole_ = true;
+  list_.make_end_whole();  // a writer killed since may have left a part of a record
   const std::optional<CliList::Mark> locked = list_.mark();
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
