@@ -6,6 +6,7 @@
 #include "cli/cli_failure.h"
 #include "cli/entry_rules.h"
 #include "platform/raised_error.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -22,6 +23,10 @@ std::uint64_t number_hash(const std::string& number) {
   const std::uint64_t hash = std::hash<std::string>{}(number);
   return hash == 0 ? 1 : hash;  // 0 marks an empty slot
 }
+
+// A row's number as the list will give it back once stored ("555010123 as
+// '555010123), which is what add compares too.
+std::string compared_number(const ImportRow& row) { return read_back_form(row.record.number); }
 
 }  // namespace
 
@@ -109,12 +114,18 @@ void ImportBatches::commit() {
 // was, as long as it was, when the scan began, nobody added, cut or
 // replaced anything in between, and the scan holds. Otherwise (another
 // node added meanwhile, a part of a record was mended) it is scanned again
-// under the lock. The first batch is checked under the lock alone, after
-// the list's end has been made whole (a reader would stop at a part of a
-// record, or warn of a Ctrl-Z that the append then refuses). Answers how
-// long the lock was held for scanning.
+// under the lock. Before the first batch the list's end is made whole, under
+// a lock of its own (a reader would stop at a part of a record, or warn of a
+// Ctrl-Z that the append then refuses). Answers how long the lock was held
+// for scanning.
 Clock::duration ImportBatches::check_under_lock() {
-  const std::optional<CliList::Mark> before = end_made_whole_ ? list_.mark() : std::nullopt;
+  if (!end_made_whole_) {
+    list_.hold_exclusive_lock();
+    list_.make_end_whole();
+    list_.release_exclusive_lock();
+    end_made_whole_ = true;
+  }
+  const std::optional<CliList::Mark> before = list_.mark();
   bool scanned = false;
   if (before) {
     try {
@@ -127,8 +138,7 @@ Clock::duration ImportBatches::check_under_lock() {
     }
   }
   list_.hold_exclusive_lock();
-  list_.make_end_whole();  // else the scan would stop at a part of a record
-  end_made_whole_ = true;
+  list_.make_end_whole();  // a writer killed since may have left a part of a record
   const std::optional<CliList::Mark> locked = list_.mark();
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
@@ -144,7 +154,7 @@ Clock::duration ImportBatches::check_under_lock() {
 // (earlier batches, by where they were written) and everybody else's.
 void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
-  for (const ImportRow& row : batch_) numbers_.try_emplace(row.record.number);
+  for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   std::uint64_t index = 0;
   list_.scan([&](const PhoneRecord& record) {
     auto found = numbers_.find(record.number);
@@ -175,7 +185,7 @@ void ImportBatches::choose_rows() {
       }
     }
     if (!settings_.force) {
-      Verdict& verdict = numbers_[row.record.number];
+      Verdict& verdict = numbers_[compared_number(row)];
       const char* why = verdict.on_list                                       ? " is already on the list; skipped"
                         : verdict.added_by_this_import || !note_would_add(row) ? " is earlier in this import; skipped"
                                                                                 : nullptr;
@@ -203,7 +213,7 @@ bool ImportBatches::note_would_add(const ImportRow& row) {
       if (hash != 0) insert_hash(hash);
     }
   }
-  return insert_hash(number_hash(row.record.number));
+  return insert_hash(number_hash(compared_number(row)));
 }
 
 bool ImportBatches::insert_hash(std::uint64_t hash) {
