@@ -87,6 +87,11 @@ void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
   try {
+    if (settings_.dry_run && !end_made_whole_) {
+      // Told and refused as the first batch's append would find it.
+      dry_run_end_torn_ = list_.preview_end_whole();
+      end_made_whole_ = true;
+    }
     if (!settings_.force && !settings_.dry_run) {
       scanning = check_under_lock();
     } else if (!settings_.force) {
@@ -156,12 +161,18 @@ void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
   for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   std::uint64_t index = 0;
-  list_.scan([&](const PhoneRecord& record) {
-    auto found = numbers_.find(record.number);
-    if (found != numbers_.end()) (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
-    ++index;
-    return true;
-  });
+  try {
+    list_.scan([&](const PhoneRecord& record) {
+      auto found = numbers_.find(record.number);
+      if (found != numbers_.end()) (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+      ++index;
+      return true;
+    });
+  } catch (const CliFailure& failure) {
+    // A dry run leaves the part of a record at the end where it is, and
+    // the scan stops there, every whole record read.
+    if (!dry_run_end_torn_ || failure.status() != cli_status::kTrouble) throw;
+  }
   records_on_list_ = index;
 }
 

@@ -60,6 +60,31 @@ class BansOutsideAscii(CrossingsTestCase):
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), b"")
 
 
+class DryRuns(CrossingsTestCase):
+    def test_a_dry_run_answers_as_the_run_would_and_changes_nothing(self):
+        ann = record_bytes("5550101234", "Ann Lee", "Quill")
+        csv = b"number,real_name,handle\r\n5550101234,Di,Wren\r\n5550105555,Cy,Owl\r\n"
+        cases = [
+            # (the list, the dry run's status and first message)
+            (ann + b"5550101234\r\nBro", 1, "dialguard: DGLIST.DAT: the list ends inside a record; its last "
+                                            "15 bytes (from offset 28) would be moved to DGLIST.BAD"),
+            (ann + b"\x1a" + ann, 2, "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at "
+                                    "offset 28 has data after it, which no reader sees; nothing was added"),
+        ]
+        log = self.scratch.file("changes.log")
+        for data, status, first_line in cases:
+            with self.subTest(data=data):
+                self.scratch.file("DGLIST.DAT", data)
+                self.scratch.file("in.csv", csv)
+                before = sorted(os.listdir(self.folder))
+                done = self.dialguard("import", "--dry-run", "in.csv", env={"DIALGUARD_LOG": log})
+                self.assertEqual((done[0], done[2].split("\n")[0]), (status, first_line), done[2])
+                self.assertEqual(sorted(os.listdir(self.folder)), before, "no DGLIST.BAD, no log, no lock file")
+                self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+                real = self.dialguard("import", "in.csv")
+                self.assertEqual(real[0], status, real[2])
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()
