@@ -30,7 +30,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   if (!invocation.has("--force")) {
     CliBans bans(environment, invocation, list.path());
     if (auto ban = bans.ban_for(record.number)) {
-      environment.err << "dialguard: " << bans.banned_message(text.quoted(record.number), *ban)
+      environment.err << "dialguard: " << bans.banned_message(record.number, *ban)
                       << "; add --force adds it anyway\n";
       return cli_status::kBanned;
     }

@@ -43,7 +43,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   // ever, and a list that cannot be read fails the check first.
   CliBans bans(environment, invocation, list.path());
   if (const std::optional<BanLine> ban = bans.ban_for(typed)) {
-    if (!quiet) environment.err << "dialguard: " << bans.banned_message(text.quoted(typed), *ban) << '\n';
+    if (!quiet) environment.err << "dialguard: " << bans.banned_message(typed, *ban) << '\n';
     return cli_status::kBanned;
   }
   return found ? cli_status::kYes : cli_status::kNo;

@@ -29,7 +29,8 @@ class CliBans {
   std::optional<std::string> add_line(std::string_view pattern, std::string_view reason);
   std::vector<BanLine> remove_lines(std::string_view pattern);
 
-  // "9005550100 is banned by DGBANS.DAT line 3 (900^): premium rate"
+  // "9005550100 is banned by DGBANS.DAT line 3 (900^): premium rate", the
+  // number in the list's bytes, shown as a record is on standard error.
   std::string banned_message(std::string_view number, const BanLine& line) const;
 
  private:

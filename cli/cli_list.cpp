@@ -130,6 +130,22 @@ void CliList::make_end_whole() {
   tell(report);
 }
 
+bool CliList::preview_end_whole() {
+  std::optional<MovedFragment> torn;
+  run([&] { torn = list_.end_to_mend(); });
+  if (!torn) return false;
+  err_ << "dialguard: " << name_ << ": the list ends inside a record; its last " << torn->length
+       << (torn->length == 1 ? " byte" : " bytes") << " (from offset " << torn->offset << ") would be moved to "
+       << fragment_name() << '\n';
+  return true;
+}
+
+std::string CliList::fragment_name() const {
+  std::string kept_in = list_.fragment_path();
+  if (kept_in.rfind("./", 0) == 0) kept_in.erase(0, 2);
+  return kept_in;
+}
+
 // Once a run: what follows the mark is never read, so the records shown
 // (or counted) are not the whole file.
 void CliList::tell_data_after_end_mark() {
@@ -142,11 +158,9 @@ void CliList::tell_data_after_end_mark() {
 
 void CliList::tell(const PhoneList::AppendReport& report) {
   if (report.moved) {
-    std::string kept_in = list_.fragment_path();
-    if (kept_in.rfind("./", 0) == 0) kept_in.erase(0, 2);
     err_ << "dialguard: " << name_ << ": the list ended inside a record; its last " << report.moved->length
          << (report.moved->length == 1 ? " byte" : " bytes") << " (from offset " << report.moved->offset
-         << ") were moved to " << kept_in << '\n';
+         << ") were moved to " << fragment_name() << '\n';
   }
   if (report.close_error) {
     err_ << "dialguard: " << name_ << ": warning: stored, but closing the list failed: "

@@ -52,6 +52,11 @@ class CliList {
   // The check of the list's end that an append makes, before a duplicate
   // scan reads the list: told and failing as append() is.
   void make_end_whole();
+  // What make_end_whole would do, for a dry run, changing nothing: fails
+  // as it would on a Ctrl-Z with data after it, and tells of a part of a
+  // record at the end as one it would move. Answers whether there is such
+  // a part (a scan of the list then fails at it, with 62).
+  bool preview_end_whole();
   // Holds the exclusive lock for the life of this object, so that a
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
@@ -88,6 +93,7 @@ class CliList {
   void run(Work&& work, long record_number = 0);
 
   void tell(const PhoneList::AppendReport& report);
+  std::string fragment_name() const;  // DGLIST.BAD beside the list, for messages
   void tell_data_after_end_mark();
 
   FileSystem& files_;

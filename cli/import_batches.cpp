@@ -6,6 +6,7 @@
 #include "cli/cli_failure.h"
 #include "cli/entry_rules.h"
 #include "platform/raised_error.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -22,6 +23,10 @@ std::uint64_t number_hash(const std::string& number) {
   const std::uint64_t hash = std::hash<std::string>{}(number);
   return hash == 0 ? 1 : hash;  // 0 marks an empty slot
 }
+
+// A row's number as the list will give it back once stored ("555010123 as
+// '555010123), which is what add compares too.
+std::string compared_number(const ImportRow& row) { return read_back_form(row.record.number); }
 
 }  // namespace
 
@@ -57,11 +62,20 @@ void ImportBatches::run(ImportRows& rows) {
   }
 }
 
+// The rows read before a failure stay in the batch; the one being read
+// when it came does not.
 bool ImportBatches::fill(ImportRows& rows) {
   batch_.clear();
   while (batch_.size() < batch_rows_) {
     batch_.emplace_back();
-    if (!rows.next(batch_.back())) {
+    bool more = false;
+    try {
+      more = rows.next(batch_.back());
+    } catch (...) {
+      batch_.pop_back();
+      throw;
+    }
+    if (!more) {
       batch_.pop_back();
       return false;
     }
@@ -73,6 +87,11 @@ void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
   try {
+    if (settings_.dry_run && !end_made_whole_) {
+      // Told and refused as the first batch's append would find it.
+      dry_run_end_torn_ = list_.preview_end_whole();
+      end_made_whole_ = true;
+    }
     if (!settings_.force && !settings_.dry_run) {
       scanning = check_under_lock();
     } else if (!settings_.force) {
@@ -100,12 +119,18 @@ void ImportBatches::commit() {
 // was, as long as it was, when the scan began, nobody added, cut or
 // replaced anything in between, and the scan holds. Otherwise (another
 // node added meanwhile, a part of a record was mended) it is scanned again
-// under the lock. The first batch is checked under the lock alone, after
-// the list's end has been made whole (a reader would stop at a part of a
-// record, or warn of a Ctrl-Z that the append then refuses). Answers how
-// long the lock was held for scanning.
+// under the lock. Before the first batch the list's end is made whole, under
+// a lock of its own (a reader would stop at a part of a record, or warn of a
+// Ctrl-Z that the append then refuses). Answers how long the lock was held
+// for scanning.
 Clock::duration ImportBatches::check_under_lock() {
-  const std::optional<CliList::Mark> before = end_made_whole_ ? list_.mark() : std::nullopt;
+  if (!end_made_whole_) {
+    list_.hold_exclusive_lock();
+    list_.make_end_whole();
+    list_.release_exclusive_lock();
+    end_made_whole_ = true;
+  }
+  const std::optional<CliList::Mark> before = list_.mark();
   bool scanned = false;
   if (before) {
     try {
@@ -118,8 +143,7 @@ Clock::duration ImportBatches::check_under_lock() {
     }
   }
   list_.hold_exclusive_lock();
-  list_.make_end_whole();  // else the scan would stop at a part of a record
-  end_made_whole_ = true;
+  list_.make_end_whole();  // a writer killed since may have left a part of a record
   const std::optional<CliList::Mark> locked = list_.mark();
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
@@ -135,14 +159,20 @@ Clock::duration ImportBatches::check_under_lock() {
 // (earlier batches, by where they were written) and everybody else's.
 void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
-  for (const ImportRow& row : batch_) numbers_.try_emplace(row.record.number);
+  for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   std::uint64_t index = 0;
-  list_.scan([&](const PhoneRecord& record) {
-    auto found = numbers_.find(record.number);
-    if (found != numbers_.end()) (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
-    ++index;
-    return true;
-  });
+  try {
+    list_.scan([&](const PhoneRecord& record) {
+      auto found = numbers_.find(record.number);
+      if (found != numbers_.end()) (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+      ++index;
+      return true;
+    });
+  } catch (const CliFailure& failure) {
+    // A dry run leaves the part of a record at the end where it is, and
+    // the scan stops there, every whole record read.
+    if (!dry_run_end_torn_ || failure.status() != cli_status::kTrouble) throw;
+  }
   records_on_list_ = index;
 }
 
@@ -166,7 +196,7 @@ void ImportBatches::choose_rows() {
       }
     }
     if (!settings_.force) {
-      Verdict& verdict = numbers_[row.record.number];
+      Verdict& verdict = numbers_[compared_number(row)];
       const char* why = verdict.on_list                                       ? " is already on the list; skipped"
                         : verdict.added_by_this_import || !note_would_add(row) ? " is earlier in this import; skipped"
                                                                                 : nullptr;
@@ -194,7 +224,7 @@ bool ImportBatches::note_would_add(const ImportRow& row) {
       if (hash != 0) insert_hash(hash);
     }
   }
-  return insert_hash(number_hash(row.record.number));
+  return insert_hash(number_hash(compared_number(row)));
 }
 
 bool ImportBatches::insert_hash(std::uint64_t hash) {

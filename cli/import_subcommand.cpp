@@ -70,7 +70,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {
     const BanLine* ban = banning_line(ban_lines, number);
     if (ban == nullptr) return std::nullopt;
-    return bans.banned_message(text.quoted(number), *ban);
+    return bans.banned_message(number, *ban);
   };
   CliChangeLog log(environment);
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };

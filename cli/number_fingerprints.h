@@ -3,20 +3,58 @@
 // fingerprint of the number. Equal numbers have equal fingerprints; a few
 // different numbers share one, which the second pass sorts out by
 // comparing the numbers themselves.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace dg {
 
-std::uint32_t number_fingerprint(std::string_view number);
+namespace fingerprint_detail {
+
+inline constexpr std::uint64_t kMixA = 0x9E3779B97F4A7C15u;
+inline constexpr std::uint64_t kMixB = 0xC2B2AE3D27D4EB4Fu;
+
+inline std::uint64_t mix(std::uint64_t value) {
+  value ^= value >> 33;
+  value *= kMixB;
+  value ^= value >> 29;
+  return value;
+}
+
+}  // namespace fingerprint_detail
+
+// Inline: dupes takes one per record in each of its two passes. A number
+// is mostly ten bytes, which two overlapping eight-byte loads cover.
+inline std::uint32_t number_fingerprint(std::string_view number) {
+  using fingerprint_detail::kMixA;
+  using fingerprint_detail::mix;
+  const std::size_t length = number.size();
+  std::uint64_t head = 0, tail = 0;
+  if (length >= 8) {
+    std::memcpy(&head, number.data(), 8);
+    std::memcpy(&tail, number.data() + length - 8, 8);
+    for (std::size_t at = 8; at + 8 < length; at += 8) {
+      std::uint64_t middle;
+      std::memcpy(&middle, number.data() + at, 8);
+      head = mix(head ^ middle) * kMixA;
+    }
+  } else {
+    for (std::size_t i = 0; i < length; ++i) head |= std::uint64_t{static_cast<unsigned char>(number[i])} << (8 * i);
+  }
+  return static_cast<std::uint32_t>(mix(head * kMixA ^ mix(tail + length)) >> 32);
+}
 
 // The fingerprints that occur more than once in fingerprints (which it
 // sorts), each once. Answers quickly whether a fingerprint is among them.
 class RepeatedFingerprints {
  public:
   explicit RepeatedFingerprints(std::vector<std::uint32_t>& fingerprints);
-  bool contains(std::uint32_t fingerprint) const;
+  bool contains(std::uint32_t fingerprint) const {
+    if ((low_bits_[(fingerprint & 0xFFFF) >> 6] & (std::uint64_t{1} << (fingerprint & 63))) == 0) return false;
+    return std::binary_search(repeated_.begin(), repeated_.end(), fingerprint);
+  }
   bool empty() const { return repeated_.empty(); }
 
  private:

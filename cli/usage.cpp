@@ -34,11 +34,17 @@ std::string usage_line(const Subcommand& subcommand) {
   return line + "\n";
 }
 
-// "  name         words", continuation lines indented to the words.
+// "  name         words", continuation lines indented to the words; a name
+// too long for its column has the words start on the next line.
 std::string help_entry(std::string_view indent, std::string_view name, std::string_view words) {
   std::string entry(indent);
   entry += name;
-  entry += std::string(entry.size() + 1 < kHelpColumn ? kHelpColumn - entry.size() : 1, ' ');
+  if (entry.size() + 1 >= kHelpColumn) {
+    entry += '\n';
+    entry += std::string(kHelpColumn, ' ');
+  } else {
+    entry += std::string(kHelpColumn - entry.size(), ' ');
+  }
   for (char c : words) {
     entry += c;
     if (c == '\n') entry += std::string(kHelpColumn, ' ');

@@ -307,6 +307,21 @@ PhoneList::AppendReport PhoneList::make_end_whole(StepRunner& steps) {
   return state_->write_to_open_file({}, steps, WriteOpening::kAppend);
 }
 
+std::optional<MovedFragment> PhoneList::end_to_mend() {
+  state_->ensure_closed();
+  const std::string path = state_->list_path();
+  std::unique_ptr<File> file = with_lock_policy(state_->files.open_for_reading(path), state_->lock_policy,
+                                                {state_->files, path, ListName::Opening::kReading});
+  file->lock(LockMode::kShared);
+  const ListEnd end = find_list_end(*file);
+  // Ctrl-Z marks alone at the very end are cut off before an append.
+  if (end.end_mark && data_after_mark(*file, *end.end_mark)) throw DataAfterEndMark(*end.end_mark);
+  file->unlock();
+  file->close();
+  if (!end.torn()) return std::nullopt;
+  return MovedFragment{end.whole_end, end.data_end - end.whole_end};
+}
+
 void PhoneList::require_replaceable() {
   state_->ensure_closed();
   const std::string path = state_->list_path();

@@ -92,6 +92,11 @@ class PhoneList {
   // cannot be opened for writing, is left as it is without an error (what
   // comes next meets it).
   AppendReport make_end_whole(StepRunner& steps);
+  // What make_end_whole would find, changing nothing (a dry run), under a
+  // shared lock: raises DataAfterEndMark as it would, and answers the part
+  // of a record at the end that it would move, if any. Raises 53 when
+  // there is no list, and the file's errors.
+  std::optional<MovedFragment> end_to_mend();
   // Makes sure the existing list may be replaced before anything takes it
   // away: raises what opening it for writing meets (75 for a read-only
   // list, 70 on a write-protected disk ...); nothing when there is none.

@@ -1,6 +1,7 @@
 // The bulk scanner classifying 32 bytes per instruction (AVX2). Only the
 // functions here are compiled for AVX2, through their target attribute,
 // and only called when the processor has it: the binary runs everywhere.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -42,10 +43,15 @@ struct Classes {
     const __m256i wanted = _mm256_set1_epi8(c);
     return to_mask(_mm256_cmpeq_epi8(load(p), wanted), _mm256_cmpeq_epi8(load(p + 32), wanted));
   }
-  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_folded(const char* p, char c) {
-    const __m256i wanted = _mm256_set1_epi8(c), lower = _mm256_set1_epi8(0x20);
-    return to_mask(_mm256_cmpeq_epi8(_mm256_or_si256(load(p), lower), wanted),
-                   _mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32), lower), wanted));
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_both(const char* p, char a, bool a_folded,
+                                                                               const char* q, char b, bool b_folded) {
+    const __m256i want_a = _mm256_set1_epi8(a), want_b = _mm256_set1_epi8(b);
+    const __m256i or_a = _mm256_set1_epi8(a_folded ? 0x20 : 0), or_b = _mm256_set1_epi8(b_folded ? 0x20 : 0);
+    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p), or_a), want_a),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(load(q), or_b), want_b));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p + 32), or_a), want_a),
+                                          _mm256_cmpeq_epi8(_mm256_or_si256(load(q + 32), or_b), want_b));
+    return to_mask(low, high);
   }
 };
 

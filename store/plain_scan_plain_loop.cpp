@@ -1,5 +1,6 @@
 // The bulk scanner with the plain byte loop: the reference the vector
 // classifiers are tested against, and the one used where neither exists.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -39,9 +40,12 @@ struct Classes {
     for (unsigned i = 0; i < 64; ++i) mask |= std::uint64_t{p[i] == c} << i;
     return mask;
   }
-  static std::uint64_t equal_folded(const char* p, char c) {
+  static std::uint64_t equal_both(const char* p, char a, bool a_folded, const char* q, char b, bool b_folded) {
+    const char a_or = a_folded ? 0x20 : 0, b_or = b_folded ? 0x20 : 0;
     std::uint64_t mask = 0;
-    for (unsigned i = 0; i < 64; ++i) mask |= std::uint64_t{static_cast<char>(p[i] | 0x20) == c} << i;
+    for (unsigned i = 0; i < 64; ++i) {
+      mask |= std::uint64_t{static_cast<char>(p[i] | a_or) == a && static_cast<char>(q[i] | b_or) == b} << i;
+    }
     return mask;
   }
 };

@@ -1,5 +1,6 @@
 // The bulk scanner classifying 16 bytes per instruction (SSE2, which every
 // x86-64 processor has).
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -49,10 +50,15 @@ struct Classes {
     return to_mask(_mm_cmpeq_epi8(load(p), wanted), _mm_cmpeq_epi8(load(p + 16), wanted),
                    _mm_cmpeq_epi8(load(p + 32), wanted), _mm_cmpeq_epi8(load(p + 48), wanted));
   }
-  [[gnu::always_inline]] static inline std::uint64_t equal_folded(const char* p, char c) {
-    const __m128i wanted = _mm_set1_epi8(c), lower = _mm_set1_epi8(0x20);
-    auto eq = [&](const char* at) { return _mm_cmpeq_epi8(_mm_or_si128(load(at), lower), wanted); };
-    return to_mask(eq(p), eq(p + 16), eq(p + 32), eq(p + 48));
+  [[gnu::always_inline]] static inline std::uint64_t equal_both(const char* p, char a, bool a_folded, const char* q,
+                                                               char b, bool b_folded) {
+    const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b);
+    const __m128i or_a = _mm_set1_epi8(a_folded ? 0x20 : 0), or_b = _mm_set1_epi8(b_folded ? 0x20 : 0);
+    auto both = [&](int at) {
+      return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(load(p + at), or_a), want_a),
+                           _mm_cmpeq_epi8(_mm_or_si128(load(q + at), or_b), want_b));
+    };
+    return to_mask(both(0), both(16), both(32), both(48));
   }
 };
 

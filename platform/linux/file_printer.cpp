@@ -24,6 +24,12 @@ FilePrinter::~FilePrinter() {
 namespace {
 // How often a named pipe without a reader is tried again.
 constexpr std::chrono::milliseconds kReaderPoll{50};
+
+// ENXIO also comes from a socket, which no wait makes writable.
+bool names_a_named_pipe(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
 }  // namespace
 
 // Opened without waiting, so that a named pipe with no reader cannot hold
@@ -35,10 +41,12 @@ void FilePrinter::open_file() {
   for (;;) {
     fd = retry_interrupted(
         [&] { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644); });
-    if (fd >= 0 || errno != ENXIO) break;
+    if (fd >= 0 || errno != ENXIO || !names_a_named_pipe(path_)) break;
     if (wait.over()) throw RaisedError(error_number::kDeviceTimeout, ETIMEDOUT, path_);
     wait.pause(kReaderPoll);
   }
+  // A socket is a device that cannot be opened.
+  if (fd < 0 && errno == ENXIO) throw printer_error(ENXIO, path_);
   // The file is created when missing, so a missing entry is its folder.
   if (fd < 0) throw file_error(errno, path_, errno == ENOENT);
   struct stat info {};

@@ -8,8 +8,9 @@
 // Failures: the file error of the failed open or write, by
 // error_number_for_errno (53, 75, 76, ...; 61 for a full disk); 24 for a
 // named pipe whose reader does not come or does not read within the
-// time-out, or while a stop request ends the wait. Bytes that could not go
-// stay held and go with the next write.
+// time-out, or while a stop request ends the wait; 57 for a socket, and for
+// a named pipe whose reader has gone. Bytes that could not go stay held and
+// go with the next write.
 #include <chrono>
 #include <string>
 

@@ -67,6 +67,31 @@ TEST_F(BansTest, ImportSkipsBannedRowsWithStatus3) {
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kTrollLines + stored("5550105555", "Cy Young", "Ace"));
 }
 
+// A number the list keeps in code page 437 (0x89 for ë) is quoted once in
+// UTF-8, as the pattern beside it is, whichever command refuses it.
+TEST_F(BansTest, BannedNumberOutsideAsciiIsQuotedInTheTextTyped) {
+  disk.set_file("dgbans.dat", "Zo\x89^\tno\r\n");
+  disk.set_file("in.csv", "number,real_name,handle\r\nZo\xc3\xab" "1234567,A,B\r\n");
+  const std::string ban = "Zo\xc3\xab" "1234567 is banned by dgbans.dat line 1 (Zo\xc3\xab^): no";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"check", "Zo\xc3\xab" "1234567"}, "dialguard: " + ban + "\n"},
+      {{"add", "Zo\xc3\xab" "1234567", "A", "B"}, "dialguard: " + ban + "; add --force adds it anyway\n"},
+      {{"import", "in.csv"}, "dialguard: in.csv: line 2: " + ban + "; skipped\ndialguard: import: 0 added, 1 skipped\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = {"--encoding", "utf8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto refused = run(args);
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.err, c.err);
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kTrollLines);
+}
+
 TEST_F(BansTest, BanAddsALineAndUnbanTakesItAway) {
   auto banned = run({"ban", "555*99", "prank calls"});
   EXPECT_EQ(banned.status, 0);

@@ -161,6 +161,26 @@ TEST_F(ImportFormatsTest, ANumberAddedBetweenTheScanAndTheLockIsSkipped) {
                                          stored("5550100000", "Cy", "Owl") + stored("5550100001", "Di", "Wren"));
 }
 
+// A source that changes between the check of every row and the appends:
+// the rows before the bad one stay, and the count says so.
+TEST_F(ImportFormatsTest, ASourceThatTurnsBadAfterItsCheckStopsAtTheBadRow) {
+  const std::string header = "number,real_name,handle\r\n";
+  disk.set_file("in.csv", header + "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n");
+  disk.cap_reads(1);  // the second pass reads what the file holds as it goes
+  bool changed = false;
+  disk.watch_exclusive_locks([&](const std::string& path) {
+    if (changed || path != "DGLIST.DAT") return;
+    disk.set_file("in.csv", header + "5550109876,Bo Tran,Kite\r\n5550100000,Cy \x1b[2J,Moth\r\n");
+    changed = true;
+  });
+  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 3: the real name holds a control character (U+001B)\n"
+            "dialguard: import stopped at line 3: 1 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
+}
+
 TEST_F(ImportFormatsTest, StandardInputIsCopiedOnceAndReadTwice) {
   disk.set_standard_input(kSpreadsheet);
   auto run = run_cli(disk, {"import", "--digits", "-"});

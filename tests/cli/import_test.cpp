@@ -88,6 +88,29 @@ TEST_F(ImportTest, NumbersOnTheListOrEarlierInTheImportAreSkippedUnlessForced) {
                                          stored("5550100000", "Cy Park", "Moth"));
 }
 
+// A typed number is compared in the form the list gives it back, as add
+// compares it: "555010123 is stored and read as '555010123.
+TEST_F(ImportTest, NumbersAreComparedAsTheListReadsThemBack) {
+  const std::string csv =
+      "number,real_name,handle\r\n"
+      "\"\"\"555010123\",Di Shaw,Wren\r\n"  // line 2: '555010123 is on the list
+      "\"\"\"555010999\",Bo Tran,Kite\r\n"  // line 3: added, as '555010999
+      "'555010999,Bo Again,Kite\r\n";        // line 4: the same number, typed as it reads back
+  disk.set_file("DGLIST.DAT", stored("'555010123", "Ann Lee", "Quill"));
+  disk.set_file("in.csv", csv);
+  for (const char* dry_run : {"--dry-run", ""}) {
+    SCOPED_TRACE(dry_run);
+    std::vector<std::string> arguments = {"import", "in.csv"};
+    if (*dry_run != '\0') arguments.insert(arguments.begin() + 1, dry_run);
+    auto run = run_cli(disk, arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 2: \"555010123 is already on the list; skipped\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 4: '555010999 is earlier in this import; skipped\n"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            stored("'555010123", "Ann Lee", "Quill") + stored("'555010999", "Bo Tran", "Kite"));
+}
+
 TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
   const std::string header = "number,real_name,handle\r\n";
   struct Case {

@@ -64,6 +64,46 @@ TEST(CliTornEndTest, ACtrlZWithDataAfterItRefusesEveryAppend) {
   }
 }
 
+// A dry run answers as the import would, and changes nothing: the part of
+// a record is told as one that would be moved, the records before it are
+// read; a Ctrl-Z with data after it refuses the run.
+TEST(CliTornEndTest, ADryRunImportAnswersAsTheImportWouldAndChangesNothing) {
+  const struct {
+    std::string list;
+    int status;
+    std::string err;
+  } cases[] = {
+      {kAnnLines + "5550101234\r\nBro", 1,
+       "dialguard: DGLIST.DAT: the list ends inside a record; its last 15 bytes (from offset 28) would be moved to "
+       "DGLIST.BAD\n"
+       "dialguard: in.csv: line 2: 5550101234 is already on the list; skipped\n"
+       "dialguard: import --dry-run: 1 would be added, 1 skipped\n"},
+      {kAnnLines + "\x1A" + kBoLines, 2,
+       "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at offset 28 has data after it, which no "
+       "reader sees; nothing was added\n"
+       "dialguard: import stopped at line 2: 0 would be added, 0 skipped\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* force : {"", "--force"}) {
+      SCOPED_TRACE(c.list + force);
+      MemoryFileSystem disk;
+      disk.set_file("DGLIST.DAT", c.list);
+      disk.set_file("in.csv", "number,real_name,handle\r\n5550101234,Di,Wren\r\n5550105555,Cy,Owl\r\n");
+      auto run = run_cli(disk, *force == '\0' ? std::vector<std::string>{"import", "--dry-run", "in.csv"}
+                                             : std::vector<std::string>{"import", "--dry-run", force, "in.csv"});
+      if (*force == '\0') {
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+      } else {
+        EXPECT_EQ(run.status, c.status == 1 ? 0 : c.status);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err.substr(0, c.err.find('\n') + 1));
+      }
+      EXPECT_EQ(disk.file("DGLIST.DAT"), c.list);
+      EXPECT_FALSE(disk.exists("DGLIST.BAD"));
+    }
+  }
+}
+
 // The record is on disk once the sync is done: a close that fails after
 // it is a warning, and the run still answers 0 (a script that retried
 // with --force would store it twice).

@@ -200,7 +200,12 @@ class TerminationSignal(CliTestCase):
                                      stdin=subprocess.PIPE, stderr=subprocess.PIPE)
         importing.stdin.write(rows)
         importing.stdin.close()
-        time.sleep(0.4)
+        # Once the first batch is on the list, the rows are all checked: the
+        # signal then comes while batches are being appended.
+        list_path = self.scratch.file("DGLIST.DAT")
+        deadline = time.monotonic() + 30
+        while os.path.getsize(list_path) == len(ANN) and importing.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.001)
         importing.send_signal(signal.SIGTERM)
         status = importing.wait(timeout=60)
         err = importing.stderr.read().decode()

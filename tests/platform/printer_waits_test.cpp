@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -101,6 +103,21 @@ TEST_F(NamedPipePrinterTest, AReaderThatTakesNothingIs24AndOneThatLeaves57) {
   EXPECT_EQ(print_until_failure(printer).error, 24) << "the pipe filled and nobody read it";
   ::close(reader);
   EXPECT_EQ(print_until_failure(printer).error, 57) << "the reader has gone";
+}
+
+TEST_F(NamedPipePrinterTest, ASocketIsADeviceErrorAtOnceNotAWait) {
+  const std::string socket_path = directory.path("printer.sock");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket_path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  FilePrinter printer(socket_path, kLongTimeout);
+  const Outcome outcome = print_until_failure(printer, 1);
+  ::close(listener);
+  EXPECT_EQ(outcome.error, 57);
+  EXPECT_LT(outcome.took, kPromptly);
 }
 
 int g_idle_reader = -1;  // a reader that never reads, while a case runs

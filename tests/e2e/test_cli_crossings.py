@@ -1,0 +1,90 @@
+"""End-to-end tests, with the real binary as a process, of where the
+command line's features meet: import's duplicate check against numbers
+as the list reads them back, and the like.
+
+Run: python3 tests/e2e/test_cli_crossings.py path/to/dialguard
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_harness import Scratch, read_records, record_bytes  # noqa: E402
+
+BINARY = None
+UTF8 = {"LC_ALL": "C.UTF-8"}
+
+
+class CrossingsTestCase(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Scratch()
+        self.addCleanup(self.scratch.close)
+        self.folder = self.scratch.path
+
+    def dialguard(self, *args, stdin=None, env=None):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "DIALGUARD"))}
+        environment.update(UTF8)
+        environment.update(env or {})
+        done = subprocess.run([BINARY] + list(args), cwd=self.folder, input=stdin, capture_output=True,
+                              timeout=60, env=environment)
+        return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+class ImportDuplicates(CrossingsTestCase):
+    def test_a_number_typed_with_a_leading_quote_is_a_duplicate_of_itself(self):
+        # add stores "555010123 as '555010123 and then finds it; import must too.
+        self.scratch.file("DGLIST.DAT", b"")
+        self.assertEqual(self.dialguard("add", '"555010123', "Ann Lee", "Quill")[0], 0)
+        csv = b'number,real_name,handle\r\n"""555010123",Di Shaw,Wren\r\n"""555010999",Bo,Kite\r\n' \
+              b'"""555010999",Bo Again,Kite\r\n'
+        self.scratch.file("in.csv", csv)
+        status, _, err = self.dialguard("import", "in.csv")
+        self.assertEqual(status, 1, err)
+        self.assertIn('line 2: "555010123 is already on the list; skipped', err)
+        self.assertIn('line 4: "555010999 is earlier in this import; skipped', err)
+        self.assertEqual(read_records(self.scratch.bytes_of("DGLIST.DAT")),
+                         [(b"'555010123", b"Ann Lee", b"Quill"), (b"'555010999", b"Bo", b"Kite")])
+
+
+class BansOutsideAscii(CrossingsTestCase):
+    def test_a_refused_number_is_quoted_once_in_utf8(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        self.assertEqual(self.dialguard("ban", "Zoë^", "no")[0], 0)
+        self.assertEqual(self.scratch.bytes_of("DGBANS.DAT"), b"Zo\x89^\tno\r\n")
+        message = "Zoë1234567 is banned by DGBANS.DAT line 1 (Zoë^): no"
+        self.assertEqual(self.dialguard("check", "Zoë1234567"), (3, b"", f"dialguard: {message}\n"))
+        status, _, err = self.dialguard("add", "Zoë1234567", "A", "B")
+        self.assertEqual((status, err), (3, f"dialguard: {message}; add --force adds it anyway\n"))
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), b"")
+
+
+class DryRuns(CrossingsTestCase):
+    def test_a_dry_run_answers_as_the_run_would_and_changes_nothing(self):
+        ann = record_bytes("5550101234", "Ann Lee", "Quill")
+        csv = b"number,real_name,handle\r\n5550101234,Di,Wren\r\n5550105555,Cy,Owl\r\n"
+        cases = [
+            # (the list, the dry run's status and first message)
+            (ann + b"5550101234\r\nBro", 1, "dialguard: DGLIST.DAT: the list ends inside a record; its last "
+                                            "15 bytes (from offset 28) would be moved to DGLIST.BAD"),
+            (ann + b"\x1a" + ann, 2, "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at "
+                                    "offset 28 has data after it, which no reader sees; nothing was added"),
+        ]
+        log = self.scratch.file("changes.log")
+        for data, status, first_line in cases:
+            with self.subTest(data=data):
+                self.scratch.file("DGLIST.DAT", data)
+                self.scratch.file("in.csv", csv)
+                before = sorted(os.listdir(self.folder))
+                done = self.dialguard("import", "--dry-run", "in.csv", env={"DIALGUARD_LOG": log})
+                self.assertEqual((done[0], done[2].split("\n")[0]), (status, first_line), done[2])
+                self.assertEqual(sorted(os.listdir(self.folder)), before, "no DGLIST.BAD, no log, no lock file")
+                self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+                real = self.dialguard("import", "in.csv")
+                self.assertEqual(real[0], status, real[2])
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
