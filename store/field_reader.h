@@ -1,6 +1,7 @@
 #pragma once
 // Cuts the fields of the phone list out of a file opened for reading,
-// through a 1 MiB buffer refilled from the file (memory does not grow with
+// through a 1 MiB buffer (on a page boundary, 256 bytes in the fuzz build)
+// refilled from the file (memory does not grow with
 // the list). Each refill is made under a shared lock, so it never sees a
 // record that another process is still writing. The first Ctrl-Z byte ends
 // the data; nothing after it is read.
@@ -68,7 +69,7 @@ class FieldReader {
   };
   BufferedScan scan_buffered(const RecordFilter& filter, RecordView& record);
   // Between records only: the records lying wholly in the buffer, at most
-  // capacity of them, as spans into the buffer (good until the next read),
+  // capacity of them, as views into the buffer (good until the next read),
   // moving past them. Never fails.
   std::size_t take_buffered_records(RecordView* records, std::size_t capacity);
   // Replaces text's content with field's, reusing its capacity.

@@ -84,12 +84,15 @@ struct Choice {
   Walks walks;
 };
 
-// Made once, by the first scan (a static's own initialisation could come
-// after a scan made from another file's).
+// Made once, by the first call (a scan made from another file's static
+// initialisation could come before this file's own).
 const Choice& choice() {
   static const Choice chosen{best_classifier(), walks_of(best_classifier())};
   return chosen;
 }
+
+// As the program starts.
+[[maybe_unused]] const ByteClassifier kChosenAtStart = choice().classifier;
 
 }  // namespace
 

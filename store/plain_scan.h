@@ -41,12 +41,6 @@ struct PlainTakeStop {
   const char* irregular_until;
 };
 
-// The same walk for scans that look at every record: the plain records
-// from begin are written to out as views of their fields, until capacity
-// of them are (1024 at most in one call), or a record is not plain, or the
-// whole records end. end - begin must be under 4 GiB (a read buffer is).
-PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity);
-
 // How the 64 bytes of a step are classified; every one gives the same
 // answers (the plain loop is the reference the others are tested against).
 enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2 };
@@ -54,8 +48,15 @@ enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2 };
 // begin must be the start of a record, with no line end still to be
 // skipped before it; end the end of the data in the buffer, followed by
 // kPlainScanPadding readable bytes. Uses the best classifier the processor
-// has, chosen once when the program starts.
+// has, chosen once as the program starts.
 PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter);
+
+// The same walk, on the same terms, for scans that look at every record:
+// the plain records from begin are written to out as views of their
+// fields, until capacity of them are (1024 at most in one call), or a
+// record is not plain, or the whole records end. end - begin must be under
+// 4 GiB (a read buffer is).
+PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity);
 
 // The same with a given classifier, which must be available.
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
