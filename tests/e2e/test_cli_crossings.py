@@ -85,6 +85,25 @@ class DryRuns(CrossingsTestCase):
                 self.assertEqual(real[0], status, real[2])
 
 
+class ChangeLog(CrossingsTestCase):
+    def test_every_change_is_one_tsv_line_without_control_bytes(self):
+        # A list edited by other means: ESC, BEL, DEL and NUL in the name.
+        self.scratch.file("DGLIST.DAT", b"5550101234\r\nA\x1b]0;owned\x07\x7f\x00B\r\nQuill\r\n")
+        log = self.scratch.file("changes.log")
+        env = {"DIALGUARD_LOG": log, "DIALGUARD_NODE": "node\x1b[2J1"}
+        for args in (["edit", "5550101234", "--handle", "Kite"], ["remove", "5550101234"],
+                     ["add", "5550109876", "Bo", "Kite"], ["ban", "900^", "premium"], ["unban", "900^"]):
+            self.assertEqual(self.dialguard(*args, env=env)[0], 0, args)
+        lines = self.scratch.bytes_of("changes.log").split(b"\n")
+        self.assertEqual(lines[-1], b"")
+        self.assertEqual([line.split(b"\t")[3] for line in lines[:-1]], [b"edit", b"remove", b"add", b"ban", b"unban"])
+        for line in lines[:-1]:
+            self.assertEqual([b for b in line if b < 0x20 and b != 0x09 or b == 0x7f], [], line)
+        removed = lines[1].split(b"\t")
+        self.assertEqual(removed[1], b"node\\x1b[2J1")
+        self.assertEqual(removed[3:], [b"remove", b"5550101234", b"A\\x1b]0;owned\\x07\\x7f\\x00B", b"Kite"])
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()

@@ -22,6 +22,9 @@ inline std::string character_name(char c) {
     case '[': return "Bracket";
     case ';': return "Semicolon";
     case '~': return "Tilde";
+    case '^': return "Caret";
+    case '*': return "Star";
+    case '!': return "Exclamation";
     case '\r': return "Enter";
     default: {
       char hex[8];
@@ -32,8 +35,8 @@ inline std::string character_name(char c) {
 }
 
 // A description in words, CamelCased: "lone Esc" -> "LoneEsc", "Alt-Q (top
-// row)" -> "AltQTopRow". Blanks, hyphens, parentheses, commas and quotes
-// only part words; other signs are spelled ("ESC [ A" -> "ESCBracketA").
+// row)" -> "AltQTopRow". Blanks, hyphens, parentheses, commas, colons and
+// quotes only part words; other signs are spelled ("ESC [ A" -> "ESCBracketA").
 inline std::string name_from_words(std::string_view words) {
   std::string name;
   bool word_start = true;
@@ -44,7 +47,7 @@ inline std::string name_from_words(std::string_view words) {
     } else if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
       name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
       word_start = false;
-    } else if (std::string_view(" -(),'\"").find(c) != std::string_view::npos) {
+    } else if (std::string_view(" -(),:'\"").find(c) != std::string_view::npos) {
       word_start = true;
     } else {
       name += character_name(c);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/ban_patterns.h"
+#include "tests/fakes/test_names.h"
 
 namespace dg {
 namespace {
@@ -71,7 +72,8 @@ TEST_P(BanMatchTest, FirstMatchingLineDecides) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, BanMatchTest, ::testing::ValuesIn(kMatchCases));
+INSTANTIATE_TEST_SUITE_P(Patterns, BanMatchTest, ::testing::ValuesIn(kMatchCases),
+                         [](const auto& info) { return testing::name_from_words(info.param.comment); });
 
 TEST(BanLineTest, ParsesExceptionPatternAndReason) {
   const auto line = parse_ban_line(" !900^ \t premium rate \r", 7);
