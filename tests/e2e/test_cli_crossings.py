@@ -104,6 +104,26 @@ class ChangeLog(CrossingsTestCase):
         self.assertEqual(removed[3:], [b"remove", b"5550101234", b"A\\x1b]0;owned\\x07\\x7f\\x00B", b"Kite"])
 
 
+class Rewrites(CrossingsTestCase):
+    def test_a_list_and_ban_file_reached_by_symbolic_links_stay_linked(self):
+        # One list for every node, each node's folder linking to it.
+        shared = os.path.join(self.folder, "shared")
+        os.mkdir(shared)
+        self.scratch.file("shared/list.dat", record_bytes("5550101234", "Ann", "Quill") +
+                          record_bytes("5550109876", "Bo", "Kite"))
+        self.scratch.file("shared/bans.dat", b"9^\r\n")
+        os.symlink("shared/list.dat", os.path.join(self.folder, "DGLIST.DAT"))
+        os.symlink("shared/bans.dat", os.path.join(self.folder, "DGBANS.DAT"))
+        for args in (["remove", "5550101234"], ["edit", "5550109876", "--handle", "Wren"], ["ban", "8^"],
+                     ["unban", "9^"]):
+            self.assertEqual(self.dialguard(*args)[0], 0, args)
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "DGLIST.DAT")))
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "DGBANS.DAT")))
+        self.assertEqual(read_records(self.scratch.bytes_of("shared/list.dat")), [(b"5550109876", b"Bo", b"Wren")])
+        self.assertEqual(self.scratch.bytes_of("shared/bans.dat"), b"8^\r\n")
+        self.assertEqual(sorted(os.listdir(shared)), ["bans.dat", "list.dat"])
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()
