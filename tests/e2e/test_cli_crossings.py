@@ -5,6 +5,7 @@ as the list reads them back, and the like.
 Run: python3 tests/e2e/test_cli_crossings.py path/to/dialguard
 """
 
+import json
 import os
 import subprocess
 import sys
@@ -122,6 +123,18 @@ class Rewrites(CrossingsTestCase):
         self.assertEqual(read_records(self.scratch.bytes_of("shared/list.dat")), [(b"5550109876", b"Bo", b"Wren")])
         self.assertEqual(self.scratch.bytes_of("shared/bans.dat"), b"8^\r\n")
         self.assertEqual(sorted(os.listdir(shared)), ["bans.dat", "list.dat"])
+
+
+class JsonOutput(CrossingsTestCase):
+    def test_json_has_no_byte_order_mark_and_every_line_reads(self):
+        self.scratch.file("DGLIST.DAT", record_bytes("5550101234", "Ann", "Quill"))
+        self.assertEqual(self.dialguard("export", "--bom", "--format", "json"),
+                         (2, b"", "dialguard: export --bom is for CSV and TSV, not --format json\n"
+                                  "Try 'dialguard --help'.\n"))
+        status, out, _ = self.dialguard("export", "--format", "json")
+        self.assertEqual(status, 0)
+        self.assertEqual([json.loads(line) for line in out.decode("utf-8").splitlines()],
+                         [{"number": "5550101234", "real_name": "Ann", "handle": "Quill"}])
 
 
 if __name__ == "__main__":
