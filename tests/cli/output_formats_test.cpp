@@ -102,7 +102,7 @@ TEST_F(OutputFormatsTest, TypedTextIsLookedForInTheListsCodePage) {
 
 TEST_F(OutputFormatsTest, DialguardListNamesTheListAfterTheListOption) {
   disk.set_file("nodes/all.dat", kEscLines);
-  auto from = [](std::string list) {
+  auto from = [](const std::string& list) {
     return [list](CliEnvironment& environment) { environment.list_from_environment = list; };
   };
   EXPECT_EQ(run_cli(disk, {"check", "-q", "5550109876"}, from("nodes/all.dat")).status, 0);
