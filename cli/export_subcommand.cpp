@@ -12,6 +12,10 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
     throw usage_failure("export --bom marks UTF-8, not --encoding cp437");
   }
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "csv"));
+  // JSON text never begins with one (RFC 8259): its readers refuse it.
+  if (invocation.has("--bom") && format == RecordFormat::kJson) {
+    throw usage_failure("export --bom is for CSV and TSV, not --format json");
+  }
   CliList list(environment, invocation.list_path);
   RecordOutput output(environment.out, format, text.out);
   if (invocation.has("--bom")) output.byte_order_mark();

@@ -2,7 +2,8 @@
 # dialguard_<version>_<arch>.deb (the binary stripped, the man page) and
 # dialguard-dbgsym_<version>_<arch>.ddeb (the debug info split off, found by
 # build id). The runtime dependencies come from dpkg-shlibdeps, so they are
-# the libraries the binary links (libc, libstdc++, ncursesw, libcups).
+# the libraries the binary links (libc, libstdc++, ncursesw), and libcups2,
+# named here because the binary loads it only to print (dlopen).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dialguard)
 set(CPACK_PACKAGE_VENDOR "DIALGUARD")
@@ -15,6 +16,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CUPS_FOUND)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2)")  # shlibdeps' list is added to it
+endif()
 # Splits the debug info off and strips the binary (so no CPACK_STRIP_FILES,
 # which would leave nothing to split).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

@@ -97,6 +97,11 @@ class FileSystem {
   virtual void rename(const std::string& from, const std::string& to);
   // Forces directory's entries (a rename, a new name) to the disk.
   virtual void sync_directory(const std::string& directory);
+  // The name path leads to through symbolic links, followed to the last
+  // (relative ones from their link's folder): what a rename that replaces
+  // the file must name, or it would replace the link. path itself when it
+  // is no link, or the links cannot be read; never raises.
+  virtual std::string link_target(const std::string& path) { return path; }
 };
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() {

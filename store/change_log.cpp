@@ -16,7 +16,17 @@ void append_field(std::string& line, std::string_view field) {
       case '\r': line += "\\r"; break;
       case '\n': line += "\\n"; break;
       case '\\': line += "\\\\"; break;
-      default: line += c;
+      default:
+        // No other control byte either (ESC, BEL, DEL ... from a list edited
+        // by other means): a log read on a terminal cannot drive it.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+          constexpr char kHex[] = "0123456789abcdef";
+          line += "\\x";
+          line += kHex[static_cast<unsigned char>(c) >> 4];
+          line += kHex[c & 0xf];
+        } else {
+          line += c;
+        }
     }
   }
 }

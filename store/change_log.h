@@ -7,7 +7,8 @@
 // the time in UTC, the node (DIALGUARD_NODE, else the terminal's name, else
 // "-"), the user, the action (add, import, remove, edit, init, ban, unban)
 // and the record's fields, each a TSV field (a TAB, CR, LF or backslash in
-// a field is written \t, \r, \n or \\). A line is one write to a file opened
+// a field is written \t, \r, \n or \\, any other control byte as \x1b
+// and the like). A line is one write to a file opened
 // for appending, so lines from many nodes never interleave. Unset or empty:
 // nothing is logged and no file is made.
 #include <initializer_list>

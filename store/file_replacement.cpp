@@ -17,7 +17,7 @@ std::string directory_of(const std::string& path) {
 FileReplacement::FileReplacement(FileSystem& files, std::string path,
                                  std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing,
                                  LockWaitWatcher* watcher)
-    : files_(files), path_(std::move(path)) {
+    : files_(files), path_(files.link_target(path)) {
   policy_.wait_limit = wait_limit;
   policy_.watcher = watcher;
   const bool create = when_missing == WhenMissing::kCreateEmpty;

@@ -7,7 +7,8 @@
 // leads to the file it locked (store/lock_policy.h), so nothing is appended
 // to the old file after the rename; and until the rename the old file is
 // untouched. A failure before the rename leaves the old file exactly as it
-// was and removes the temporary file.
+// was and removes the temporary file. A name that is a symbolic link has the
+// file it leads to replaced, beside that file, and stays a link.
 #include <chrono>
 #include <functional>
 #include <memory>

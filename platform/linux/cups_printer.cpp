@@ -2,12 +2,11 @@
 
 #ifdef DIALGUARD_HAVE_CUPS
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
+#include "platform/linux/cups_library.h"
 #include "platform/linux/cups_queue_state.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/fd_output.h"
@@ -22,18 +21,20 @@ constexpr const char* kJobTitle = "DIALGUARD listing";
 constexpr std::chrono::milliseconds kServerSlice{100};
 constexpr const char* kDefaultQueueName = "the default print queue";
 
-std::string_view option_of(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+std::string_view option_of(const CupsCalls& cups, const cups_dest_t& dest, const char* name) {
+  const char* value = cups.get_option(name, dest.num_options, dest.options);
   return value ? std::string_view(value) : std::string_view();
 }
 
 struct DestFree {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  const CupsCalls* cups;
+  void operator()(cups_dest_t* dest) const { cups->free_dests(1, dest); }
 };
 
 }  // namespace
 
-CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, StopSignals* stops) : timeout_(timeout), stops_(stops) {}
+CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, StopSignals* stops, const char* library)
+    : timeout_(timeout), stops_(stops), library_(library) {}
 
 CupsPrinter::~CupsPrinter() {
   try {
@@ -65,14 +66,14 @@ std::string CupsPrinter::destination() const {
 }
 
 void CupsPrinter::disconnect() {
-  if (http_) httpClose(http_);
+  if (http_) cups_->http_close(http_);
   http_ = nullptr;
   job_id_ = 0;
   queue_.clear();
 }
 
 void CupsPrinter::give_up_job(int error_number) {
-  if (http_ && job_id_ > 0 && !timed_out_) cupsCancelJob2(http_, queue_.c_str(), job_id_, 0);
+  if (http_ && job_id_ > 0 && !timed_out_) cups_->cancel_job(http_, queue_.c_str(), job_id_, 0);
   held_.clear();
   std::string destination = this->destination();
   disconnect();
@@ -82,39 +83,42 @@ void CupsPrinter::give_up_job(int error_number) {
 // Tried in slices until the time-out, so that a stop request is heard
 // while a server that does not answer is waited for.
 void CupsPrinter::connect() {
-  cupsSetServer(nullptr);  // CUPS_SERVER and client.conf as they stand now
+  cups_->set_server(nullptr);  // CUPS_SERVER and client.conf as they stand now
   timed_out_ = false;
   const PrinterWait wait(timeout_, stops_);
   for (;;) {
     errno = 0;
     const auto slice = wait.next_slice(kServerSlice);
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+    http_ = cups_->http_connect(cups_->server(), cups_->ipp_port(), nullptr, AF_UNSPEC, cups_->encryption(), 1,
                          static_cast<int>(std::max<std::chrono::milliseconds::rep>(slice.count(), 1)), nullptr);
     if (http_) break;
     if (errno != ETIMEDOUT || wait.over()) throw printer_error(errno, destination());
   }
-  httpSetTimeout(http_, std::chrono::duration<double>(kServerSlice).count(), on_timeout, this);
+  cups_->http_set_timeout(http_, std::chrono::duration<double>(kServerSlice).count(), on_timeout, this);
   begin_request();
 }
 
 void CupsPrinter::create_job_on_default_queue() {
   begin_request();
-  std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(http_, nullptr, nullptr));
+  std::unique_ptr<cups_dest_t, DestFree> dest(cups_->get_named_dest(http_, nullptr, nullptr), DestFree{cups_});
   if (!dest) give_up_job(failure_number());  // no default queue, or no answer
-  const CupsQueueState state{option_of(*dest, "printer-state"), option_of(*dest, "printer-state-reasons"),
-                             option_of(*dest, "printer-is-accepting-jobs")};
+  const CupsQueueState state{option_of(*cups_, *dest, "printer-state"), option_of(*cups_, *dest, "printer-state-reasons"),
+                             option_of(*cups_, *dest, "printer-is-accepting-jobs")};
   if (const int error = cups_queue_error(state)) give_up_job(error);
   queue_ = dest->name;
   begin_request();
-  job_id_ = cupsCreateJob(http_, queue_.c_str(), kJobTitle, 0, nullptr);
+  job_id_ = cups_->create_job(http_, queue_.c_str(), kJobTitle, 0, nullptr);
   if (job_id_ <= 0) give_up_job(failure_number());
   begin_request();
-  if (cupsStartDocument(http_, queue_.c_str(), job_id_, kJobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+  if (cups_->start_document(http_, queue_.c_str(), job_id_, kJobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
     give_up_job(failure_number());
   }
 }
 
 void CupsPrinter::start_job() {
+  if (cups_ == nullptr) cups_ = cups_calls(library_);
+  // Not installed: as good as no print server.
+  if (cups_ == nullptr) throw RaisedError(error_number::kDeviceIO, ELIBACC, destination());
   connect();
   create_job_on_default_queue();
 }
@@ -122,7 +126,7 @@ void CupsPrinter::start_job() {
 void CupsPrinter::write_held() {
   if (held_.empty()) return;
   begin_request();
-  if (cupsWriteRequestData(http_, held_.data(), held_.size()) != HTTP_STATUS_CONTINUE) {
+  if (cups_->write_request_data(http_, held_.data(), held_.size()) != HTTP_STATUS_CONTINUE) {
     give_up_job(failure_number());
   }
   held_.clear();
@@ -138,7 +142,7 @@ void CupsPrinter::end_job() {
   if (job_id_ <= 0) return;
   write_held();
   begin_request();
-  const ipp_status_t status = cupsFinishDocument(http_, queue_.c_str());
+  const ipp_status_t status = cups_->finish_document(http_, queue_.c_str());
   const int error = status >= IPP_STATUS_ERROR_BAD_REQUEST ? failure_number() : 0;
   std::string destination = this->destination();
   disconnect();

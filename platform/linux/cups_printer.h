@@ -1,15 +1,15 @@
 #pragma once
 // A printer that is the system's default print queue, through the CUPS
-// client library: each listing is one raw job whose bytes are exactly the
-// listing's, streamed to the print server as it is printed. The job is
-// begun by the listing's first character, so a queue that cannot take it
-// is reported there.
+// client library (loaded by the first job, see cups_library.h): each
+// listing is one raw job whose bytes are exactly the listing's, streamed
+// to the print server as it is printed. The job is begun by the listing's
+// first character, so a queue that cannot take it is reported there.
 //
-// Failures: 57 when there is no print server, no default queue, the queue
-// is stopped or refuses the job, or the job breaks off; 24 when the server
-// does not answer within the time-out (or a stop request ends the wait);
-// 27 when the queue reports that it
-// is out of paper. A job that fails is over; the next character begins a
+// Failures: 57 when the CUPS library is not installed (errno ELIBACC),
+// there is no print server, no default queue, the queue is stopped or
+// refuses the job, or the job breaks off; 24 when the server does not
+// answer within the time-out (or a stop request ends the wait); 27 when
+// the queue reports that it is out of paper. A job that fails is over; the next character begins a
 // new one.
 #include <chrono>
 #include <cstdint>
@@ -22,12 +22,17 @@ struct _http_s;  // NOLINT(bugprone-reserved-identifier): the CUPS library's own
 
 namespace dg {
 
+struct CupsCalls;
+inline constexpr const char* kCupsLibraryName = "libcups.so.2";
+
 class CupsPrinter final : public Printer {
  public:
   // The server named by the CUPS client's own settings (CUPS_SERVER,
   // client.conf), read again for every job.
   // A stop request (stops may be null) ends every wait for the server.
-  explicit CupsPrinter(std::chrono::milliseconds timeout, StopSignals* stops = nullptr);
+  // library is the CUPS client library's file name (another for tests).
+  explicit CupsPrinter(std::chrono::milliseconds timeout, StopSignals* stops = nullptr,
+                       const char* library = kCupsLibraryName);
   ~CupsPrinter() override;  // finishes a job still open, as far as it goes
 
   void send(std::uint8_t character) override;
@@ -49,6 +54,8 @@ class CupsPrinter final : public Printer {
 
   std::chrono::milliseconds timeout_;
   StopSignals* stops_;
+  const char* library_;
+  const CupsCalls* cups_ = nullptr;  // loaded by the first job
   PrinterWait request_wait_{timeout_, stops_};  // the request in progress
   _http_s* http_ = nullptr;
   std::string queue_;

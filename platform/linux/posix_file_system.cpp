@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -296,5 +297,21 @@ void PosixFileSystem::rename(const std::string& from, const std::string& to) {
 }
 
 void PosixFileSystem::sync_directory(const std::string& directory) { sync_folder(directory); }
+
+std::string PosixFileSystem::link_target(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them (ELOOP)
+  std::string name = path;
+  for (int links = 0; links < kMostLinks; ++links) {
+    std::array<char, 4096> target;
+    const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+    if (length < 0) return name;  // EINVAL: no link; anything else: as it stands
+    if (static_cast<std::size_t>(length) == target.size()) return path;
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = name.find_last_of('/');
+    if (next.front() != '/' && slash != std::string::npos) next = name.substr(0, slash + 1) + next;
+    name = std::move(next);
+  }
+  return path;
+}
 
 }  // namespace dg

@@ -29,6 +29,7 @@ class PosixFileSystem final : public FileSystem {
   // stat, rename and an fsync of the folder opened for reading.
   std::optional<FileIdentity> identity_of(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
+  std::string link_target(const std::string& path) override;
   void sync_directory(const std::string& directory) override;
 
  private:

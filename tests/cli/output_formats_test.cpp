@@ -39,8 +39,8 @@ TEST_F(OutputFormatsTest, EachFormatWritesOneRecordALine) {
       {{"dupes", "--format", "csv"},
        "number,real_name,handle\r\n5550101234,\"Zo\u00eb \"\"Z\"\" Lee\",Quill\\\r\n"
        "5550101234,\"Zo\u00eb \"\"Z\"\" Lee\",Quill\\\r\n"},
-      {{"export", "--format", "json", "--bom"},
-       "\xEF\xBB\xBF{\"number\":\"5550101234\",\"real_name\":\"Zo\u00eb \\\"Z\\\" Lee\",\"handle\":\"Quill\\\\\"}\n"
+      {{"export", "--format", "json"},
+       "{\"number\":\"5550101234\",\"real_name\":\"Zo\u00eb \\\"Z\\\" Lee\",\"handle\":\"Quill\\\\\"}\n"
        "{\"number\":\"5550109876\",\"real_name\":\"Bo\u2190]0;owned\u2022\",\"handle\":\"Kite\"}\n"
        "{\"number\":\"5550101234\",\"real_name\":\"Zo\u00eb \\\"Z\\\" Lee\",\"handle\":\"Quill\\\\\"}\n"},
       // JSON is UTF-8 even where the rest keeps the bytes

@@ -5,6 +5,7 @@ as the list reads them back, and the like.
 Run: python3 tests/e2e/test_cli_crossings.py path/to/dialguard
 """
 
+import json
 import os
 import subprocess
 import sys
@@ -83,6 +84,57 @@ class DryRuns(CrossingsTestCase):
                 self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
                 real = self.dialguard("import", "in.csv")
                 self.assertEqual(real[0], status, real[2])
+
+
+class ChangeLog(CrossingsTestCase):
+    def test_every_change_is_one_tsv_line_without_control_bytes(self):
+        # A list edited by other means: ESC, BEL, DEL and NUL in the name.
+        self.scratch.file("DGLIST.DAT", b"5550101234\r\nA\x1b]0;owned\x07\x7f\x00B\r\nQuill\r\n")
+        log = self.scratch.file("changes.log")
+        env = {"DIALGUARD_LOG": log, "DIALGUARD_NODE": "node\x1b[2J1"}
+        for args in (["edit", "5550101234", "--handle", "Kite"], ["remove", "5550101234"],
+                     ["add", "5550109876", "Bo", "Kite"], ["ban", "900^", "premium"], ["unban", "900^"]):
+            self.assertEqual(self.dialguard(*args, env=env)[0], 0, args)
+        lines = self.scratch.bytes_of("changes.log").split(b"\n")
+        self.assertEqual(lines[-1], b"")
+        self.assertEqual([line.split(b"\t")[3] for line in lines[:-1]], [b"edit", b"remove", b"add", b"ban", b"unban"])
+        for line in lines[:-1]:
+            self.assertEqual([b for b in line if b < 0x20 and b != 0x09 or b == 0x7f], [], line)
+        removed = lines[1].split(b"\t")
+        self.assertEqual(removed[1], b"node\\x1b[2J1")
+        self.assertEqual(removed[3:], [b"remove", b"5550101234", b"A\\x1b]0;owned\\x07\\x7f\\x00B", b"Kite"])
+
+
+class Rewrites(CrossingsTestCase):
+    def test_a_list_and_ban_file_reached_by_symbolic_links_stay_linked(self):
+        # One list for every node, each node's folder linking to it.
+        shared = os.path.join(self.folder, "shared")
+        os.mkdir(shared)
+        self.scratch.file("shared/list.dat", record_bytes("5550101234", "Ann", "Quill") +
+                          record_bytes("5550109876", "Bo", "Kite"))
+        self.scratch.file("shared/bans.dat", b"9^\r\n")
+        os.symlink("shared/list.dat", os.path.join(self.folder, "DGLIST.DAT"))
+        os.symlink("shared/bans.dat", os.path.join(self.folder, "DGBANS.DAT"))
+        for args in (["remove", "5550101234"], ["edit", "5550109876", "--handle", "Wren"], ["ban", "8^"],
+                     ["unban", "9^"]):
+            self.assertEqual(self.dialguard(*args)[0], 0, args)
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "DGLIST.DAT")))
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "DGBANS.DAT")))
+        self.assertEqual(read_records(self.scratch.bytes_of("shared/list.dat")), [(b"5550109876", b"Bo", b"Wren")])
+        self.assertEqual(self.scratch.bytes_of("shared/bans.dat"), b"8^\r\n")
+        self.assertEqual(sorted(os.listdir(shared)), ["bans.dat", "list.dat"])
+
+
+class JsonOutput(CrossingsTestCase):
+    def test_json_has_no_byte_order_mark_and_every_line_reads(self):
+        self.scratch.file("DGLIST.DAT", record_bytes("5550101234", "Ann", "Quill"))
+        self.assertEqual(self.dialguard("export", "--bom", "--format", "json"),
+                         (2, b"", "dialguard: export --bom is for CSV and TSV, not --format json\n"
+                                  "Try 'dialguard --help'.\n"))
+        status, out, _ = self.dialguard("export", "--format", "json")
+        self.assertEqual(status, 0)
+        self.assertEqual([json.loads(line) for line in out.decode("utf-8").splitlines()],
+                         [{"number": "5550101234", "real_name": "Ann", "handle": "Quill"}])
 
 
 if __name__ == "__main__":

@@ -34,7 +34,10 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 for library in libc6 libstdc++6 libncursesw6; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
-if readelf -d "$build/dialguard" | grep -q 'NEEDED.*libcups'; then
+# libcups is loaded only to print, so it is named by hand, not found by
+# dpkg-shlibdeps; the command line must start without it.
+if readelf -d "$build/dialguard" | grep -q 'NEEDED.*libcups'; then fail "the binary links libcups"; fi
+if grep -q '^CUPS_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt"; then
   [[ "$depends" == *"libcups2 "* ]] || fail "Depends lacks libcups2: $depends"
 fi
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/linux/cups_printer.h"
 #include "platform/linux/printer_factory.h"
 #include "tests/platform/printer_test_support.h"
 #include "tests/platform/private_cups_server.h"
@@ -169,6 +170,17 @@ TEST(CupsServerMissingTest, NoPrintServerIs57) {
   std::unique_ptr<Printer> printer = make_printer_from_environment();
   EXPECT_EQ(error_of([&] { printer->send('D'); }), 57);
 }
+
+#ifdef DIALGUARD_HAVE_CUPS
+// The library is loaded by the first job, so a machine without it still
+// runs everything but printing to the default queue.
+TEST(CupsServerMissingTest, NoCupsLibraryIs57) {
+  CupsPrinter printer(1s, nullptr, "libdialguard-no-such-cups.so.2");
+  EXPECT_EQ(error_of([&] { printer.send('D'); }), 57);
+  EXPECT_EQ(error_of([&] { printer.send('D'); }), 57);  // and again, not a crash
+  printer.end_job();
+}
+#endif
 
 // A SIGTERM that another thread marks while the printer waits.
 struct StopsLater final : StopSignals {

@@ -24,6 +24,7 @@
 
 #include "platform/linux/posix_file_system.h"
 #include "platform/raised_error.h"
+#include "store/file_replacement.h"
 #include "store/phone_list.h"
 #include "tests/fakes/outcomes.h"
 
@@ -293,6 +294,28 @@ TEST_F(PosixFileSystemTest, RenameOverANameLeadsItToTheNewFile) {
   EXPECT_FALSE(disk.identity_of(path("DGLIST.DAT.tmp")));
   EXPECT_EQ(error_of([&] { disk.rename(path("none"), path("DGLIST.DAT")); }), 53);
   EXPECT_EQ(error_of([&] { disk.sync_directory(path("none")); }), 53);
+}
+
+// A list kept elsewhere and linked to (each node's folder, a shared disk):
+// a rewrite replaces the file the links lead to, beside it, and every link
+// stays, so every node still reads the one list.
+TEST_F(PosixFileSystemTest, ARewriteThroughSymbolicLinksReplacesTheFileTheyLeadTo) {
+  fs::create_directory(path("shared"));
+  put("shared/list.dat", "old");
+  fs::create_symlink("shared/list.dat", path("hop"));  // relative to its folder
+  fs::create_symlink(path("hop"), path("DGLIST.DAT"));  // absolute
+  EXPECT_EQ(disk.link_target(path("DGLIST.DAT")), path("shared/list.dat"));
+  EXPECT_EQ(disk.link_target(path("shared/list.dat")), path("shared/list.dat"));
+  EXPECT_EQ(disk.link_target(path("none")), path("none"));
+  {
+    FileReplacement replacement(disk, path("DGLIST.DAT"), std::nullopt, FileReplacement::WhenMissing::kFail);
+    replacement.replace([](File& out) { out.write("new", 3); });
+  }
+  EXPECT_TRUE(fs::is_symlink(path("DGLIST.DAT")));
+  EXPECT_TRUE(fs::is_symlink(path("hop")));
+  EXPECT_EQ(contents("shared/list.dat"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3) << "no temporary file";
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("shared")), fs::directory_iterator()), 1);
 }
 
 TEST_F(PosixFileSystemTest, AccessIsGivenOnToAnotherFile) {

@@ -60,8 +60,10 @@ TEST_F(ChangeLogTest, NodeComesFromTheSettingElseTheTerminal) {
 TEST_F(ChangeLogTest, FieldsStayOneTsvFieldEach) {
   host.variables[kLogVariable] = "changes.log";
   ChangeLog log(disk, host);
-  log.record("edit", {"a\tb", "c\r\nd", "e\\f"});
-  EXPECT_EQ(disk.file("changes.log"), "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\n");
+  log.record("edit", {"a\tb", "c\r\nd", "e\\f", std::string_view("\x1b]0;x\x07\x7f\0\x9b", 9)});
+  EXPECT_EQ(disk.file("changes.log"),
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\t\\x1b]0;x\\x07\\x7f\\x00\x9b\n")
+      << "no control byte reaches whoever reads the log on a terminal";
 }
 
 TEST_F(ChangeLogTest, SyslogGetsTheLineWithoutItsEnd) {
