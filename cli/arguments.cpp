@@ -25,6 +25,14 @@ std::string option_value(const std::vector<std::string>& args, std::size_t& i, s
   return args[++i];
 }
 
+// An empty path names no file ("--list=" or --list "" from an unset
+// variable in a script): a mistake, not the current folder's list.
+std::string path_value(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
+  std::string path = option_value(args, i, name);
+  if (path.empty()) throw usage_failure("option " + std::string(name) + " needs a path, not an empty one");
+  return path;
+}
+
 bool is_choice(std::string_view choices, std::string_view value) {
   while (!choices.empty()) {
     std::size_t blank = choices.find(' ');
@@ -80,9 +88,9 @@ std::size_t read_global_options(const std::vector<std::string>& args, Invocation
     } else if (arg == "--version" || arg == "-V") {
       invocation.action = Invocation::Action::kVersion;
     } else if (option_name(arg) == "--list") {
-      invocation.list_path = option_value(args, i, "--list");
+      invocation.list_path = path_value(args, i, "--list");
     } else if (option_name(arg) == "--bans") {
-      invocation.bans_path = option_value(args, i, "--bans");
+      invocation.bans_path = path_value(args, i, "--bans");
     } else if (arg == "--") {
       return i + 1;
     } else if (const OptionSpec* common = find_common_option(option_name(arg))) {

@@ -54,6 +54,8 @@ TEST_F(CommandLineTest, UsageMistakesPrintTheReasonAndAHintOnStandardErrorWithSt
       {{"check", "--encoding=ebcdic", "5550101234"}, "unknown value 'ebcdic' for --encoding (utf8 or cp437)"},
       {{"export", "--bom", "--encoding", "cp437"}, "export --bom marks UTF-8, not --encoding cp437"},
       {{"export", "--bom", "--format", "json"}, "export --bom is for CSV and TSV, not --format json"},
+      {{"--list=", "check", "5550101234"}, "option --list needs a path, not an empty one"},
+      {{"--bans", "", "ban", "900^"}, "option --bans needs a path, not an empty one"},
       {{"import", "--columns", "phone=Tel", "x.csv"},
        "import --columns: unknown column key 'phone' (number, real_name or handle)"},
       {{"import", "--columns", "number=Tel,handle=tel", "x.csv"}, "import --columns: number and handle name the same column"},

@@ -137,6 +137,17 @@ class JsonOutput(CrossingsTestCase):
                          [{"number": "5550101234", "real_name": "Ann", "handle": "Quill"}])
 
 
+class UsageMistakes(CrossingsTestCase):
+    def test_an_empty_list_or_ban_path_is_a_usage_mistake(self):
+        for args in (["--list=", "check", "5550101234"], ["--bans", "", "ban", "900^"]):
+            with self.subTest(args=args):
+                status, out, err = self.dialguard(*args)
+                self.assertEqual((status, out), (2, b""))
+                self.assertRegex(err, r"^dialguard: option --(list|bans) needs a path, not an empty one\n"
+                                      r"Try 'dialguard --help'.\n$")
+        self.assertEqual(os.listdir(self.folder), [])
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()
