@@ -146,12 +146,15 @@ class PosixFile final : public File {
   std::optional<FileAccess> access() override {
     struct stat info;
     if (::fstat(descriptor_, &info) != 0) fail(errno);
-    return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid)};
+    return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid),
+                      static_cast<std::uint32_t>(info.st_uid)};
   }
 
-  // The group first: giving a file another group may clear its set-group bit.
+  // Owner and group first: giving a file another one may clear its set-id bits.
   void set_access(const FileAccess& access) override {
-    if (::fchown(descriptor_, static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) != 0) {
+    const auto group = static_cast<gid_t>(access.group);
+    const bool owned = access.owner && ::fchown(descriptor_, static_cast<uid_t>(*access.owner), group) == 0;
+    if (!owned && ::fchown(descriptor_, static_cast<uid_t>(-1), group) != 0) {
       // Not a group of this user's: the new file keeps the user's own.
     }
     if (::fchmod(descriptor_, static_cast<mode_t>(access.mode)) != 0) fail(errno);

@@ -148,6 +148,17 @@ class UsageMistakes(CrossingsTestCase):
         self.assertEqual(os.listdir(self.folder), [])
 
 
+    @unittest.skipUnless(os.geteuid() == 0, "only the super-user may give a file away")
+    def test_a_rewrite_by_the_super_user_leaves_the_list_to_its_owner(self):
+        # The sysop's sudo dialguard remove must not lock the BBS's nodes out.
+        path = self.scratch.file("DGLIST.DAT", record_bytes("5550101234", "Ann", "Quill"))
+        os.chown(path, 65534, 65534)
+        os.chmod(path, 0o600)
+        self.assertEqual(self.dialguard("remove", "5550101234")[0], 0)
+        info = os.stat(path)
+        self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777), (65534, 65534, 0o600))
+
+
 class LockWaits(CrossingsTestCase):
     def test_a_rewrite_that_waits_too_long_names_the_wait(self):
         import fcntl
