@@ -148,6 +148,20 @@ class UsageMistakes(CrossingsTestCase):
         self.assertEqual(os.listdir(self.folder), [])
 
 
+class LockWaits(CrossingsTestCase):
+    def test_a_rewrite_that_waits_too_long_names_the_wait(self):
+        import fcntl
+        data = record_bytes("5550101234", "Ann", "Quill")
+        path = self.scratch.file("DGLIST.DAT", data)
+        with open(path, "rb") as other_node:
+            fcntl.flock(other_node, fcntl.LOCK_EX)
+            status, out, err = self.dialguard("remove", "5550101234")
+        self.assertEqual((status, out), (2, b""))
+        self.assertEqual(err, "dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list "
+                              "locked for 5 seconds\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()
