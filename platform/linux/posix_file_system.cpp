@@ -308,7 +308,7 @@ std::string PosixFileSystem::link_target(const std::string& path) {
     if (static_cast<std::size_t>(length) == target.size()) return path;
     std::string next(target.data(), static_cast<std::size_t>(length));
     const std::size_t slash = name.find_last_of('/');
-    if (next.front() != '/' && slash != std::string::npos) next = name.substr(0, slash + 1) + next;
+    if (next.front() != '/' && slash != std::string::npos) next.insert(0, name, 0, slash + 1);
     name = std::move(next);
   }
   return path;
