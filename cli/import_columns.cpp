@@ -88,7 +88,7 @@ ColumnPlan ColumnPlan::from_header(CsvReader& reader, const ColumnNames& names) 
   plan.exact_width_ = false;
   plan.columns_.fill(kMissing);
   std::string header;
-  for (std::size_t column = 0; reader.next_field(&header, "a column name"); ++column) {
+  for (std::size_t column = 0; reader.next_field(&header, "a column name"); plan.width_ = ++column) {
     for (std::size_t i = 0; i < kImportFields; ++i) {
       if (!same_any_case(trimmed(header), names.names[i])) continue;
       if (plan.columns_[i] != kMissing) {

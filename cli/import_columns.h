@@ -45,10 +45,14 @@ class ColumnPlan {
   std::size_t column_of(ImportField field) const { return columns_[static_cast<std::size_t>(field)]; }
   // Whether every row must have exactly the three columns.
   bool exact_width() const { return exact_width_; }
+  // How many columns the header names (3 without one): a field past them
+  // that holds text has no column (a comma outside quotes moved it there).
+  std::size_t width() const { return width_; }
 
  private:
   std::array<std::size_t, kImportFields> columns_{0, 1, 2};
   bool exact_width_ = true;
+  std::size_t width_ = kImportFields;
 };
 
 }  // namespace dg

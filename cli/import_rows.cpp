@@ -23,9 +23,16 @@ void ImportRows::read_fields(ImportRow& row) {
   std::size_t column = 0;
   for (;; ++column) {
     const std::optional<ImportField> field = plan_->field_at(column);
-    std::string* into = field ? &fields_[static_cast<std::size_t>(*field)] : nullptr;
+    // A field past the header's columns is kept to see whether it is empty.
+    std::string* into = field ? &fields_[static_cast<std::size_t>(*field)] : column >= plan_->width() ? &past_header_ : nullptr;
     if (!reader_.next_field(into, field ? field_words(*field) : "a field")) break;
     if (field) found[static_cast<std::size_t>(*field)] = true;
+    if (!field && column >= plan_->width() && !past_header_.empty() && !plan_->exact_width()) {
+      // Else its text would be lost, and the fields before it were likely
+      // shifted by a comma outside double quotes ("Lee, Ann").
+      throw CsvFormatError(row.line, "the " + ordinal(column + 1) + " field holds text, but the header names " +
+                                         std::to_string(plan_->width()) + " columns (a comma outside double quotes?)");
+    }
   }
   if (plan_->exact_width() && column != kImportFields) {
     throw CsvFormatError(row.line, "3 fields expected, " + std::to_string(column) + " found");

@@ -41,6 +41,7 @@ class ImportRows {
   CsvReader reader_;
   std::optional<ColumnPlan> plan_;  // once the header has been read
   std::array<std::string, kImportFields> fields_;
+  std::string past_header_;  // a field past the header's columns
 };
 
 }  // namespace dg

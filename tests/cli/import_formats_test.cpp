@@ -80,6 +80,9 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
        "line 4: the real name holds '\u010c' (U+010C), which code page 437 does not have"},
       {kSpreadsheet + "Owl," + std::string(300, 'n') + ",Cy," + std::string(256, '5') + "\r\n", {"--digits"},
        "line 4: the number is longer than 255 characters"},
+      // A comma outside quotes shifted the fields: "Quill" would be lost.
+      {"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n", {},
+       "line 2: the 4th field holds text, but the header names 3 columns (a comma outside double quotes?)"},
   };
   for (const Case& c : cases) {
     disk.set_file("in.csv", c.csv);
@@ -91,6 +94,15 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
     EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message + "; nothing was imported\n");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
   }
+}
+
+// Empty fields past the header's columns (a tool that ends every row with
+// a comma) hold nothing to lose.
+TEST_F(ImportFormatsTest, EmptyFieldsPastTheHeaderAreTaken) {
+  disk.set_file("in.csv", "number,real_name,handle\r\n5550109876,Bo Tran,Kite,,\r\n");
+  auto run = run_cli(disk, {"import", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
 }
 
 TEST_F(ImportFormatsTest, Cp437EncodingTakesTheBytesAsTheyAre) {

@@ -34,6 +34,14 @@ class CrossingsTestCase(unittest.TestCase):
 
 
 class ImportDuplicates(CrossingsTestCase):
+    def test_a_row_split_by_a_comma_outside_quotes_is_refused_not_shifted(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        self.scratch.file("in.csv", b"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n")
+        self.assertEqual(self.dialguard("import", "in.csv"),
+                         (2, b"", "dialguard: in.csv: line 2: the 4th field holds text, but the header names 3 "
+                                  "columns (a comma outside double quotes?); nothing was imported\n"))
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), b"")
+
     def test_a_number_typed_with_a_leading_quote_is_a_duplicate_of_itself(self):
         # add stores "555010123 as '555010123 and then finds it; import must too.
         self.scratch.file("DGLIST.DAT", b"")
