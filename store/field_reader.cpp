@@ -287,6 +287,11 @@ std::size_t FieldReader::take_buffered_records(RecordView* records, std::size_t 
   return count;
 }
 
+std::string_view FieldReader::buffered_bytes() {
+  if (resuming_ || !finish_line_end_within_buffer()) return {};
+  return {next_, static_cast<std::size_t>(end_ - next_)};
+}
+
 // The last record passed over ended in CR LF; further LFs would still
 // belong to its line end.
 void FieldReader::move_past_plain_records(const char* at) {

@@ -72,6 +72,14 @@ class FieldReader {
   // capacity of them, as views into the buffer (good until the next read),
   // moving past them. Never fails.
   std::size_t take_buffered_records(RecordView* records, std::size_t capacity);
+  // Between records only: the buffered bytes from the next record's first
+  // to the end of the data, followed by kPlainScanPadding readable bytes
+  // (empty while a line end still reaches past the buffer). A caller that
+  // handles whole records of them itself moves past them with
+  // move_past_buffered_records. Never fails.
+  std::string_view buffered_bytes();
+  // at: where a record that ended in CR LF ended, within buffered_bytes().
+  void move_past_buffered_records(const char* at) { move_past_plain_records(at); }
   // Replaces text's content with field's, reusing its capacity.
   static void copy_field(std::string& text, std::string_view field);
   // Where in the file the next unread byte lies, counted from where start()

@@ -279,6 +279,10 @@ std::span<const RecordView> PhoneList::buffered_records() {
   return {state.batch.data(), count};
 }
 
+std::string_view PhoneList::buffered_bytes() { return state_->reader_for_reading().buffered_bytes(); }
+
+void PhoneList::move_past_buffered_records(const char* at) { state_->reader_for_reading().move_past_buffered_records(at); }
+
 PhoneRecord PhoneList::read_record(StepRunner& steps) {
   PhoneRecord record;
   read_record(record, steps);
