@@ -94,6 +94,7 @@ void FieldReader::start(File& file) {
   buffer_offset_ = 0;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
+  end_mark_offset_.reset();
   phase_ = Phase::kLeadingSpaces;
   line_end_ = LineEnd::kNone;
   resuming_ = false;
@@ -117,6 +118,7 @@ bool FieldReader::refill() {
   if (const void* stop = std::memchr(next_, kEndOfData, count)) {
     end_ = static_cast<const char*>(stop);
     data_ended_ = true;
+    end_mark_offset_ = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
   }
   return next_ != end_;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,8 @@ class FieldReader {
   // began. Straight after at_end() it is where the next record begins (or
   // the data ends), so two such offsets bound a record's bytes exactly.
   std::uint64_t offset() const { return buffer_offset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+  // Where the pass met its first Ctrl-Z, the end of the data, if it has.
+  std::optional<std::uint64_t> end_mark_offset() const { return end_mark_offset_; }
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
@@ -120,6 +123,7 @@ class FieldReader {
   File* file_ = nullptr;
   std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
   bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
+  std::optional<std::uint64_t> end_mark_offset_;
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;
   bool resuming_ = false;  // a failed field read waits to be taken up again
