@@ -34,7 +34,7 @@ auto CliBans::run(Work&& work) -> decltype(work()) {
     return work();
   } catch (const RaisedError& error) {
     if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(path_, error, "another process kept the ban file locked");
+      throw file_failure(path_, error, lock_wait_detail("the ban file", environment_.lock_wait_limit));
     }
     throw file_failure(path_, error);
   }

@@ -2,6 +2,7 @@
 // How a command-line run reports a failure: one message for standard error
 // ("dialguard: DGLIST.DAT: File Not Found (error 53)") and the exit status.
 #include <exception>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,11 @@ CliFailure file_failure(std::string_view file_name, int number, std::string_view
 // /srv/bbs/DGLIST.DAT: Permission denied (error 75)". The file is the one
 // the error names where it names one.
 CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail = {});
+
+// "another process kept the list locked for 5 seconds": what a lock wait
+// that ran out (24) adds to the failure, for what ("the list", "the ban
+// file") and the wait's limit.
+std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit);
 
 // The failure for an error met outside any file the command names: the
 // file the error names, if any, and the error described, with status 2.

@@ -18,13 +18,6 @@ std::string shown_name(const std::optional<std::string>& path, const PhoneList& 
   return name;
 }
 
-std::string seconds_text(std::chrono::milliseconds limit) {
-  long long tenths = (limit.count() + 50) / 100;
-  std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
-  return text + (tenths == 10 ? " second" : " seconds");
-}
-
 }  // namespace
 
 CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
@@ -51,8 +44,7 @@ void CliList::run(Work&& work, long record_number) {
   } catch (const RaisedError& error) {
     list_.close_list();
     if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(name_, error,
-                         "another process kept the list locked for " + seconds_text(lock_wait_limit_));
+      throw file_failure(name_, error, lock_wait_detail("the list", lock_wait_limit_));
     }
     if (record_number == 0) throw file_failure(name_, error);
     throw file_failure(name_, error, "in record " + std::to_string(record_number));

@@ -9,9 +9,9 @@ namespace dg {
 
 namespace {
 
-CliFailure locking_failure(const CliList& list, const RaisedError& error) {
+CliFailure locking_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit) {
   if (error.number() == error_number::kDeviceTimeout) {
-    return file_failure(list.name(), error, "another process kept the list locked");
+    return file_failure(list.name(), error, lock_wait_detail("the list", limit));
   }
   return file_failure(list.name(), error, "nothing was changed");
 }
@@ -27,7 +27,7 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
   try {
     rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
   } catch (const RaisedError& error) {
-    throw locking_failure(list, error);
+    throw locking_failure(list, error, environment.lock_wait_limit);
   }
   try {
     rewrite->read(decide);

@@ -29,6 +29,7 @@ struct FileIdentity {
 struct FileAccess {
   unsigned mode = 0;  // the permission bits (07777)
   std::uint32_t group = 0;
+  std::optional<std::uint32_t> owner;  // none: whoever makes the file
 };
 
 class File {
@@ -58,8 +59,9 @@ class File {
   virtual std::optional<FileIdentity> identity() { return std::nullopt; }
   // Its access; nothing where that cannot be told.
   virtual std::optional<FileAccess> access() { return std::nullopt; }
-  // Gives it access's permission bits (raises on failure) and group (where
-  // the user may give that group; otherwise the group stays).
+  // Gives it access's permission bits (raises on failure), and its owner
+  // and group where the user may give them (the super-user may: a list
+  // rewritten by root stays the BBS user's); otherwise they stay.
   virtual void set_access(const FileAccess&) {}
 };
 

@@ -2,7 +2,8 @@
 # Runs clang-tidy (.clang-tidy: bugprone-*, performance-*) over every source
 # file of the program, its tests and benchmarks, with the compile commands
 # of build/ (configure it first: scripts/build.sh). Exits 1 on any finding,
-# naming the file, the line and the check.
+# naming the file, the line and the check. DIALGUARD_TEST_JOBS caps the
+# parallel runs (default: the cores).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
@@ -10,7 +11,7 @@ folders="app|cli|commands|console|errors|shell|store|platform|tests|bench"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
 log="$build/tidy.log"
 status=0
-run-clang-tidy -p "$build" -j "$(nproc)" -quiet -extra-arg=-fno-color-diagnostics \
+run-clang-tidy -p "$build" -j "${DIALGUARD_TEST_JOBS:-$(nproc)}" -quiet -extra-arg=-fno-color-diagnostics \
   -header-filter="^$root/($folders)/" "^$root/($folders)/" >"$log" 2>&1 || status=$?
 # run-clang-tidy colours its output whatever it is told.
 sed -i 's/\x1b\[[0-9;]*m//g' "$log"

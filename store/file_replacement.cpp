@@ -14,7 +14,7 @@ std::string directory_of(const std::string& path) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(FileSystem& files, std::string path,
+FileReplacement::FileReplacement(FileSystem& files, const std::string& path,
                                  std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing,
                                  LockWaitWatcher* watcher)
     : files_(files), path_(files.link_target(path)) {

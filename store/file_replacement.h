@@ -29,7 +29,7 @@ class FileReplacement {
   // wait and able to end it. Raises 53 when the file does not exist and
   // when_missing is kFail (kCreateEmpty makes an empty one), 24 when the
   // wait runs out, and the file system's errors.
-  FileReplacement(FileSystem& files, std::string path, std::optional<std::chrono::milliseconds> wait_limit,
+  FileReplacement(FileSystem& files, const std::string& path, std::optional<std::chrono::milliseconds> wait_limit,
                   WhenMissing when_missing, LockWaitWatcher* watcher = nullptr);
   // Lets the lock go.
   ~FileReplacement();

@@ -146,12 +146,15 @@ class PosixFile final : public File {
   std::optional<FileAccess> access() override {
     struct stat info;
     if (::fstat(descriptor_, &info) != 0) fail(errno);
-    return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid)};
+    return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid),
+                      static_cast<std::uint32_t>(info.st_uid)};
   }
 
-  // The group first: giving a file another group may clear its set-group bit.
+  // Owner and group first: giving a file another one may clear its set-id bits.
   void set_access(const FileAccess& access) override {
-    if (::fchown(descriptor_, static_cast<uid_t>(-1), static_cast<gid_t>(access.group)) != 0) {
+    const auto group = static_cast<gid_t>(access.group);
+    const bool owned = access.owner && ::fchown(descriptor_, static_cast<uid_t>(*access.owner), group) == 0;
+    if (!owned && ::fchown(descriptor_, static_cast<uid_t>(-1), group) != 0) {
       // Not a group of this user's: the new file keeps the user's own.
     }
     if (::fchmod(descriptor_, static_cast<mode_t>(access.mode)) != 0) fail(errno);
@@ -308,7 +311,7 @@ std::string PosixFileSystem::link_target(const std::string& path) {
     if (static_cast<std::size_t>(length) == target.size()) return path;
     std::string next(target.data(), static_cast<std::size_t>(length));
     const std::size_t slash = name.find_last_of('/');
-    if (next.front() != '/' && slash != std::string::npos) next = name.substr(0, slash + 1) + next;
+    if (next.front() != '/' && slash != std::string::npos) next.insert(0, name, 0, slash + 1);
     name = std::move(next);
   }
   return path;

@@ -105,7 +105,9 @@ TEST(CsvReader, AKeptFieldStopsAtIts256thCharacter) {
   };
   for (const Case& c : cases) {
     // A source that ends in a field without end: the refusal comes at once.
-    const std::string endless_field(10'000'000, 'y');
+    // NOLINTNEXTLINE(bugprone-string-constructor): ten million bytes on purpose
+    std::string endless_field;
+    endless_field.resize(10'000'000, 'y');
     TextBytes bytes("n,\r\n" + c.field + endless_field);
     CsvReader reader(bytes, c.counting);
     ASSERT_TRUE(reader.start_row());

@@ -34,6 +34,33 @@ class RemoveEditTest : public ::testing::Test {
   FixedHost host;
 };
 
+// A rewrite's wait for a lock ends as every command's does, naming how long.
+TEST_F(RemoveEditTest, AFileLockedByAnotherProcessFailsAfterTheWaitLimitNamingIt) {
+  disk.set_file("DGBANS.DAT", "900^\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+    std::string what;
+  } cases[] = {
+      {{"remove", "5550101234"}, "DGLIST.DAT", "the list"},
+      {{"edit", "555-010-9876", "--handle", "Wren"}, "DGLIST.DAT", "the list"},
+      {{"ban", "666~"}, "DGBANS.DAT", "the ban file"},
+      {{"unban", "900^"}, "DGBANS.DAT", "the ban file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const std::string before = disk.file(c.file);
+    auto other_process = disk.open_for_reading(c.file);
+    ASSERT_TRUE(other_process->try_lock(LockMode::kExclusive));
+    auto locked = run_cli(disk, c.args, std::chrono::milliseconds(100));
+    EXPECT_EQ(locked.status, 2);
+    EXPECT_EQ(locked.err, "dialguard: " + c.file + ": Device Timeout (error 24): another process kept " + c.what +
+                              " locked for 0.1 seconds\n");
+    EXPECT_EQ(disk.file(c.file), before);
+    other_process->unlock();
+  }
+}
+
 TEST_F(RemoveEditTest, RemovePrintsAndLogsEveryRecordItTakes) {
   auto removed = run({"remove", "5550101234"});
   EXPECT_EQ(removed.status, 0);

@@ -7,6 +7,7 @@ Run: python3 tests/e2e/test_cli.py path/to/dialguard
 
 import fcntl
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -93,6 +94,20 @@ class StreamsAndStatuses(CliTestCase):
         status, out, err = self.dialguard("--help")
         self.assertEqual((status, err), (0, ""))
         self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] [--format tsv|csv|json] NUMBER", out)
+
+    def test_a_list_the_user_may_not_read_names_the_path_and_the_systems_reason(self):
+        path = self.scratch.file("DGLIST.DAT", ANN)
+        os.chmod(path, 0)
+        command = [BINARY, "--list", path, "check", "5550101234"]
+        if os.geteuid() == 0:
+            # Root reads any file: the run drops to nobody, who may enter the folder.
+            if not shutil.which("setpriv"):
+                self.skipTest("running as root without setpriv to drop to another user")
+            os.chmod(self.folder, 0o755)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        done = subprocess.run(command, capture_output=True, text=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout, done.stderr),
+                         (2, "", f"dialguard: {path}: Permission denied (error 75)\n"))
 
     def test_unreadable_list_names_the_systems_reason_and_the_number(self):
         os.mkdir(self.scratch.file("DGLIST.DAT"))  # a folder is refused at the open (EISDIR)

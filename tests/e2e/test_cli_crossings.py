@@ -148,6 +148,31 @@ class UsageMistakes(CrossingsTestCase):
         self.assertEqual(os.listdir(self.folder), [])
 
 
+    @unittest.skipUnless(os.geteuid() == 0, "only the super-user may give a file away")
+    def test_a_rewrite_by_the_super_user_leaves_the_list_to_its_owner(self):
+        # The sysop's sudo dialguard remove must not lock the BBS's nodes out.
+        path = self.scratch.file("DGLIST.DAT", record_bytes("5550101234", "Ann", "Quill"))
+        os.chown(path, 65534, 65534)
+        os.chmod(path, 0o600)
+        self.assertEqual(self.dialguard("remove", "5550101234")[0], 0)
+        info = os.stat(path)
+        self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777), (65534, 65534, 0o600))
+
+
+class LockWaits(CrossingsTestCase):
+    def test_a_rewrite_that_waits_too_long_names_the_wait(self):
+        import fcntl
+        data = record_bytes("5550101234", "Ann", "Quill")
+        path = self.scratch.file("DGLIST.DAT", data)
+        with open(path, "rb") as other_node:
+            fcntl.flock(other_node, fcntl.LOCK_EX)
+            status, out, err = self.dialguard("remove", "5550101234")
+        self.assertEqual((status, out), (2, b""))
+        self.assertEqual(err, "dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list "
+                              "locked for 5 seconds\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()

@@ -10,7 +10,7 @@ namespace dg::testing {
 
 struct MemoryFileSystem::Node {
   std::uint64_t inode = 0;
-  FileAccess access{0644, 100};
+  FileAccess access{0644, 100, std::nullopt};
   std::string path;
   std::string bytes;
   std::string synced;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii_case.h"
+
 namespace dg::testing {
 
 // A character that is not a letter or digit, in words ("Dot", "Enter",
@@ -45,7 +47,7 @@ inline std::string name_from_words(std::string_view words) {
       name += c;
       word_start = false;
     } else if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-      name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      name += word_start ? ascii_upper(c) : c;
       word_start = false;
     } else if (std::string_view(" -(),:'\"").find(c) != std::string_view::npos) {
       word_start = true;

@@ -329,6 +329,23 @@ TEST_F(PosixFileSystemTest, AccessIsGivenOnToAnotherFile) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// The sysop running a removal as root must not take the list away from the
+// BBS user whose nodes write it.
+TEST_F(PosixFileSystemTest, TheSuperUserGivesTheOwnerOnToo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the super-user may give a file away";
+  put("DGLIST.DAT", "old");
+  ASSERT_EQ(::chown(path("DGLIST.DAT").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path("DGLIST.DAT").c_str(), 0600), 0);
+  std::unique_ptr<File> old_file = disk.open_for_reading(path("DGLIST.DAT"));
+  std::unique_ptr<File> new_file = disk.create(path("DGLIST.DAT.tmp"));
+  new_file->set_access(*old_file->access());
+  struct stat info;
+  ASSERT_EQ(::stat(path("DGLIST.DAT.tmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
 TEST_F(PosixFileSystemTest, ExclusiveLockKeepsOutASecondOpen) {
   put("DGLIST.DAT", "x");
   auto writer = disk.open_for_appending(path("DGLIST.DAT"));

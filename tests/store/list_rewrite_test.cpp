@@ -214,15 +214,16 @@ std::string step_fault_name(const ::testing::TestParamInfo<StepFault>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, StepFaultTest, ::testing::ValuesIn(kStepFaults), step_fault_name);
 
-TEST(ListRewriteTest, NewListHasTheOldOnesPermissionsAndGroup) {
+TEST(ListRewriteTest, NewListHasTheOldOnesPermissionsOwnerAndGroup) {
   MemoryFileSystem disk;
   disk.set_file("DGLIST.DAT", kList);
-  disk.set_access("DGLIST.DAT", {0660, 42});
+  disk.set_access("DGLIST.DAT", {0660, 42, 1000});
   ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt);
   rewrite.read(fate_of_number("5550101234", Change::kRemove));
   rewrite.commit();
   EXPECT_EQ(disk.access_of("DGLIST.DAT").mode, 0660u);
   EXPECT_EQ(disk.access_of("DGLIST.DAT").group, 42u);
+  EXPECT_EQ(disk.access_of("DGLIST.DAT").owner, 1000u);
 }
 
 TEST(ListRewriteTest, NewListIsSyncedBeforeItIsRenamedIntoPlace) {
