@@ -36,6 +36,16 @@ class CliList {
   // by field between batches (those across a refill of the buffer).
   template <class VisitBatch, class Visit>
   void scan_batches(VisitBatch&& visit_batch, Visit&& visit);
+  // The same, offering the read buffer's bytes from each record on to
+  // visit_bytes first, which hands back how many whole records it took
+  // (and where the last ended, in CR LF), or none to have them read as
+  // scan_batches does.
+  struct BytesTaken {
+    const char* at;
+    std::size_t records;
+  };
+  template <class VisitBytes, class VisitBatch, class Visit>
+  void scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit);
   // The same as scan, visiting only the records filter accepts; the others
   // are passed over in bulk where they lie in the read buffer, uncopied.
   void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit);
@@ -109,11 +119,22 @@ class CliList {
 
 template <class VisitBatch, class Visit>
 void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit) {
+  scan_bytes([](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit);
+}
+
+template <class VisitBytes, class VisitBatch, class Visit>
+void CliList::scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit) {
   open_for_scan();
   long record_number = 0;
   for (;;) {
     stop_if_requested(stop_signals_);
     if (!more_records(record_number + 1)) break;
+    const BytesTaken taken = visit_bytes(list_.buffered_bytes());
+    if (taken.records != 0) {
+      list_.move_past_buffered_records(taken.at);
+      record_number += static_cast<long>(taken.records);
+      continue;
+    }
     const std::span<const RecordView> batch = list_.buffered_records();
     if (batch.empty()) {
       read_record(scratch_, ++record_number);

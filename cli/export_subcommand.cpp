@@ -22,8 +22,13 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
   output.header();
   // On a failure what is still pending is dropped: a short list's failed
   // export writes nothing, a long one's stops after whole rows. Rows are
-  // made from the records where they lie in the read buffer.
-  list.scan_batches(
+  // made from the records where they lie in the read buffer, plain CSV
+  // straight from its bytes.
+  list.scan_bytes(
+      [&](std::string_view bytes) {
+        const auto [at, records] = output.write_plain_bytes(bytes);
+        return CliList::BytesTaken{at, records};
+      },
       [&](std::span<const RecordView> records) {
         output.write_buffered(records);
         return true;

@@ -1,5 +1,6 @@
 #include "cli/record_output.h"
 
+#include "cli/plain_csv.h"
 #include "cli/plain_rows.h"
 
 namespace dg {
@@ -116,6 +117,27 @@ void RecordOutput::write_buffered(std::span<const RecordView> records) {
     return;
   }
   for (const RecordView& record : records) write(record);
+}
+
+std::pair<const char*, std::size_t> RecordOutput::write_plain_bytes(std::string_view bytes) {
+  // Printable ASCII is shown as it is in every form.
+  if (format_ != RecordFormat::kCsv) return {nullptr, 0};
+  const std::size_t room = plain_csv_room(bytes);
+  if (plain_size_ < room) {
+    plain_ = std::make_unique_for_overwrite<char[]>(room);  // not cleared first
+    plain_size_ = room;
+  }
+  std::size_t length = 0;
+  const PlainCsvStop stop = write_plain_csv_rows(plain_.get(), bytes, length);
+  // Short rows wait with the rest, so that a short export that fails
+  // writes nothing; a long run goes out as it is, after what is pending.
+  if (pending_.size() + length < kBlockSize) {
+    pending_.append(plain_.get(), length);
+  } else {
+    flush();
+    out_.write(plain_.get(), static_cast<std::streamsize>(length));
+  }
+  return {stop.at, stop.records};
 }
 
 void RecordOutput::write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values) {

@@ -5,11 +5,13 @@
 // the output's form (text_encoding.h): UTF-8, the bytes as they are, or the
 // screen's glyphs on a terminal. Output is gathered and written in large
 // blocks, always whole lines.
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/text_encoding.h"
 #include "store/phone_record.h"
@@ -38,6 +40,10 @@ class RecordOutput {
   // The same for records lying one after another in the list's read
   // buffer, as PhoneList::buffered_records hands them out.
   void write_buffered(std::span<const RecordView> records);
+  // CSV rows straight from the read buffer's bytes from a record's first
+  // (plain_csv.h): how many whole records were written, and where the last
+  // ended. None in another format, or where the records are not plain.
+  std::pair<const char*, std::size_t> write_plain_bytes(std::string_view bytes);
   // Lines of other fields (the ban file's patterns and reasons): values in
   // order, keys naming them in JSON; the header row is the keys.
   void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);
@@ -55,6 +61,8 @@ class RecordOutput {
   OutputForm form_;
   std::string pending_;
   std::string shown_;  // one field in the output's form, reused
+  std::unique_ptr<char[]> plain_;  // rows made straight from the list's bytes
+  std::size_t plain_size_ = 0;
 };
 
 }  // namespace dg

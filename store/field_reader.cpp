@@ -94,6 +94,7 @@ void FieldReader::start(File& file) {
   buffer_offset_ = 0;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
+  end_mark_offset_.reset();
   phase_ = Phase::kLeadingSpaces;
   line_end_ = LineEnd::kNone;
   resuming_ = false;
@@ -117,6 +118,7 @@ bool FieldReader::refill() {
   if (const void* stop = std::memchr(next_, kEndOfData, count)) {
     end_ = static_cast<const char*>(stop);
     data_ended_ = true;
+    end_mark_offset_ = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
   }
   return next_ != end_;
 }
@@ -285,6 +287,11 @@ std::size_t FieldReader::take_buffered_records(RecordView* records, std::size_t 
     records[count++] = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
   }
   return count;
+}
+
+std::string_view FieldReader::buffered_bytes() {
+  if (resuming_ || !finish_line_end_within_buffer()) return {};
+  return {next_, static_cast<std::size_t>(end_ - next_)};
 }
 
 // The last record passed over ended in CR LF; further LFs would still

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,12 +73,22 @@ class FieldReader {
   // capacity of them, as views into the buffer (good until the next read),
   // moving past them. Never fails.
   std::size_t take_buffered_records(RecordView* records, std::size_t capacity);
+  // Between records only: the buffered bytes from the next record's first
+  // to the end of the data, followed by kPlainScanPadding readable bytes
+  // (empty while a line end still reaches past the buffer). A caller that
+  // handles whole records of them itself moves past them with
+  // move_past_buffered_records. Never fails.
+  std::string_view buffered_bytes();
+  // at: where a record that ended in CR LF ended, within buffered_bytes().
+  void move_past_buffered_records(const char* at) { move_past_plain_records(at); }
   // Replaces text's content with field's, reusing its capacity.
   static void copy_field(std::string& text, std::string_view field);
   // Where in the file the next unread byte lies, counted from where start()
   // began. Straight after at_end() it is where the next record begins (or
   // the data ends), so two such offsets bound a record's bytes exactly.
   std::uint64_t offset() const { return buffer_offset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+  // Where the pass met its first Ctrl-Z, the end of the data, if it has.
+  std::optional<std::uint64_t> end_mark_offset() const { return end_mark_offset_; }
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
@@ -112,6 +123,7 @@ class FieldReader {
   File* file_ = nullptr;
   std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
   bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
+  std::optional<std::uint64_t> end_mark_offset_;
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;
   bool resuming_ = false;  // a failed field read waits to be taken up again

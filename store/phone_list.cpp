@@ -59,7 +59,6 @@ struct PhoneList::State {
   RecordWriter writer;
   LockPolicy lock_policy;
   std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
-  EndMarkSighting end_mark;           // of the pass open for reading
   bool end_noted = false;
   std::optional<std::uint64_t> data_after_mark_at;
 };
@@ -77,9 +76,8 @@ void PhoneList::State::ensure_closed() const {
 void PhoneList::State::open_for_reading() {
   ensure_closed();
   const std::string path = list_path();
-  std::unique_ptr<File> opened = watch_end_marks(
-      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading}),
-      end_mark);
+  std::unique_ptr<File> opened =
+      with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
   end_noted = false;
   data_after_mark_at.reset();
   if (!reader) reader = std::make_unique<FieldReader>();
@@ -92,9 +90,11 @@ void PhoneList::State::open_for_reading() {
 void PhoneList::State::note_end() {
   if (end_noted) return;
   end_noted = true;
-  if (!end_mark.offset) return;
+  // The reader stops at the first Ctrl-Z it reads, and says where it was.
+  const std::optional<std::uint64_t> end_mark = reader->end_mark_offset();
+  if (!end_mark) return;
   try {
-    if (data_after_mark(*file, *end_mark.offset)) data_after_mark_at = end_mark.offset;
+    if (data_after_mark(*file, *end_mark)) data_after_mark_at = end_mark;
   } catch (const RaisedError&) {
     // Only a notice is lost; the pass itself has ended well.
   }
@@ -278,6 +278,10 @@ std::span<const RecordView> PhoneList::buffered_records() {
   const std::size_t count = state.reader_for_reading().take_buffered_records(state.batch.data(), State::kRecordBatch);
   return {state.batch.data(), count};
 }
+
+std::string_view PhoneList::buffered_bytes() { return state_->reader_for_reading().buffered_bytes(); }
+
+void PhoneList::move_past_buffered_records(const char* at) { state_->reader_for_reading().move_past_buffered_records(at); }
 
 PhoneRecord PhoneList::read_record(StepRunner& steps) {
   PhoneRecord record;

@@ -64,6 +64,12 @@ class PhoneList {
   // scan_buffered. Past the end of every field at least kPlainScanPadding
   // bytes of the buffer may be read.
   std::span<const RecordView> buffered_records();
+  // Between records: the bytes of the read buffer from the next record's
+  // first (FieldReader::buffered_bytes), for a caller that turns whole
+  // plain records into output itself and then moves past them (at: where
+  // the last of them ended, in CR LF). Never fails but as scan_buffered.
+  std::string_view buffered_bytes();
+  void move_past_buffered_records(const char* at);
 
   // Opens for appending (creating an empty list if none), writes the
   // record and closes: the open, the write (with the check of the list's
