@@ -146,6 +146,12 @@ class JsonOutput(CrossingsTestCase):
 
 
 class UsageMistakes(CrossingsTestCase):
+    def test_the_help_below_its_synopsis_fits_eighty_columns(self):
+        status, out, _ = self.dialguard("--help")
+        self.assertEqual(status, 0)
+        for line in out.decode("utf-8").split("\n\n", 1)[1].splitlines():
+            self.assertLessEqual(len(line), 80, line)
+
     def test_an_empty_list_or_ban_path_is_a_usage_mistake(self):
         for args in (["--list=", "check", "5550101234"], ["--bans", "", "ban", "900^"]):
             with self.subTest(args=args):
