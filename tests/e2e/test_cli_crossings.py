@@ -167,6 +167,25 @@ class UsageMistakes(CrossingsTestCase):
         self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777), (65534, 65534, 0o600))
 
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs the super-user to run the binary as another user")
+    def test_a_read_only_list_is_kept_from_a_rewrite_as_from_an_append(self):
+        data = record_bytes("5550101234", "Ann", "Quill")
+        path = self.scratch.file("DGLIST.DAT", data)
+        os.chmod(self.folder, 0o777)  # the folder would let a rename replace it
+        os.chown(path, 65534, 65534)
+        os.chmod(path, 0o444)
+        environment = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "DIALGUARD"))}
+        for args in (["add", "5550109876", "Bo", "Kite"], ["remove", "5550101234"],
+                     ["edit", "5550101234", "--handle", "Wren"]):
+            with self.subTest(args=args):
+                done = subprocess.run([BINARY] + args, cwd=self.folder, capture_output=True, timeout=60,
+                                      env=environment, user=65534, group=65534)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(b"DGLIST.DAT: Permission denied (error 75)", done.stderr)
+                self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+                self.assertEqual(os.listdir(self.folder), ["DGLIST.DAT"])
+
+
 class LockWaits(CrossingsTestCase):
     def test_a_rewrite_that_waits_too_long_names_the_wait(self):
         import fcntl
