@@ -28,7 +28,7 @@ Step classify(const char* at) {
   const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
   const __m128i below_printable = _mm_set1_epi8(0x1F), delete_byte = _mm_set1_epi8(0x7F);
   for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * part));
     const __m128i is_lf = _mm_cmpeq_epi8(bytes, lf), is_cr = _mm_cmpeq_epi8(bytes, cr);
     // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
     const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
@@ -101,7 +101,9 @@ PlainCsvStop write_plain_csv_rows(char* const rows, std::string_view bytes, std:
       line = line_feed + 1;
       // Without a branch: ',' after the first two fields, CR LF after the third.
       const bool row_ends = field == 2;
-      std::memcpy(to, row_ends ? "\r\n" : ",", 2);
+      // Two bytes either way; after a comma the second is written over next.
+      to[0] = row_ends ? '\r' : ',';
+      to[1] = '\n';
       to += 1 + static_cast<std::size_t>(row_ends);
       field = row_ends ? 0 : field + 1;
       row_end = row_ends ? to : row_end;
