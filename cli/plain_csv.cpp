@@ -18,7 +18,7 @@ struct Step {
 };
 
 #if defined(__SSE2__)
-std::uint64_t bits16(__m128i matches, std::size_t shift) {
+std::uint64_t bits16(__m128i matches, int shift) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(matches))) << shift;
 }
 
@@ -27,8 +27,8 @@ Step classify(const char* at) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), blank = _mm_set1_epi8(' ');
   const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"');
   const __m128i below_printable = _mm_set1_epi8(0x1F), delete_byte = _mm_set1_epi8(0x7F);
-  for (std::size_t part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * part));
     const __m128i is_lf = _mm_cmpeq_epi8(bytes, lf), is_cr = _mm_cmpeq_epi8(bytes, cr);
     // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
     const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
@@ -101,8 +101,9 @@ PlainCsvStop write_plain_csv_rows(char* const rows, std::string_view bytes, std:
       line = line_feed + 1;
       // Without a branch: ',' after the first two fields, CR LF after the third.
       const bool row_ends = field == 2;
+      // Two bytes either way; after a comma the second is written over next.
       to[0] = row_ends ? '\r' : ',';
-      to[1] = '\n';  // written over by the next field after a comma
+      to[1] = '\n';
       to += 1 + static_cast<std::size_t>(row_ends);
       field = row_ends ? 0 : field + 1;
       row_end = row_ends ? to : row_end;

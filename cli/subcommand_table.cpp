@@ -54,7 +54,7 @@ constexpr OptionSpec kExportOptions[] = {
     {"--bom", "", "", "", "begin with a UTF-8 byte order mark (for spreadsheets)"},
 };
 constexpr OptionSpec kImportOptions[] = {
-    {"--force", "", "", "", "add every row: numbers on the list, earlier in the file or banned too"},
+    {"--force", "", "", "", "add every row: numbers on the list, earlier in the file\nor banned too"},
     {"--columns", "", "MAP", "",
      "the columns' header names, KEY=NAME,...: number=Phone,\n"
      "real_name=\"Real Name\",handle=Alias (default: number,\n"

@@ -28,6 +28,9 @@ FileReplacement::FileReplacement(FileSystem& files, const std::string& path,
                               {files_, path_, create ? ListName::Opening::kAppending : ListName::Opening::kReading});
   current_->lock(LockMode::kExclusive);
   policy_.exclusive_held = true;
+  // A read-only file is the sysop's protection, and a rename would get
+  // round it: the change is refused as an append would be (75).
+  if (!create) files_.open_for_appending(path_)->close();
 }
 
 FileReplacement::~FileReplacement() {

@@ -28,7 +28,8 @@ class FileReplacement {
   // wait_limit (none: as long as it takes), watcher (if any) hearing of the
   // wait and able to end it. Raises 53 when the file does not exist and
   // when_missing is kFail (kCreateEmpty makes an empty one), 24 when the
-  // wait runs out, and the file system's errors.
+  // wait runs out, 75 when the existing file is read-only (a rename would
+  // replace it all the same), and the file system's errors.
   FileReplacement(FileSystem& files, const std::string& path, std::optional<std::chrono::milliseconds> wait_limit,
                   WhenMissing when_missing, LockWaitWatcher* watcher = nullptr);
   // Lets the lock go.

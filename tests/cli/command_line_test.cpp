@@ -34,6 +34,16 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatus0) {
   }
 }
 
+// The help is read in an 80-column terminal: only the synopsis lines may
+// run past it (as a man page's synopsis does).
+TEST_F(CommandLineTest, HelpBelowTheSynopsisFitsEightyColumns) {
+  const std::string help(usage_text());
+  std::size_t start = help.find("\n\n") + 2;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+}
+
 TEST_F(CommandLineTest, UsageMistakesPrintTheReasonAndAHintOnStandardErrorWithStatus2) {
   struct Case {
     std::vector<std::string> args;

@@ -146,6 +146,12 @@ class JsonOutput(CrossingsTestCase):
 
 
 class UsageMistakes(CrossingsTestCase):
+    def test_the_help_below_its_synopsis_fits_eighty_columns(self):
+        status, out, _ = self.dialguard("--help")
+        self.assertEqual(status, 0)
+        for line in out.decode("utf-8").split("\n\n", 1)[1].splitlines():
+            self.assertLessEqual(len(line), 80, line)
+
     def test_an_empty_list_or_ban_path_is_a_usage_mistake(self):
         for args in (["--list=", "check", "5550101234"], ["--bans", "", "ban", "900^"]):
             with self.subTest(args=args):
@@ -165,6 +171,25 @@ class UsageMistakes(CrossingsTestCase):
         self.assertEqual(self.dialguard("remove", "5550101234")[0], 0)
         info = os.stat(path)
         self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777), (65534, 65534, 0o600))
+
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs the super-user to run the binary as another user")
+    def test_a_read_only_list_is_kept_from_a_rewrite_as_from_an_append(self):
+        data = record_bytes("5550101234", "Ann", "Quill")
+        path = self.scratch.file("DGLIST.DAT", data)
+        os.chmod(self.folder, 0o777)  # the folder would let a rename replace it
+        os.chown(path, 65534, 65534)
+        os.chmod(path, 0o444)
+        environment = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "DIALGUARD"))}
+        for args in (["add", "5550109876", "Bo", "Kite"], ["remove", "5550101234"],
+                     ["edit", "5550101234", "--handle", "Wren"]):
+            with self.subTest(args=args):
+                done = subprocess.run([BINARY] + args, cwd=self.folder, capture_output=True, timeout=60,
+                                      env=environment, user=65534, group=65534)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn(b"DGLIST.DAT: Permission denied (error 75)", done.stderr)
+                self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+                self.assertEqual(os.listdir(self.folder), ["DGLIST.DAT"])
 
 
 class LockWaits(CrossingsTestCase):

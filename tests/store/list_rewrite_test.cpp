@@ -157,6 +157,18 @@ TEST(ListRewriteTest, MissingListRaises53) {
   EXPECT_FALSE(disk.exists("DGLIST.DAT"));
 }
 
+// A list the sysop made read-only is kept from a rewrite as from an
+// append, though the folder would let a rename replace it.
+TEST(ListRewriteTest, ReadOnlyListRaises75AndStaysAsItWas) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kList);
+  disk.fail_call(FileOperation::kOpenForAppending, 1, 75);
+  EXPECT_EQ(error_of([&] { ListRewrite rewrite(disk, "DGLIST.DAT", std::nullopt); }), 75);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kList);
+  EXPECT_FALSE(disk.exists("DGLIST.DAT.tmp"));
+  EXPECT_EQ(disk.calls(FileOperation::kCreate), 0);
+}
+
 TEST(ListRewriteTest, WaitsNoLongerThanItsLimitForAnotherLock) {
   MemoryFileSystem disk;
   disk.set_file("DGLIST.DAT", kList);
