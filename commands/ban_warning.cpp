@@ -13,6 +13,10 @@ constexpr std::string_view kBanned = "2900Number is banned!";
 constexpr std::string_view kReasonLabel = "0700Reason   : ";
 constexpr std::string_view kAbortOrAddAnyway = "1404a[B]ort   [A]dd anyway";
 constexpr int kBanRow = 16;
+// What row 17 holds after the label's 11 columns: a longer reason (a ban
+// file may hold 255 characters and more) would run on over the rows below,
+// which the dialogue goes on to use.
+constexpr std::size_t kReasonColumns = 80 - 11;
 
 }  // namespace
 
@@ -21,7 +25,8 @@ std::optional<BanLine> warn_if_banned(CommandContext& context, std::string_view 
   std::optional<BanLine> ban;
   context.trap.run_step([&] { ban = context.bans->ban_for(context.list.path(), number); });
   if (!ban) return std::nullopt;
-  const std::string reason = ban->reason.empty() ? "matches " + ban->pattern : ban->reason;
+  std::string reason = ban->reason.empty() ? "matches " + ban->pattern : ban->reason;
+  if (reason.size() > kReasonColumns) reason.resize(kReasonColumns);
   show_match(context.console, kBanRow, kBanned, {{kReasonLabel, reason}});
   return ban;
 }

@@ -60,6 +60,19 @@ TEST_F(BanWarningTest, BanWithoutAReasonShowsItsPattern) {
   EXPECT_EQ(testing::row_trimmed(f.console, 17), "Reason   : matches 666~");
 }
 
+// A reason longer than row 17 is cut there: the rows below are the
+// dialogue's (Check's end line, Add's duplicate warning).
+TEST_F(BanWarningTest, ALongReasonKeepsToItsRow) {
+  f.disk.set_file("DGBANS.DAT", "900^\t" + std::string(69, 'r') + std::string(200, 'x') + "\r\n");
+  f.type("9005550100\r");
+  f.type_and_look('c');
+  f.type(" ");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(f.looked_row(0, 17), "Reason   : " + std::string(69, 'r'));
+  for (int row : {18, 19}) EXPECT_EQ(f.looked_row(0, row), "") << row;
+  EXPECT_NE(testing::row_trimmed(f.console, 20).find("End of Search."), std::string::npos);
+}
+
 TEST_F(BanWarningTest, AddAsksAndAbortDropsTheEntryWithoutAScan) {
   f.type("New Guy\rPest\r9001112222\r");
   f.type_and_look('b');

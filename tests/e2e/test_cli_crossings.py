@@ -13,6 +13,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_harness import Scratch, read_records, record_bytes  # noqa: E402
+from dialogue_test_case import DialogueTestCase, main_screen_shown  # noqa: E402
+from tmux_harness import DialguardSession  # noqa: E402
 
 BINARY = None
 UTF8 = {"LC_ALL": "C.UTF-8"}
@@ -204,6 +206,29 @@ class LockWaits(CrossingsTestCase):
         self.assertEqual(err, "dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list "
                               "locked for 5 seconds\n")
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
+
+
+class FullScreenBanWarning(DialogueTestCase):
+    def test_a_long_reason_keeps_to_its_row_and_leaves_nothing_behind(self):
+        # A reason from a BBS's own pattern file may be long; Add's duplicate
+        # warning comes on the rows below it.
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record_bytes("9005550100", "Bad Guy", "Troll"))
+        with open(os.path.join(session.workdir, "DGBANS.DAT"), "wb") as f:
+            f.write(b"900^\t" + b"r" * 69 + b"x" * 150 + b"\r\n")
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "New Guy", "Pest", "9005550100")
+        screen = session.wait_for("Number is banned!")
+        self.assertEqual(screen.row_trimmed(17), "Reason   : " + "r" * 69)
+        self.assertEqual([screen.row_trimmed(row) for row in (18, 19, 20)], ["", "", ""], f"\n{screen}")
+        session.type("a")
+        screen = session.wait_for("Number already exists!")
+        self.assertEqual([screen.row_trimmed(row) for row in (16, 17, 18, 19, 20)],
+                         ["", "", "Number already exists!", "Real Name: Bad Guy", "Handle   : Troll"], f"\n{screen}")
 
 
 if __name__ == "__main__":
