@@ -2,8 +2,8 @@
 
 make_list writes a list of realistic records (numbers that never begin with
 1, names and handles of uneven lengths, CR LF lines). best_run runs a
-command several times and gives its best time and the largest peak memory
-(ru_maxrss, from wait4, of that process alone).
+command several times and gives its best time and its peak memory
+(ru_maxrss, from wait4, of that process alone; see peak_kib).
 """
 import os
 import random
@@ -52,15 +52,29 @@ def run_once(command, expect_status):
     return elapsed, usage.ru_maxrss
 
 
+def peak_kib(command, expect_status):
+    """Peak resident KiB of one run of command. A forked child starts with
+    its parent's peak and exec keeps it, so ru_maxrss of a child of this
+    Python process never reads below Python's own size. GNU time forks the
+    command from its own small process and reports that child's peak."""
+    if not os.path.exists("/usr/bin/time"):
+        raise SystemExit("the benchmarks need GNU time (/usr/bin/time; apt-get install time)")
+    with open(os.devnull, "wb") as devnull:
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", *command], stdout=devnull, stderr=subprocess.PIPE)
+    if done.returncode not in expect_status:
+        raise SystemExit(f"{' '.join(command[:4])}... ended with status {done.returncode}")
+    return int(done.stderr.decode().strip().splitlines()[-1])
+
+
 def best_run(command, expect_status, runs):
     """Best time of runs (after one run that warms the cache) and the
-    largest peak memory seen."""
+    command's peak memory."""
     run_once(command, expect_status)
-    best, peak = float("inf"), 0
+    best = float("inf")
     for _ in range(runs):
-        elapsed, maxrss = run_once(command, expect_status)
-        best, peak = min(best, elapsed), max(peak, maxrss)
-    return best, peak
+        elapsed, _ = run_once(command, expect_status)
+        best = min(best, elapsed)
+    return best, peak_kib(command, expect_status)
 
 
 def load_note():
