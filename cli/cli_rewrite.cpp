@@ -39,6 +39,10 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
     environment.err << "dialguard: " << list.name() << ": the list ends inside record "
                     << rewrite->record_number() << ", which stays as it stands\n";
   }
+  if (const std::optional<std::uint64_t> mark = rewrite->data_after_end_mark()) {
+    environment.err << "dialguard: " << list.name() << ": the list has data after an end mark (a Ctrl-Z at offset "
+                    << *mark << "); nothing after it is read\n";
+  }
   approve(rewrite->changes());
   if (!write) return rewrite->changes();
   stop_if_requested(environment.stop_signals);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/record_writer.h"
 
@@ -23,6 +24,7 @@ void ListRewrite::read(const Decide& decide) {
   changes_.clear();
   record_number_ = 0;
   torn_end_ = false;
+  data_after_end_mark_.reset();
   auto reader = std::make_unique<FieldReader>();
   reader->start(replacement_.current());
   PhoneRecord record;
@@ -38,7 +40,11 @@ void ListRewrite::read(const Decide& decide) {
     const std::uint64_t here = reader->offset();
     if (change_open) changes_.back().end = here;
     change_open = false;
-    if (at_end) return;
+    if (at_end) {
+      const std::optional<std::uint64_t> mark = reader->end_mark_offset();
+      if (mark && data_after_mark(replacement_.current(), *mark)) data_after_end_mark_ = mark;
+      return;
+    }
     ++record_number_;
     try {
       reader->read_field(record.number);

@@ -55,6 +55,10 @@ class ListRewrite {
   // else how many it read.
   long record_number() const { return record_number_; }
   bool torn_end() const { return torn_end_; }
+  // The Ctrl-Z at which read() found the data ending, when more than further
+  // marks follows it: what follows is never read (nor changed), and the
+  // sysop should hear of it as every reader says it.
+  std::optional<std::uint64_t> data_after_end_mark() const { return data_after_end_mark_; }
 
   // Writes the new list and puts it in place of the old one; raises as
   // FileReplacement::replace (the old list stays as it was, unless only the
@@ -70,6 +74,7 @@ class ListRewrite {
   std::vector<RecordChange> changes_;
   long record_number_ = 0;
   bool torn_end_ = false;
+  std::optional<std::uint64_t> data_after_end_mark_;
 };
 
 }  // namespace dg

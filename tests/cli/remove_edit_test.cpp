@@ -61,6 +61,27 @@ TEST_F(RemoveEditTest, AFileLockedByAnotherProcessFailsAfterTheWaitLimitNamingIt
   }
 }
 
+// What follows a Ctrl-Z is never read, so a record there is neither
+// removed nor changed: said once, as every reader says it.
+TEST_F(RemoveEditTest, DataAfterAnEndMarkIsSaidOnceAndLeftAsItStands) {
+  const std::string hidden = "\x1A" + kAnn2Lines;
+  disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + hidden);
+  const std::string told =
+      "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 57); nothing after it is "
+      "read\n";
+  auto removed = run({"remove", "5550101234"});
+  EXPECT_EQ(removed.status, 0);
+  EXPECT_EQ(removed.err, told);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines + hidden);
+  auto edited = run({"edit", "555-010-9876", "--handle", "Wren"});
+  EXPECT_EQ(edited.status, 0);
+  EXPECT_EQ(edited.err, "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 29); "
+                        "nothing after it is read\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("555-010-9876", "Bo Tran", "Wren") + hidden);
+  disk.set_file("DGLIST.DAT", kAnnLines + "\x1A\x1A");
+  EXPECT_EQ(run({"remove", "--dry-run", "5550101234"}).err, "") << "marks alone at the end hide nothing";
+}
+
 TEST_F(RemoveEditTest, RemovePrintsAndLogsEveryRecordItTakes) {
   auto removed = run({"remove", "5550101234"});
   EXPECT_EQ(removed.status, 0);

@@ -194,6 +194,17 @@ class UsageMistakes(CrossingsTestCase):
                 self.assertEqual(os.listdir(self.folder), ["DGLIST.DAT"])
 
 
+    def test_a_record_hidden_after_an_end_mark_is_said_and_left(self):
+        ann = record_bytes("5550101234", "Ann", "Quill")
+        hidden = b"\x1a" + record_bytes("5550101234", "Hidden", "X")
+        self.scratch.file("DGLIST.DAT", ann + record_bytes("5550109876", "Bo", "Kite") + hidden)
+        status, out, err = self.dialguard("remove", "5550101234")
+        self.assertEqual((status, out), (0, b"5550101234\tAnn\tQuill\n"))
+        self.assertEqual(err, "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset "
+                              "46); nothing after it is read\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), record_bytes("5550109876", "Bo", "Kite") + hidden)
+
+
 class LockWaits(CrossingsTestCase):
     def test_a_rewrite_that_waits_too_long_names_the_wait(self):
         import fcntl
