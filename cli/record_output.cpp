@@ -1,5 +1,7 @@
 #include "cli/record_output.h"
 
+#include <algorithm>
+
 #include "cli/plain_csv.h"
 #include "cli/plain_rows.h"
 
@@ -8,6 +10,7 @@ namespace dg {
 namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
+constexpr std::size_t kPlainSlice = std::size_t{128} * 1024;
 
 constexpr std::string_view kJsonKeys[] = {"{\"number\":\"", "\",\"real_name\":\"", "\",\"handle\":\""};
 
@@ -122,6 +125,10 @@ void RecordOutput::write_buffered(std::span<const RecordView> records) {
 std::pair<const char*, std::size_t> RecordOutput::write_plain_bytes(std::string_view bytes) {
   // Printable ASCII is shown as it is in every form.
   if (format_ != RecordFormat::kCsv) return {nullptr, 0};
+  // A slice at a time, so the rows' buffer stays small whatever the read
+  // buffer holds (the bytes after the slice are readable, as the rows'
+  // writer needs); the caller comes back for the rest.
+  bytes = bytes.substr(0, std::min(bytes.size(), kPlainSlice));
   const std::size_t room = plain_csv_room(bytes);
   if (plain_size_ < room) {
     plain_ = std::make_unique_for_overwrite<char[]>(room);  // not cleared first
