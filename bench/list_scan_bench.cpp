@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/step_runner.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/step_runner.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
 #include "store/record_filter.h"
@@ -123,9 +123,10 @@ int main(int argc, char** argv) {
   const double grep_ms = best_of_five_ms([&] { (void)std::system(grep.c_str()); });
   std::printf("%ld records, %.1f MB, best of five (ms):\n", records,
               static_cast<double>(std::filesystem::file_size(path)) / 1e6);
-  std::printf("  reading alone %.1f; record by record %.1f; bulk scan: number %.1f, digits %.1f, Find text %.1f; "
-              "batches %.1f; grep %.1f\n",
-              read_ms, fields_ms, number_ms, digits_ms, text_ms, batch_ms, grep_ms);
+  std::printf(
+      "  reading alone %.1f; record by record %.1f; bulk scan: number %.1f, digits %.1f, Find text %.1f; "
+      "batches %.1f; grep %.1f\n",
+      read_ms, fields_ms, number_ms, digits_ms, text_ms, batch_ms, grep_ms);
   std::filesystem::remove_all(directory);
   return 0;
 }

@@ -66,7 +66,8 @@ void take_option(const OptionSpec& option, const std::vector<std::string>& args,
   }
   std::string value = option_value(args, i, option_name(arg));
   if (!option.choices.empty() && !is_choice(option.choices, value)) {
-    throw usage_failure("unknown value '" + value + "' for " + name + " (" + choices_in_words(option.choices) + ")");
+    throw usage_failure("unknown value '" + value + "' for " + name + " (" + choices_in_words(option.choices) +
+                        ")");
   }
   invocation.values[name] = value;
 }

@@ -16,10 +16,10 @@ struct Subcommand;
 struct Invocation {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
-  std::optional<std::string> list_path;     // --list PATH
-  std::optional<std::string> bans_path;     // --bans PATH
-  const Subcommand* subcommand = nullptr;   // its entry in the table
-  std::set<std::string> flags;              // "--digits", "--quiet", "--force"
+  std::optional<std::string> list_path;       // --list PATH
+  std::optional<std::string> bans_path;       // --bans PATH
+  const Subcommand* subcommand = nullptr;     // its entry in the table
+  std::set<std::string> flags;                // "--digits", "--quiet", "--force"
   std::map<std::string, std::string> values;  // "--format" -> "tsv"
   std::vector<std::string> operands;
 

@@ -13,16 +13,19 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   // Matched against the list's bytes, so kept in them.
   std::string pattern;
   std::string reason;
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, pattern)) throw trouble("ban: the pattern " + *why);
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, pattern))
+    throw trouble("ban: the pattern " + *why);
   if (invocation.operands.size() > 1) {
-    if (auto why = entered_to_list(invocation.operands[1], text.encoding, reason)) throw trouble("ban: the reason " + *why);
+    if (auto why = entered_to_list(invocation.operands[1], text.encoding, reason))
+      throw trouble("ban: the reason " + *why);
   }
   if (auto refusal = ban_pattern_refusal(pattern)) throw trouble("ban: that cannot be a pattern: " + *refusal);
   if (reason.find_first_of("\r\n") != std::string::npos) throw trouble("ban: the reason holds a line end");
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
   if (!bans.add_line(pattern, reason)) {
-    environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(pattern) << " already; nothing was changed\n";
+    environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(pattern)
+                    << " already; nothing was changed\n";
     return cli_status::kNo;
   }
   CliChangeLog(environment).record("ban", {pattern, reason});

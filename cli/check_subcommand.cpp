@@ -13,7 +13,8 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   // The number is looked for as the list holds it: in the list's bytes.
   std::string typed;
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("check: the number " + *why);
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
+    throw trouble("check: the number " + *why);
   const bool on_digits = invocation.has("--digits");
   // With --digits the same digits count, whatever else either number holds.
   const std::string digits = on_digits ? number_digits(typed) : std::string();
@@ -33,7 +34,9 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   try {
     // The records of other numbers are passed over where they lie in the
     // read buffer.
-    list.scan_matching(on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(read_back_form(typed)), show_match);
+    list.scan_matching(
+        on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(read_back_form(typed)),
+        show_match);
   } catch (const CliFailure&) {
     output.flush();  // the matches found before the failure are true ones
     throw;

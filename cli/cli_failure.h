@@ -1,8 +1,8 @@
 #pragma once
 // How a command-line run reports a failure: one message for standard error
 // ("dialguard: DGLIST.DAT: File Not Found (error 53)") and the exit status.
-#include <exception>
 #include <chrono>
+#include <exception>
 #include <string>
 #include <string_view>
 

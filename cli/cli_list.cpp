@@ -155,8 +155,8 @@ void CliList::tell(const PhoneList::AppendReport& report) {
          << ") were moved to " << fragment_name() << '\n';
   }
   if (report.close_error) {
-    err_ << "dialguard: " << name_ << ": warning: stored, but closing the list failed: "
-         << describe_error(*report.close_error) << '\n';
+    err_ << "dialguard: " << name_
+         << ": warning: stored, but closing the list failed: " << describe_error(*report.close_error) << '\n';
   }
 }
 
@@ -176,6 +176,5 @@ std::optional<CliList::Mark> CliList::mark() {
     return std::nullopt;
   }
 }
-
 
 }  // namespace dg

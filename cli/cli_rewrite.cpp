@@ -25,7 +25,8 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
   std::unique_ptr<ListRewrite> rewrite;
   StopsLockWaits stops_waiting(environment.stop_signals);
   try {
-    rewrite = std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
+    rewrite =
+        std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
   } catch (const RaisedError& error) {
     throw locking_failure(list, error, environment.lock_wait_limit);
   }
@@ -36,8 +37,8 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                        "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
   }
   if (rewrite->torn_end()) {
-    environment.err << "dialguard: " << list.name() << ": the list ends inside record "
-                    << rewrite->record_number() << ", which stays as it stands\n";
+    environment.err << "dialguard: " << list.name() << ": the list ends inside record " << rewrite->record_number()
+                    << ", which stays as it stands\n";
   }
   if (const std::optional<std::uint64_t> mark = rewrite->data_after_end_mark()) {
     environment.err << "dialguard: " << list.name() << ": the list has data after an end mark (a Ctrl-Z at offset "

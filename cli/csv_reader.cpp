@@ -107,7 +107,8 @@ bool CsvReader::next_field(std::string* field, std::string_view what) {
 
 void CsvReader::read_unquoted(std::string* field, std::string_view what) {
   while (!take_field_end()) {
-    if (peek() == '"') throw CsvFormatError(row_line_, "a double quote inside a field that does not begin with one");
+    if (peek() == '"')
+      throw CsvFormatError(row_line_, "a double quote inside a field that does not begin with one");
     keep(field, get(), what);
   }
 }

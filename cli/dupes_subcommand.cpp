@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/cli_list.h"
-#include "cli/number_fingerprints.h"
 #include "cli/cli_text.h"
+#include "cli/number_fingerprints.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
 

@@ -4,8 +4,8 @@
 #include "cli/cli_change_log.h"
 #include "cli/cli_failure.h"
 #include "cli/cli_list.h"
-#include "cli/cli_text.h"
 #include "cli/cli_rewrite.h"
+#include "cli/cli_text.h"
 #include "cli/entry_rules.h"
 #include "cli/record_output.h"
 #include "cli/subcommands.h"
@@ -66,7 +66,8 @@ void refuse_banned_number(CliEnvironment& environment, const Invocation& invocat
 int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string number;  // in the list's bytes
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, number)) throw trouble("edit: the number " + *why);
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, number))
+    throw trouble("edit: the number " + *why);
   number = read_back_form(number);  // as check compares it
   const NewTexts texts = new_texts(invocation, text);
   CliList list(environment, invocation.list_path);
@@ -91,8 +92,8 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
     const PhoneRecord after{read_back_form(given.number), read_back_form(given.real_name),
                             read_back_form(given.handle)};
     output.write(after);
-    log.record("edit", {after.number, after.real_name, after.handle, change.before.number,
-                        change.before.real_name, change.before.handle});
+    log.record("edit", {after.number, after.real_name, after.handle, change.before.number, change.before.real_name,
+                        change.before.handle});
   }
   output.flush();
   if (changed.empty()) return cli_status::kNo;

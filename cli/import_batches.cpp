@@ -164,7 +164,8 @@ void ImportBatches::mark_numbers_on_list() {
   try {
     list_.scan([&](const PhoneRecord& record) {
       auto found = numbers_.find(record.number);
-      if (found != numbers_.end()) (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+      if (found != numbers_.end())
+        (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
       ++index;
       return true;
     });
@@ -197,9 +198,10 @@ void ImportBatches::choose_rows() {
     }
     if (!settings_.force) {
       Verdict& verdict = numbers_[compared_number(row)];
-      const char* why = verdict.on_list                                       ? " is already on the list; skipped"
-                        : verdict.added_by_this_import || !note_would_add(row) ? " is earlier in this import; skipped"
-                                                                                : nullptr;
+      const char* why = verdict.on_list ? " is already on the list; skipped"
+                        : verdict.added_by_this_import || !note_would_add(row)
+                            ? " is earlier in this import; skipped"
+                            : nullptr;
       if (why != nullptr) {
         report(row.line, text_.quoted(row.record.number) + why);
         continue;
@@ -258,10 +260,12 @@ void ImportBatches::resize_batch(Clock::duration writing, Clock::duration scanni
     batch_rows_ = settings_.max_rows;
     return;
   }
-  const double per_row = std::max<double>(1, static_cast<double>(writing.count())) / static_cast<double>(batch_.size());
+  const double per_row =
+      std::max<double>(1, static_cast<double>(writing.count())) / static_cast<double>(batch_.size());
   const double room = static_cast<double>((kTargetHold - scanning).count());
   const auto wanted = static_cast<std::size_t>(room / per_row);
-  batch_rows_ = std::clamp(wanted, std::min(kFewestRows, settings_.max_rows), std::max<std::size_t>(settings_.max_rows, 1));
+  batch_rows_ =
+      std::clamp(wanted, std::min(kFewestRows, settings_.max_rows), std::max<std::size_t>(settings_.max_rows, 1));
 }
 
 std::string ImportBatches::line_message(long line, const std::string& text) const {

@@ -6,14 +6,13 @@
 // batch is sized from the time the last one held the lock (aiming at about
 // 50 ms), and holds at most the environment's import_batch_rows rows.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <cstdint>
-#include <optional>
 #include <ostream>
-#include <utility>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_list.h"
@@ -25,7 +24,7 @@ namespace dg {
 struct ImportTally {
   long added = 0;
   long skipped = 0;
-  long banned = 0;  // of the skipped
+  long banned = 0;                        // of the skipped
   std::string words(bool dry_run) const;  // "2 added, 1 skipped"
 };
 
@@ -83,8 +82,8 @@ class ImportBatches {
   // Where this import's batches went, as record numbers [first, end).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
   std::optional<FileIdentity> last_identity_;
-  bool end_made_whole_ = false;  // before the first batch, under the lock (a dry run: looked at)
-  bool dry_run_end_torn_ = false;  // a dry run found a part of a record at the end
+  bool end_made_whole_ = false;           // before the first batch, under the lock (a dry run: looked at)
+  bool dry_run_end_torn_ = false;         // a dry run found a part of a record at the end
   std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
   long batch_banned_ = 0;

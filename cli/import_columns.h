@@ -22,7 +22,7 @@ struct ColumnNames {
 };
 
 // The field's key in --columns and its words in messages.
-std::string_view field_key(ImportField field);   // "real_name"
+std::string_view field_key(ImportField field);    // "real_name"
 std::string_view field_words(ImportField field);  // "the real name"
 
 // Reads --columns: comma-separated KEY=NAME pairs for any of the keys

@@ -8,7 +8,11 @@ namespace dg {
 namespace {
 
 std::string ordinal(std::size_t n) {
-  const char* suffix = n % 100 / 10 == 1 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+  const char* suffix = n % 100 / 10 == 1 ? "th"
+                       : n % 10 == 1     ? "st"
+                       : n % 10 == 2     ? "nd"
+                       : n % 10 == 3     ? "rd"
+                                         : "th";
   return std::to_string(n) + suffix;
 }
 
@@ -24,14 +28,17 @@ void ImportRows::read_fields(ImportRow& row) {
   for (;; ++column) {
     const std::optional<ImportField> field = plan_->field_at(column);
     // A field past the header's columns is kept to see whether it is empty.
-    std::string* into = field ? &fields_[static_cast<std::size_t>(*field)] : column >= plan_->width() ? &past_header_ : nullptr;
+    std::string* into = field                      ? &fields_[static_cast<std::size_t>(*field)]
+                        : column >= plan_->width() ? &past_header_
+                                                   : nullptr;
     if (!reader_.next_field(into, field ? field_words(*field) : "a field")) break;
     if (field) found[static_cast<std::size_t>(*field)] = true;
     if (!field && column >= plan_->width() && !past_header_.empty() && !plan_->exact_width()) {
       // Else its text would be lost, and the fields before it were likely
       // shifted by a comma outside double quotes ("Lee, Ann").
       throw CsvFormatError(row.line, "the " + ordinal(column + 1) + " field holds text, but the header names " +
-                                         std::to_string(plan_->width()) + " columns (a comma outside double quotes?)");
+                                         std::to_string(plan_->width()) +
+                                         " columns (a comma outside double quotes?)");
     }
   }
   if (plan_->exact_width() && column != kImportFields) {
@@ -66,7 +73,8 @@ bool ImportRows::next(ImportRow& row) {
     }
   }
   const PhoneRecord entered{std::move(number), std::move(fields_[1]), std::move(fields_[2])};
-  if (auto refusal = entered_record(entered, settings_.encoding, row.record)) throw CsvFormatError(row.line, *refusal);
+  if (auto refusal = entered_record(entered, settings_.encoding, row.record))
+    throw CsvFormatError(row.line, *refusal);
   return true;
 }
 

@@ -46,8 +46,7 @@ ImportSource::ImportSource(FileSystem& files, const std::string& operand)
       file_ = files.open_for_reading(operand);
     }
   } catch (const RaisedError& error) {
-    throw file_failure(scratch_ || operand != "-" || !file_ ? name_ : "a scratch copy of standard input",
-                       error);
+    throw file_failure(scratch_ || operand != "-" || !file_ ? name_ : "a scratch copy of standard input", error);
   }
 }
 

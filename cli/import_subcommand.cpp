@@ -21,7 +21,8 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   const std::string columns = invocation.value_of("--columns");
   if (!columns.empty() || invocation.values.count("--columns") != 0) {
     if (!settings.header) throw usage_failure("import: --columns names header columns; --no-header has none");
-    if (auto problem = parse_column_names(columns, settings.names)) throw usage_failure("import --columns: " + *problem);
+    if (auto problem = parse_column_names(columns, settings.names))
+      throw usage_failure("import --columns: " + *problem);
   }
   return settings;
 }

@@ -41,7 +41,8 @@ inline std::uint32_t number_fingerprint(std::string_view number) {
       head = mix(head ^ middle) * kMixA;
     }
   } else {
-    for (std::size_t i = 0; i < length; ++i) head |= std::uint64_t{static_cast<unsigned char>(number[i])} << (8 * i);
+    for (std::size_t i = 0; i < length; ++i)
+      head |= std::uint64_t{static_cast<unsigned char>(number[i])} << (8 * i);
   }
   return static_cast<std::uint32_t>(mix(head * kMixA ^ mix(tail + length)) >> 32);
 }

@@ -31,7 +31,8 @@ Step classify(const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::ptrdiff_t{16} * part));
     const __m128i is_lf = _mm_cmpeq_epi8(bytes, lf), is_cr = _mm_cmpeq_epi8(bytes, cr);
     // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
     const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote));
     const __m128i fits = _mm_or_si128(_mm_andnot_si128(escaped, printable), _mm_or_si128(is_lf, is_cr));
     step.line_feed |= bits16(is_lf, 16 * part);
@@ -48,10 +49,14 @@ Step classify(const char* at) {
   for (int i = 0; i < 64; ++i) {
     const auto c = static_cast<unsigned char>(at[i]);
     const std::uint64_t bit = std::uint64_t{1} << i;
-    if (c == '\n') step.line_feed |= bit;
-    else if (c == '\r') step.carriage_return |= bit;
-    else if (c == ' ') step.blank |= bit;
-    else if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') step.other |= bit;
+    if (c == '\n')
+      step.line_feed |= bit;
+    else if (c == '\r')
+      step.carriage_return |= bit;
+    else if (c == ' ')
+      step.blank |= bit;
+    else if (c < 0x20 || c >= 0x7F || c == ',' || c == '"')
+      step.other |= bit;
   }
   return step;
 }
@@ -87,14 +92,15 @@ PlainCsvStop write_plain_csv_rows(char* const rows, std::string_view bytes, std:
     const std::uint64_t blank = step.blank & valid;
     // Every CR followed by an LF and every LF preceded by a CR; no line
     // that begins or ends with a blank; every full step holds a line end.
-    std::uint64_t faults = (step.other & valid) | (lf ^ ((cr << 1) | carry_cr)) | (((lf << 1) | carry_lf) & blank) |
-                           (((blank << 1) | carry_blank) & cr);
+    std::uint64_t faults = (step.other & valid) | (lf ^ ((cr << 1) | carry_cr)) |
+                           (((lf << 1) | carry_lf) & blank) | (((blank << 1) | carry_blank) & cr);
     faults &= valid;
     if (left >= 64 && lf == 0) faults |= 1;
     carry_lf = lf >> 63;
     carry_cr = cr >> 63;
     carry_blank = blank >> 63;
-    const std::uint64_t below = faults == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::countr_zero(faults)) - 1;
+    const std::uint64_t below =
+        faults == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << std::countr_zero(faults)) - 1;
     for (std::uint64_t ends = lf & below; ends != 0; ends &= ends - 1) {
       const char* line_feed = step_at + std::countr_zero(ends);
       to = put_field(to, line, static_cast<std::size_t>(line_feed - 1 - line));

@@ -15,7 +15,8 @@ namespace {
 
 bool byte_fits(unsigned char c, char escaped_a, char escaped_b) {
   if (c == '\r' || c == '\n') return true;
-  return c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(escaped_a) && c != static_cast<unsigned char>(escaped_b);
+  return c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(escaped_a) &&
+         c != static_cast<unsigned char>(escaped_b);
 }
 
 // Sixteen bytes a step where the processor allows.
@@ -28,7 +29,8 @@ bool bytes_fit(const char* begin, const char* end, char escaped_a, char escaped_
   for (; end - p >= 16; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
-    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
     const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b));
     const __m128i line_end = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
     const __m128i fits = _mm_or_si128(_mm_andnot_si128(escaped, printable), line_end);

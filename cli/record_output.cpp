@@ -78,7 +78,9 @@ std::optional<RecordFormat> record_format_named(std::string_view name) {
 }
 
 RecordOutput::RecordOutput(std::ostream& out, RecordFormat format, OutputForm form)
-    : out_(out), format_(format), form_(format == RecordFormat::kJson && form == OutputForm::kBytes ? OutputForm::kUtf8 : form) {}
+    : out_(out),
+      format_(format),
+      form_(format == RecordFormat::kJson && form == OutputForm::kBytes ? OutputForm::kUtf8 : form) {}
 
 void RecordOutput::byte_order_mark() { pending_ += "\xEF\xBB\xBF"; }
 

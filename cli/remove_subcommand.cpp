@@ -13,7 +13,8 @@ namespace dg {
 int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string typed;  // in the list's bytes, as check has it
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed)) throw trouble("remove: the number " + *why);
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
+    throw trouble("remove: the number " + *why);
   typed = read_back_form(typed);  // as check compares it
   const bool on_digits = invocation.has("--digits");
   const std::string digits = on_digits ? number_digits(typed) : std::string();
@@ -24,8 +25,8 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
     const bool matches = on_digits ? same_digits(record.number, digits) : record.number == typed;
     return matches ? RecordFate{RecordFate::Kind::kRemove, {}} : RecordFate{};
   };
-  const std::vector<RecordChange> removed =
-      rewrite_cli_list(environment, list, decide, [](const std::vector<RecordChange>&) {}, !dry_run);
+  const std::vector<RecordChange> removed = rewrite_cli_list(
+      environment, list, decide, [](const std::vector<RecordChange>&) {}, !dry_run);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
   for (const RecordChange& change : removed) {

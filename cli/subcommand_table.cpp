@@ -95,11 +95,19 @@ const std::array<Subcommand, 10> kSubcommands{{
      "change the record holding NUMBER and print it as it is now;\n"
      "status 0 changed, 1 none held it, 3 the new number is banned",
      run_edit},
-    {"ban", "PATTERN [REASON]", 1, 2, {},
+    {"ban",
+     "PATTERN [REASON]",
+     1,
+     2,
+     {},
      "add a ban to the ban file (900^ begins, 666~ anywhere, 555*99\n"
      "both ends, !PATTERN an exception); status 1 when it is there",
      run_ban},
-    {"unban", "PATTERN", 1, 1, {},
+    {"unban",
+     "PATTERN",
+     1,
+     1,
+     {},
      "remove the ban file's lines with PATTERN and print them;\n"
      "status 1 when none has it",
      run_unban},

@@ -91,7 +91,8 @@ std::optional<std::string> utf8_to_list(std::string_view text, std::string& out)
     }
     const std::optional<char32_t> c = first < 0x80 ? std::optional<char32_t>(text[at++]) : decode_utf8(text, at);
     if (!c) {
-      return "holds a byte (0x" + hex(first, 2) + ") that is not UTF-8 text; --encoding cp437 takes bytes as they are";
+      return "holds a byte (0x" + hex(first, 2) +
+             ") that is not UTF-8 text; --encoding cp437 takes bytes as they are";
     }
     if (is_control(*c)) return "holds a control character (" + code_point_name(*c) + ")";
     const std::optional<std::uint8_t> list_byte = cp437_byte_of(*c);

@@ -64,8 +64,9 @@ void show_moved_fragment(Console& console, const PhoneList& list, const PhoneLis
   std::string kept_in = list.fragment_path();
   const std::size_t slash = kept_in.rfind('/');
   if (slash != std::string::npos) kept_in.erase(0, slash + 1);
-  write_centred_at(console, kMessageRow,
-                   "3101Part of a record (" + std::to_string(report.moved->length) + " bytes) moved to " + kept_in);
+  write_centred_at(
+      console, kMessageRow,
+      "3101Part of a record (" + std::to_string(report.moved->length) + " bytes) moved to " + kept_in);
 }
 
 }  // namespace

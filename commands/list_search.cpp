@@ -21,7 +21,8 @@ void search_list(CommandContext& context, const RecordFilter& filter, ShowMatch 
   while (!list_at_end_step(context)) {
     // The band for the records passed over goes up before anything that
     // could fail, as it did when each record wrote its own.
-    if (!read_next_match_steps(context, filter, record, [&] { write_centred_at(console, kPromptRow, kSearching); })) {
+    if (!read_next_match_steps(context, filter, record,
+                               [&] { write_centred_at(console, kPromptRow, kSearching); })) {
       continue;
     }
     if (!show_match(console, record)) return;

@@ -1,5 +1,6 @@
 #pragma once
-// Screen pieces shared by the list commands: the labelled lines that show a record found, and blanking a run of rows.
+// Screen pieces shared by the list commands: the labelled lines that show a record found, and blanking a run of
+// rows.
 //
 // Failures: none of its own; the console raises error 5 for a row out of
 // range and ends the run on a break.

@@ -43,8 +43,9 @@ void read_whole_record(CommandContext& context, PhoneRecord& record) {
 // says so: that data is never shown.
 void show_end_of_file(Console& console, const PhoneList& list) {
   if (const std::optional<std::uint64_t> mark = list.data_after_end_mark()) {
-    write_centred_at(console, kEndMessageRow,
-                     "3101End of File - data after the end mark at offset " + std::to_string(*mark) + " not shown");
+    write_centred_at(
+        console, kEndMessageRow,
+        "3101End of File - data after the end mark at offset " + std::to_string(*mark) + " not shown");
   } else {
     write_centred_at(console, kEndMessageRow, kEndOfFile);
   }

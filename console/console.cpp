@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/program_exit.h"
-#include "platform/same_bytes.h"
 #include "platform/raised_error.h"
+#include "platform/same_bytes.h"
 
 namespace dg {
 

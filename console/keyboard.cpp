@@ -14,9 +14,7 @@ constexpr std::string_view kPhoneNumberMarks = "0500##########";
 constexpr std::string_view kPhoneNumberEchoTag = "0900";
 
 bool is_printable(Key key) { return !key.two_part && key.code >= 32 && key.code <= 126; }
-bool is_erase_one(Key key) {
-  return key.is_character(key_code::kBackspace) || key == Key::scan(scan_code::kLeft);
-}
+bool is_erase_one(Key key) { return key.is_character(key_code::kBackspace) || key == Key::scan(scan_code::kLeft); }
 
 }  // namespace
 

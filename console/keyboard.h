@@ -18,8 +18,7 @@ std::string read_line(Console& console);
 
 // Waits for one of the letters (either case) and returns it in upper case.
 // Other keys are dropped; on_dropped, when given, runs after each of them.
-char read_choice(Console& console, std::string_view letters,
-                 const std::function<void()>& on_dropped = {});
+char read_choice(Console& console, std::string_view letters, const std::function<void()>& on_dropped = {});
 
 // Shows "Press any key to continue" on row 24 and waits for any key.
 void wait_any_key(Console& console);

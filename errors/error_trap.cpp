@@ -55,9 +55,7 @@ void ErrorTrap::handle(int number, const std::string& message) {
   handling_ = true;
   char answer = 0;
   try {
-    auto show_prompt = [this] {
-      write_centred_at(console_, kPromptRow, kRetryPrompt);
-    };
+    auto show_prompt = [this] { write_centred_at(console_, kPromptRow, kRetryPrompt); };
     write_centred_at(console_, kMessageRow, message);
     show_prompt();
     answer = read_choice(console_, "RA", show_prompt);

@@ -10,7 +10,7 @@ inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
 struct Cell {
-  std::uint8_t ch = ' ';  // a byte; the terminal shows non-ASCII bytes as glyphs
+  std::uint8_t ch = ' ';        // a byte; the terminal shows non-ASCII bytes as glyphs
   std::uint8_t foreground = 7;  // 0 to 15
   bool blink = false;
   std::uint8_t background = 0;  // 0 to 7

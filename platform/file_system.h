@@ -71,8 +71,7 @@ class FileSystem {
 
   // The name of the entry of directory whose name equals name in any
   // letter case (the exact spelling first), or nothing.
-  virtual std::optional<std::string> find_any_case(const std::string& directory,
-                                                   const std::string& name) = 0;
+  virtual std::optional<std::string> find_any_case(const std::string& directory, const std::string& name) = 0;
   // The three opens by name take regular files only: a name that leads to
   // a folder raises 75, one that leads to a named pipe, a device or a
   // socket 64, before anything is read or written (and without waiting).
@@ -106,9 +105,7 @@ class FileSystem {
   virtual std::string link_target(const std::string& path) { return path; }
 };
 
-inline std::unique_ptr<File> FileSystem::open_standard_input() {
-  throw RaisedError(error_number::kFileNotFound);
-}
+inline std::unique_ptr<File> FileSystem::open_standard_input() { throw RaisedError(error_number::kFileNotFound); }
 inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
 // A disk that cannot tell which file a name leads to answers nothing (and
 // no check is made); one that cannot rename or sync a folder raises 51.

@@ -3,13 +3,13 @@
 #include "commands/add_command.h"
 #include "commands/check_command.h"
 #include "commands/find_command.h"
+#include "commands/init_command.h"
 #include "commands/view_command.h"
 #include "console/keyboard.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
 #include "shell/command_table.h"
 #include "shell/screens.h"
-#include "commands/init_command.h"
 
 namespace dg {
 
@@ -17,9 +17,7 @@ namespace {
 
 void run_command_named(Command command, CommandContext& context) {
   switch (command) {
-    case Command::kQuit:
-      show_goodbye(context.console);
-      throw ProgramExit(exit_status::kQuit);
+    case Command::kQuit: show_goodbye(context.console); throw ProgramExit(exit_status::kQuit);
     case Command::kHelp: show_help(context.console); break;
     case Command::kCheck: check_command(context); break;
     case Command::kAdd: add_command(context); break;

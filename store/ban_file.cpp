@@ -81,9 +81,10 @@ std::optional<BanLine> BanFile::ban_for(const std::string& list_path, std::strin
   return *ban;
 }
 
-std::optional<std::string> BanFile::add_line(const std::string& path, std::string_view pattern, std::string_view reason,
-                              std::optional<std::chrono::milliseconds> wait_limit,
-                              LockWaitWatcher* watcher) const {
+std::optional<std::string> BanFile::add_line(const std::string& path, std::string_view pattern,
+                                             std::string_view reason,
+                                             std::optional<std::chrono::milliseconds> wait_limit,
+                                             LockWaitWatcher* watcher) const {
   FileReplacement replacement(files_, path, wait_limit, FileReplacement::WhenMissing::kCreateEmpty, watcher);
   std::string bytes = whole_file(replacement.current());
   bool present = false;
@@ -93,7 +94,8 @@ std::optional<std::string> BanFile::add_line(const std::string& path, std::strin
   });
   if (present) return std::nullopt;
   const std::size_t first_line_end = bytes.find('\n');
-  const bool lf_alone = first_line_end != std::string::npos && (first_line_end == 0 || bytes[first_line_end - 1] != '\r');
+  const bool lf_alone =
+      first_line_end != std::string::npos && (first_line_end == 0 || bytes[first_line_end - 1] != '\r');
   const std::string line_end = lf_alone ? "\n" : "\r\n";
   if (!bytes.empty() && bytes.back() != '\n') bytes += line_end;
   std::string line(pattern);
@@ -131,7 +133,9 @@ std::vector<BanLine> BanFile::remove_lines(const std::string& path, std::string_
 
 std::optional<std::string> ban_pattern_refusal(std::string_view pattern) {
   std::optional<BanLine> parsed = parse_ban_line(pattern, 1);
-  if (!parsed) return std::string(pattern.empty() || pattern.front() != ';' ? "it is empty" : "it begins with ';', a comment");
+  if (!parsed)
+    return std::string(pattern.empty() || pattern.front() != ';' ? "it is empty"
+                                                                 : "it begins with ';', a comment");
   for (char c : pattern) {
     if (c == '\t') return std::string("it holds a TAB, which begins the reason");
     if (c == '\r' || c == '\n') return std::string("it holds a line end");

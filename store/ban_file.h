@@ -42,8 +42,8 @@ class BanFile {
   // file system's errors; the file is then as it was. watcher, if any,
   // hears of a wait for the lock and may end it.
   std::optional<std::string> add_line(const std::string& path, std::string_view pattern, std::string_view reason,
-                       std::optional<std::chrono::milliseconds> wait_limit,
-                       LockWaitWatcher* watcher = nullptr) const;
+                                      std::optional<std::chrono::milliseconds> wait_limit,
+                                      LockWaitWatcher* watcher = nullptr) const;
   // Removes every pattern line whose ban_key is pattern in any letter case
   // and returns them; nothing is written when none is. A missing file has
   // none. Raises as add_line.

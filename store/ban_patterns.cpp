@@ -56,7 +56,8 @@ std::optional<BanLine> parse_ban_line(std::string_view line, long line_number) {
 
 bool pattern_matches(std::string_view pattern, std::string_view candidate) {
   if (!pattern.empty() && pattern.back() == '~') return holds(candidate, pattern.substr(0, pattern.size() - 1));
-  if (!pattern.empty() && pattern.back() == '^') return begins_with(candidate, pattern.substr(0, pattern.size() - 1));
+  if (!pattern.empty() && pattern.back() == '^')
+    return begins_with(candidate, pattern.substr(0, pattern.size() - 1));
   const std::size_t star = pattern.find('*');
   if (star != std::string_view::npos) {
     const std::string_view before = pattern.substr(0, star);

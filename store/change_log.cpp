@@ -54,7 +54,8 @@ ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host)
 
 std::string ChangeLog::line_for(std::string_view action, std::initializer_list<std::string_view> fields) {
   std::string line = utc_time(host_.now());
-  for (std::string_view field : {std::string_view(node_), std::string_view(user_), action}) append_field(line, field);
+  for (std::string_view field : {std::string_view(node_), std::string_view(user_), action})
+    append_field(line, field);
   for (std::string_view field : fields) append_field(line, field);
   return line + '\n';
 }

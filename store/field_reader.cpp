@@ -166,7 +166,7 @@ void FieldReader::finish_line_end() {
 // next and line_end left half-way, when the field needs anything more (a
 // refill, quotes, the length limit): callers pass copies.
 [[gnu::always_inline]] inline bool FieldReader::scan_field_within_buffer(const char*& next, LineEnd& line_end,
-                                                                        Span& field) const {
+                                                                         Span& field) const {
   const char* at = next;
   if (line_end != LineEnd::kNone) {
     at = skip_line_end(at, end_, line_end);

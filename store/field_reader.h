@@ -122,7 +122,7 @@ class FieldReader {
   const char* end_ = nullptr;
   File* file_ = nullptr;
   std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
-  bool data_ended_ = false;  // a Ctrl-Z or the end of the file has been met
+  bool data_ended_ = false;          // a Ctrl-Z or the end of the file has been met
   std::optional<std::uint64_t> end_mark_offset_;
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;

@@ -24,8 +24,9 @@ FileReplacement::FileReplacement(FileSystem& files, const std::string& path,
   // An empty file made here is harmless: an absent file and an empty one
   // mean the same to every reader.
   std::unique_ptr<File> opened = create ? files_.open_for_appending(path_) : files_.open_for_reading(path_);
-  current_ = with_lock_policy(std::move(opened), policy_,
-                              {files_, path_, create ? ListName::Opening::kAppending : ListName::Opening::kReading});
+  current_ =
+      with_lock_policy(std::move(opened), policy_,
+                       {files_, path_, create ? ListName::Opening::kAppending : ListName::Opening::kReading});
   current_->lock(LockMode::kExclusive);
   policy_.exclusive_held = true;
   // A read-only file is the sysop's protection, and a rename would get

@@ -144,9 +144,9 @@ ListEnd BoundaryScan::finish(std::uint64_t data_end) const {
   // The field in progress ends without more data only when it is full or
   // its closing quote has been read; then the record is whole if it was
   // the last field.
-  const bool field_ends = phase_ == Phase::kAfterQuote ||
-                          ((phase_ == Phase::kUnquoted || phase_ == Phase::kQuoted) &&
-                           field_length_ == kMaxLineLength);
+  const bool field_ends =
+      phase_ == Phase::kAfterQuote ||
+      ((phase_ == Phase::kUnquoted || phase_ == Phase::kQuoted) && field_length_ == kMaxLineLength);
   if (field_ends && fields_done_ + 1 == kFieldsPerRecord) {
     result.whole_end = data_end;
     result.boundary = RecordBoundary{data_end, LineEndOwed::kNone};

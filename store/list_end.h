@@ -21,8 +21,8 @@ namespace dg {
 struct RecordBoundary {
   enum class LineEndOwed : unsigned char {
     kNone,
-    kLineFeeds,              // the line ended with CR: LFs after it belong to it
-    kOneMoreThenLineFeeds,   // it ended with LF: one CR or LF, then LFs
+    kLineFeeds,             // the line ended with CR: LFs after it belong to it
+    kOneMoreThenLineFeeds,  // it ended with LF: one CR or LF, then LFs
   };
   std::uint64_t offset = 0;
   LineEndOwed line_end = LineEndOwed::kNone;

@@ -14,8 +14,8 @@
 
 #include "platform/file_system.h"
 #include "store/file_replacement.h"
-#include "store/phone_record.h"
 #include "store/lock_wait_watcher.h"
+#include "store/phone_record.h"
 
 namespace dg {
 

@@ -18,8 +18,8 @@ namespace dg {
 
 struct LockPolicy {
   std::optional<std::chrono::milliseconds> wait_limit;  // none: wait as long as it takes
-  bool exclusive_held = false;                           // the list holds the lock already
-  LockWaitWatcher* watcher = nullptr;                    // none: the wait is silent
+  bool exclusive_held = false;                          // the list holds the lock already
+  LockWaitWatcher* watcher = nullptr;                   // none: the wait is silent
 };
 
 // Takes the lock on file as the policy allows, the one place where any of

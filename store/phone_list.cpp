@@ -110,10 +110,9 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   const std::string path = list_path();
   // An append goes to whatever file the name leads to once it is locked;
   // a list created afresh is nobody else's yet.
-  file = opening == WriteOpening::kAppend
-             ? with_lock_policy(files.open_for_appending(path), lock_policy,
-                                {files, path, ListName::Opening::kAppending})
-             : with_lock_policy(files.create(path), lock_policy);
+  file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
+                                                             {files, path, ListName::Opening::kAppending})
+                                          : with_lock_policy(files.create(path), lock_policy);
   mode = Mode::kWriting;
 }
 
@@ -122,8 +121,8 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 // that fails once the records are on disk is reported, for the caller to
 // tell, not raised (they are stored, and a retry of the whole would store
 // them twice).
-PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records,
-                                                        StepRunner& steps, WriteOpening opening) {
+PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps,
+                                                        WriteOpening opening) {
   steps.run_step([&] { open_for_writing(opening); });
   return write_to_open_file(records, steps, opening);
 }
@@ -132,8 +131,8 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
                                                              StepRunner& steps, WriteOpening opening) {
   PhoneList::AppendReport report;
   try {
-    const auto check = opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kMend
-                                                        : RecordWriter::EndCheck::kNone;
+    const auto check =
+        opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kMend : RecordWriter::EndCheck::kNone;
     writer.write(*file, records, steps, check, [this](std::string_view bytes) { keep_fragment(bytes); });
     report.moved = writer.moved_fragment();
   } catch (...) {
@@ -275,13 +274,16 @@ PhoneList::BufferedScan PhoneList::scan_buffered(const RecordFilter& filter, Pho
 
 std::span<const RecordView> PhoneList::buffered_records() {
   State& state = *state_;
-  const std::size_t count = state.reader_for_reading().take_buffered_records(state.batch.data(), State::kRecordBatch);
+  const std::size_t count =
+      state.reader_for_reading().take_buffered_records(state.batch.data(), State::kRecordBatch);
   return {state.batch.data(), count};
 }
 
 std::string_view PhoneList::buffered_bytes() { return state_->reader_for_reading().buffered_bytes(); }
 
-void PhoneList::move_past_buffered_records(const char* at) { state_->reader_for_reading().move_past_buffered_records(at); }
+void PhoneList::move_past_buffered_records(const char* at) {
+  state_->reader_for_reading().move_past_buffered_records(at);
+}
 
 PhoneRecord PhoneList::read_record(StepRunner& steps) {
   PhoneRecord record;

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/step_runner.h"
 #include "platform/file_system.h"
+#include "platform/step_runner.h"
 #include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"

@@ -116,8 +116,8 @@ PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView*
   return choice().walks.take(begin, end, out, capacity);
 }
 
-PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end, RecordView* out,
-                                      std::size_t capacity) {
+PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
+                                      RecordView* out, std::size_t capacity) {
   return walks_of(classifier).take(begin, end, out, capacity);
 }
 

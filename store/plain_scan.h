@@ -36,8 +36,8 @@ struct PlainScanStop {
 };
 
 struct PlainTakeStop {
-  const char* at;      // as PlainScanStop's
-  std::size_t taken;   // records written out
+  const char* at;     // as PlainScanStop's
+  std::size_t taken;  // records written out
   const char* irregular_until;
 };
 
@@ -61,8 +61,8 @@ PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView*
 // The same with a given classifier, which must be available.
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       const RecordFilter& filter);
-PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end, RecordView* out,
-                                      std::size_t capacity);
+PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
+                                      RecordView* out, std::size_t capacity);
 bool classifier_available(ByteClassifier classifier);
 // The one scan_plain_records uses.
 ByteClassifier chosen_classifier();

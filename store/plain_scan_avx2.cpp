@@ -43,8 +43,9 @@ struct Classes {
     const __m256i wanted = _mm256_set1_epi8(c);
     return to_mask(_mm256_cmpeq_epi8(load(p), wanted), _mm256_cmpeq_epi8(load(p + 32), wanted));
   }
-  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_both(const char* p, char a, bool a_folded,
-                                                                               const char* q, char b, bool b_folded) {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_both(const char* p, char a,
+                                                                               bool a_folded, const char* q,
+                                                                               char b, bool b_folded) {
     const __m256i want_a = _mm256_set1_epi8(a), want_b = _mm256_set1_epi8(b);
     const __m256i or_a = _mm256_set1_epi8(a_folded ? 0x20 : 0), or_b = _mm256_set1_epi8(b_folded ? 0x20 : 0);
     const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(load(p), or_a), want_a),

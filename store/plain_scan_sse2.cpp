@@ -40,7 +40,8 @@ struct Classes {
     auto lead = [&](__m128i bytes) { return _mm_or_si128(eq(bytes, quote), eq(bytes, blank)); };
     return StepMasks{
         to_mask(eq(b0, line_feed), eq(b1, line_feed), eq(b2, line_feed), eq(b3, line_feed)),
-        to_mask(eq(b0, carriage_return), eq(b1, carriage_return), eq(b2, carriage_return), eq(b3, carriage_return)),
+        to_mask(eq(b0, carriage_return), eq(b1, carriage_return), eq(b2, carriage_return),
+                eq(b3, carriage_return)),
         to_mask(eq(b0, comma), eq(b1, comma), eq(b2, comma), eq(b3, comma)),
         to_mask(lead(b0), lead(b1), lead(b2), lead(b3)),
     };
@@ -50,8 +51,8 @@ struct Classes {
     return to_mask(_mm_cmpeq_epi8(load(p), wanted), _mm_cmpeq_epi8(load(p + 16), wanted),
                    _mm_cmpeq_epi8(load(p + 32), wanted), _mm_cmpeq_epi8(load(p + 48), wanted));
   }
-  [[gnu::always_inline]] static inline std::uint64_t equal_both(const char* p, char a, bool a_folded, const char* q,
-                                                               char b, bool b_folded) {
+  [[gnu::always_inline]] static inline std::uint64_t equal_both(const char* p, char a, bool a_folded,
+                                                                const char* q, char b, bool b_folded) {
     const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b);
     const __m128i or_a = _mm_set1_epi8(a_folded ? 0x20 : 0), or_b = _mm_set1_epi8(b_folded ? 0x20 : 0);
     auto both = [&](int at) {

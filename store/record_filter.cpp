@@ -40,10 +40,9 @@ bool RecordFilter::accepts(std::string_view number, std::string_view real_name, 
 }
 
 bool contains_ignoring_case(std::string_view haystack, std::string_view needle_folded) {
-  const auto hit = std::search(haystack.begin(), haystack.end(), needle_folded.begin(), needle_folded.end(),
-                               [](char from_haystack, char from_needle) {
-                                 return ascii_lower(from_haystack) == from_needle;
-                               });
+  const auto hit =
+      std::search(haystack.begin(), haystack.end(), needle_folded.begin(), needle_folded.end(),
+                  [](char from_haystack, char from_needle) { return ascii_lower(from_haystack) == from_needle; });
   return hit != haystack.end() || needle_folded.empty();
 }
 

@@ -43,7 +43,8 @@ void RecordWriter::remember_end(File& file) {
   const std::uint64_t end = record_start_ + bytes_.size();
   known_tail_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end, kKnownTailLength)));
   try {
-    if (file.read_at(end - known_tail_.size(), known_tail_.data(), known_tail_.size()) != known_tail_.size()) return;
+    if (file.read_at(end - known_tail_.size(), known_tail_.data(), known_tail_.size()) != known_tail_.size())
+      return;
     known_identity_ = file.identity();
   } catch (const RaisedError&) {
     return;  // the next end check reads the whole list

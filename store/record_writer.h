@@ -82,7 +82,7 @@ class RecordWriter {
 
   std::string bytes_;  // the records' lines, as they go to the file
   std::uint64_t record_start_ = 0;
-  bool on_disk_ = false;      // bytes_ are in the file after record_start_
+  bool on_disk_ = false;  // bytes_ are in the file after record_start_
   bool locked_ = false;
   bool cut_pending_ = false;  // a cut-back failed; the lock is kept
   bool unfinished_ = false;   // begun and not yet synced
@@ -95,7 +95,7 @@ class RecordWriter {
   std::optional<RecordBoundary> known_end_;
   std::string known_tail_;
   std::optional<FileIdentity> known_identity_;  // a list renamed over is another file
-  RecordBoundary scanned_end_;  // what the last end check found
+  RecordBoundary scanned_end_;                  // what the last end check found
 };
 
 // The lines of records as they are stored: each field's stored form and

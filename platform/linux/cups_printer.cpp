@@ -89,8 +89,9 @@ void CupsPrinter::connect() {
   for (;;) {
     errno = 0;
     const auto slice = wait.next_slice(kServerSlice);
-    http_ = cups_->http_connect(cups_->server(), cups_->ipp_port(), nullptr, AF_UNSPEC, cups_->encryption(), 1,
-                         static_cast<int>(std::max<std::chrono::milliseconds::rep>(slice.count(), 1)), nullptr);
+    http_ =
+        cups_->http_connect(cups_->server(), cups_->ipp_port(), nullptr, AF_UNSPEC, cups_->encryption(), 1,
+                            static_cast<int>(std::max<std::chrono::milliseconds::rep>(slice.count(), 1)), nullptr);
     if (http_) break;
     if (errno != ETIMEDOUT || wait.over()) throw printer_error(errno, destination());
   }
@@ -102,7 +103,8 @@ void CupsPrinter::create_job_on_default_queue() {
   begin_request();
   std::unique_ptr<cups_dest_t, DestFree> dest(cups_->get_named_dest(http_, nullptr, nullptr), DestFree{cups_});
   if (!dest) give_up_job(failure_number());  // no default queue, or no answer
-  const CupsQueueState state{option_of(*cups_, *dest, "printer-state"), option_of(*cups_, *dest, "printer-state-reasons"),
+  const CupsQueueState state{option_of(*cups_, *dest, "printer-state"),
+                             option_of(*cups_, *dest, "printer-state-reasons"),
                              option_of(*cups_, *dest, "printer-is-accepting-jobs")};
   if (const int error = cups_queue_error(state)) give_up_job(error);
   queue_ = dest->name;
@@ -110,7 +112,8 @@ void CupsPrinter::create_job_on_default_queue() {
   job_id_ = cups_->create_job(http_, queue_.c_str(), kJobTitle, 0, nullptr);
   if (job_id_ <= 0) give_up_job(failure_number());
   begin_request();
-  if (cups_->start_document(http_, queue_.c_str(), job_id_, kJobTitle, CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+  if (cups_->start_document(http_, queue_.c_str(), job_id_, kJobTitle, CUPS_FORMAT_RAW, 1) !=
+      HTTP_STATUS_CONTINUE) {
     give_up_job(failure_number());
   }
 }

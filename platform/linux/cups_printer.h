@@ -55,7 +55,7 @@ class CupsPrinter final : public Printer {
   std::chrono::milliseconds timeout_;
   StopSignals* stops_;
   const char* library_;
-  const CupsCalls* cups_ = nullptr;  // loaded by the first job
+  const CupsCalls* cups_ = nullptr;             // loaded by the first job
   PrinterWait request_wait_{timeout_, stops_};  // the request in progress
   _http_s* http_ = nullptr;
   std::string queue_;

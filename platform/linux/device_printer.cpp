@@ -32,7 +32,8 @@ void DevicePrinter::open_device() {
   // carrier, and no write may wait inside the driver where a stop request
   // cannot end it; the status is examined for every character instead,
   // and a character the device will not take yet is waited for by poll.
-  const int fd = retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+  const int fd =
+      retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
   if (fd < 0) throw printer_error(errno, path_);
   fd_ = fd;
   struct stat info {};

@@ -39,8 +39,9 @@ void FilePrinter::open_file() {
   const PrinterWait wait(timeout_, stops_);
   int fd = -1;
   for (;;) {
-    fd = retry_interrupted(
-        [&] { return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644); });
+    fd = retry_interrupted([&] {
+      return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    });
     if (fd >= 0 || errno != ENXIO || !names_a_named_pipe(path_)) break;
     if (wait.over()) throw RaisedError(error_number::kDeviceTimeout, ETIMEDOUT, path_);
     wait.pause(kReaderPoll);

@@ -40,8 +40,7 @@ class SpawnSettings {
     posix_spawnattr_setsigmask(&attributes_, &no_signals);
     posix_spawnattr_setsigdefault(&attributes_, &all_signals);
     posix_spawnattr_setpgroup(&attributes_, 0);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                               POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   ~SpawnSettings() {
     posix_spawn_file_actions_destroy(&actions_);
@@ -134,7 +133,8 @@ void PipePrinter::give_up_run(int errno_value) {
 
 void PipePrinter::write_held() {
   std::size_t written = 0;
-  const int failure = write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterWait(timeout_, stops_));
+  const int failure =
+      write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterWait(timeout_, stops_));
   held_.erase(0, written);
   if (failure == ETIMEDOUT) throw printer_error(failure, destination());
   if (failure != 0) give_up_run(failure);  // the command has gone: this run is over

@@ -11,9 +11,9 @@
 // does not end once its input has ended, within the time-out (a stop
 // request ends that wait at once). A run given up is ended: SIGTERM to its
 // process group, SIGKILL a second later.
+#include <sys/types.h>
 #include <chrono>
 #include <string>
-#include <sys/types.h>
 
 #include "platform/linux/printer_wait.h"
 #include "platform/printer.h"
@@ -45,7 +45,7 @@ class PipePrinter final : public Printer {
   std::string command_line_;
   std::chrono::milliseconds timeout_;
   StopSignals* stops_;
-  int pipe_fd_ = -1;   // the end we write to
+  int pipe_fd_ = -1;    // the end we write to
   pid_t command_ = -1;  // the run in progress, or one waited for
   std::string held_;
 };

@@ -42,7 +42,8 @@ bool directory_missing(const std::string& path) {
 }
 
 void sync_folder(const std::string& directory) {
-  const int folder = retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  const int folder =
+      retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (folder < 0) raise_errno(errno, directory);
   const int synced = retry_interrupted([&] { return ::fsync(folder); });
   const int sync_error = errno;
@@ -102,7 +103,8 @@ class PosixFile final : public File {
   void sync() override {
     if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) fail(errno);
     if (directory_to_sync_.empty()) return;
-    const int folder = retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int folder =
+        retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder < 0) fail(errno);
     const int synced = retry_interrupted([&] { return ::fsync(folder); });
     const int sync_error = errno;
@@ -230,8 +232,7 @@ std::unique_ptr<File> open_file(const std::string& path, int flags) {
 
 }  // namespace
 
-std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory,
-                                                          const std::string& name) {
+std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory, const std::string& name) {
   std::optional<std::string> found;
   for (std::string& entry : names_in_directory_matching(directory, name)) {
     if (entry == name) return entry;

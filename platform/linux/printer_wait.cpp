@@ -7,7 +7,7 @@ namespace dg {
 
 PrinterWait::PrinterWait(std::chrono::milliseconds timeout, StopSignals* stops)
     : deadline_(timeout == std::chrono::milliseconds::max() ? PrinterClock::time_point::max()
-                                                             : PrinterClock::now() + timeout),
+                                                            : PrinterClock::now() + timeout),
       stops_(stops) {}
 
 bool PrinterWait::over() const {

@@ -12,10 +12,10 @@ struct TextAttributes {
   // The colours the screen was painted with: 16, 8, or 0 for none.
   int palette = 0;
   // Each string is empty where the terminal lacks the capability.
-  std::string reset;    // sgr0: everything off
-  std::string bold;     // bold
-  std::string blink;    // blink
-  std::string reverse;  // rev
+  std::string reset;                       // sgr0: everything off
+  std::string bold;                        // bold
+  std::string blink;                       // blink
+  std::string reverse;                     // rev
   std::array<std::string, 16> foreground;  // setaf 0-15 (8-15 only with 16 colours)
   std::array<std::string, 8> background;   // setab 0-7
 };

@@ -64,8 +64,9 @@ TEST_F(AddTest, ScanAndAppendShareOneExclusiveLock) {
 TEST_F(AddTest, ListLockedByAnotherProcessAppendsNothing) {
   auto other_process = disk.open_for_reading("DGLIST.DAT");
   ASSERT_TRUE(other_process->try_lock(LockMode::kShared));
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
-                                               std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
+        std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
     auto run = run_cli(disk, args, std::chrono::milliseconds(0));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
@@ -77,8 +78,9 @@ TEST_F(AddTest, ListLockedByAnotherProcessAppendsNothing) {
 
 TEST_F(AddTest, MissingListIsNotCreated) {
   MemoryFileSystem empty_disk;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
-                                               std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"add", "5550109876", "Bo Tran", "Kite"},
+        std::vector<std::string>{"add", "--force", "5550109876", "Bo Tran", "Kite"}}) {
     auto run = run_cli(empty_disk, args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
@@ -102,14 +104,21 @@ TEST_F(AddTest, TextsTheListCannotHoldAreRefusedAndNothingIsWritten) {
       {"5550109876", "Bo Tran", "Del\x7f", "the handle holds a control character (U+007F)"},
       {"5550109876", "Bo \u009b2J", "Kite", "the real name holds a control character (U+009B)"},  // C1 CSI
       // outside UTF-8 and the code page
-      {"5550109876", "Zo\xeb" "e", "Kite", "the real name holds a byte (0xEB) that is not UTF-8 text; --encoding cp437 "
-                                        "takes bytes as they are"},
-      {"5550109876", "Ha\u0161ek", "Kite", "the real name holds '\u0161' (U+0161), which code page 437 does not have"},
+      {"5550109876",
+       "Zo\xeb"
+       "e",
+       "Kite",
+       "the real name holds a byte (0xEB) that is not UTF-8 text; --encoding cp437 "
+       "takes bytes as they are"},
+      {"5550109876", "Ha\u0161ek", "Kite",
+       "the real name holds '\u0161' (U+0161), which code page 437 does not have"},
       // the code page's pictures of the bytes a field cannot hold
-      {"5550109876", "A \u2192 B", "Kite", "the real name holds '\u2192' (U+2192), the code page's picture of "
-                                           "Ctrl-Z, which a field of the list cannot hold"},
-      {"5550109876", "Bo Tran", "\u25d9", "the handle holds '\u25d9' (U+25D9), the code page's picture of a line "
-                                         "end, which a field of the list cannot hold"},
+      {"5550109876", "A \u2192 B", "Kite",
+       "the real name holds '\u2192' (U+2192), the code page's picture of "
+       "Ctrl-Z, which a field of the list cannot hold"},
+      {"5550109876", "Bo Tran", "\u25d9",
+       "the handle holds '\u25d9' (U+25D9), the code page's picture of a line "
+       "end, which a field of the list cannot hold"},
       // line entry takes at most 255 characters
       {"5550109876", std::string(256, 'x'), "Kite", "the real name is longer than 255 characters"},
   };

@@ -71,15 +71,27 @@ TEST_F(BansTest, ImportSkipsBannedRowsWithStatus3) {
 // UTF-8, as the pattern beside it is, whichever command refuses it.
 TEST_F(BansTest, BannedNumberOutsideAsciiIsQuotedInTheTextTyped) {
   disk.set_file("dgbans.dat", "Zo\x89^\tno\r\n");
-  disk.set_file("in.csv", "number,real_name,handle\r\nZo\xc3\xab" "1234567,A,B\r\n");
-  const std::string ban = "Zo\xc3\xab" "1234567 is banned by dgbans.dat line 1 (Zo\xc3\xab^): no";
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\nZo\xc3\xab"
+                "1234567,A,B\r\n");
+  const std::string ban =
+      "Zo\xc3\xab"
+      "1234567 is banned by dgbans.dat line 1 (Zo\xc3\xab^): no";
   const struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"check", "Zo\xc3\xab" "1234567"}, "dialguard: " + ban + "\n"},
-      {{"add", "Zo\xc3\xab" "1234567", "A", "B"}, "dialguard: " + ban + "; add --force adds it anyway\n"},
-      {{"import", "in.csv"}, "dialguard: in.csv: line 2: " + ban + "; skipped\ndialguard: import: 0 added, 1 skipped\n"},
+      {{"check",
+        "Zo\xc3\xab"
+        "1234567"},
+       "dialguard: " + ban + "\n"},
+      {{"add",
+        "Zo\xc3\xab"
+        "1234567",
+        "A", "B"},
+       "dialguard: " + ban + "; add --force adds it anyway\n"},
+      {{"import", "in.csv"},
+       "dialguard: in.csv: line 2: " + ban + "; skipped\ndialguard: import: 0 added, 1 skipped\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -95,7 +107,8 @@ TEST_F(BansTest, BannedNumberOutsideAsciiIsQuotedInTheTextTyped) {
 TEST_F(BansTest, BanAddsALineAndUnbanTakesItAway) {
   auto banned = run({"ban", "555*99", "prank calls"});
   EXPECT_EQ(banned.status, 0);
-  EXPECT_EQ(disk.file("dgbans.dat"), "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n555*99\tprank calls\r\n");
+  EXPECT_EQ(disk.file("dgbans.dat"),
+            "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n555*99\tprank calls\r\n");
   EXPECT_EQ(run({"check", "5550000099"}).status, 3);
   auto again = run({"ban", "555*99"});
   EXPECT_EQ(again.status, 1);

@@ -111,8 +111,7 @@ TEST_F(CheckTest, DigitsWithoutAnyDigitIsAnError) {
 TEST_F(CheckTest, ControlBytesShowAsTheirGlyphsInUtf8AndAsEscapesInBytes) {
   // A list edited by other means: a quoted field may hold a line end.
   disk.set_file("DGLIST.DAT", "5550101234\r\n\"Ann\r\nLee\"\r\nQu\till\x1b[31m\r\n");
-  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).out,
-            "5550101234\tAnn\u266a\u25d9Lee\tQu\u25cbill\u2190[31m\n");
+  EXPECT_EQ(run_cli(disk, {"check", "5550101234"}).out, "5550101234\tAnn\u266a\u25d9Lee\tQu\u25cbill\u2190[31m\n");
   // as they stand, for old tools: tab, CR and LF escaped so a record stays one line
   EXPECT_EQ(run_cli(disk, {"check", "--encoding", "cp437", "5550101234"}).out,
             "5550101234\tAnn\\r\\nLee\tQu\\till\x1b[31m\n");
@@ -165,11 +164,11 @@ TEST_F(CheckTest, StopRequestEndsTheWaitForAnotherProcesssLock) {
     int signal_number;  // 0: Ctrl-C
     int status;
   } cases[] = {
-      {{"check", "5550101234"}, 0, 130},                               // a shared lock's wait
-      {{"add", "5550109876", "Bo Tran", "Kite"}, 15, 143},             // the held exclusive lock's
+      {{"check", "5550101234"}, 0, 130},                              // a shared lock's wait
+      {{"add", "5550109876", "Bo Tran", "Kite"}, 15, 143},            // the held exclusive lock's
       {{"add", "--force", "5550109876", "Bo Tran", "Kite"}, 1, 129},  // the append's own
-      {{"remove", "5550101234"}, 15, 143},                             // a rewrite's
-      {{"ban", "555*", "spam"}, 0, 130},                               // the ban file's
+      {{"remove", "5550101234"}, 15, 143},                            // a rewrite's
+      {{"ban", "555*", "spam"}, 0, 130},                              // the ban file's
   };
   disk.set_file("DGBANS.DAT", "");
   auto other_process = disk.open_for_reading("DGLIST.DAT");

@@ -19,8 +19,8 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatus0) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"},
-                                               {"--list", "x.dat", "--help"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"}, {"--list", "x.dat", "--help"}}) {
     auto run = run_cli(disk, args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, usage_text());
@@ -68,7 +68,8 @@ TEST_F(CommandLineTest, UsageMistakesPrintTheReasonAndAHintOnStandardErrorWithSt
       {{"--bans", "", "ban", "900^"}, "option --bans needs a path, not an empty one"},
       {{"import", "--columns", "phone=Tel", "x.csv"},
        "import --columns: unknown column key 'phone' (number, real_name or handle)"},
-      {{"import", "--columns", "number=Tel,handle=tel", "x.csv"}, "import --columns: number and handle name the same column"},
+      {{"import", "--columns", "number=Tel,handle=tel", "x.csv"},
+       "import --columns: number and handle name the same column"},
       {{"import", "--no-header", "--columns", "number=Tel", "x.csv"},
        "import: --columns names header columns; --no-header has none"},
       {{"check", "--digits=yes", "5550101234"}, "option --digits takes no value"},

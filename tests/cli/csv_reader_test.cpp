@@ -53,11 +53,11 @@ std::vector<Row> rows_of(const std::string& text, std::size_t cap = 0,
 
 TEST(CsvReader, ReadsRowsAsSpreadsheetsWriteThem) {
   const std::string text =
-      "\xEF\xBB\xBFPhone,\"Real Name\",Alias\r\n"     // line 1, after a byte order mark
+      "\xEF\xBB\xBFPhone,\"Real Name\",Alias\r\n"         // line 1, after a byte order mark
       "555-010-1234,\"Lee, Ann\",\"Say \"\"hi\"\"\"\r\n"  // commas and quotes inside quotes
-      "\r\n"                                          // an empty line is passed over
-      "5550109876,\"Bo\r\nTran\",\n"                  // a line end inside quotes; an empty last field
-      "5550100000,,Kite";                             // no line end at the end
+      "\r\n"                                              // an empty line is passed over
+      "5550109876,\"Bo\r\nTran\",\n"                      // a line end inside quotes; an empty last field
+      "5550100000,,Kite";                                 // no line end at the end
   const std::vector<Row> expected = {
       {1, {"Phone", "Real Name", "Alias"}},
       {2, {"555-010-1234", "Lee, Ann", "Say \"hi\""}},

@@ -28,7 +28,7 @@ TEST_F(DupesTest, NoNumberHeldTwiceIsStatus0AndNoOutput) {
 }
 
 TEST_F(DupesTest, HeldNumbersComeInOrderOfFirstRecordEachWithItsRecordsInFileOrder) {
-  disk.set_file("DGLIST.DAT", stored("5550109876", "Bo Tran", "Kite") +   // twice
+  disk.set_file("DGLIST.DAT", stored("5550109876", "Bo Tran", "Kite") +       // twice
                                   stored("5550101234", "Ann Lee", "Quill") +  // three times
                                   stored("5550100000", "Cy Park", "Moth") +   // once
                                   stored("5550101234", "Di Shaw", "Wren") +

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 TEST(ErrorMessage, AnErrorOutsideAnyFileIsTheErrorAlone) {
-  EXPECT_EQ(error_failure(RaisedError(error_number::kDeviceTimeout)).message(), "dialguard: Device Timeout (error 24)");
+  EXPECT_EQ(error_failure(RaisedError(error_number::kDeviceTimeout)).message(),
+            "dialguard: Device Timeout (error 24)");
   EXPECT_EQ(error_failure(RaisedError(75, EACCES, "DGLIST.BAK")).message(),
             "dialguard: DGLIST.BAK: Permission denied (error 75)");
 }

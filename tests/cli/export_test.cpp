@@ -34,7 +34,8 @@ TEST_F(ExportTest, CsvHasTheHeaderAndQuotesOnlyWhereNeeded) {
 }
 
 TEST_F(ExportTest, TsvIsOneLinePerRecordWithAHeader) {
-  disk.set_file("DGLIST.DAT", stored("5550101234", "\"Lee, Ann\"", "Quill") + "5550109876\r\n\"Bo\r\nTran\"\r\nKi\tte\r\n");
+  disk.set_file("DGLIST.DAT",
+                stored("5550101234", "\"Lee, Ann\"", "Quill") + "5550109876\r\n\"Bo\r\nTran\"\r\nKi\tte\r\n");
   auto run = run_cli(disk, {"export", "--format=tsv", "--encoding=cp437"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,

@@ -59,7 +59,9 @@ TEST_F(ImportFormatsTest, ColumnsAreFoundByNameInAnyOrderAndCase) {
     EXPECT_EQ(run.err, "dialguard: import: 2 added, 0 skipped\n");
     // Zoë in the list's code page: o-umlaut 0x94, e-diaeresis 0x89.
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored(c.stored_number, "Bo Tran", "Kite") +
-                                           stored("5550100000", "Zo\x89 Park", "Z\x94" "e"));
+                                           stored("5550100000", "Zo\x89 Park",
+                                                  "Z\x94"
+                                                  "e"));
   }
 }
 
@@ -70,18 +72,22 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
     std::string message;
   } cases[] = {
       {kSpreadsheet, {}, "line 2: the number must be 10 characters, not 12"},
-      {kUserBase, {"--digits"},
+      {kUserBase,
+       {"--digits"},
        "line 1: the header row has no column named 'number' (--columns number=NAME names another; --no-header "
        "reads a file without one)"},
       {kSpreadsheet + "Owl,,Cy,555-0100\r\n", {"--digits"}, "line 4: the number has 7 digits, not 10"},
       {kSpreadsheet + "Owl,,Cy,+1 555 010 1234\r\n", {"--digits"}, "line 4: the number has 11 digits, not 10"},
       {"number,real_name,handle,number\r\n", {}, "line 1: two columns are named 'number' (1 and 4)"},
-      {kSpreadsheet + "Owl,,Cy \u010cech,5550100001\r\n", {"--digits"},
+      {kSpreadsheet + "Owl,,Cy \u010cech,5550100001\r\n",
+       {"--digits"},
        "line 4: the real name holds '\u010c' (U+010C), which code page 437 does not have"},
-      {kSpreadsheet + "Owl," + std::string(300, 'n') + ",Cy," + std::string(256, '5') + "\r\n", {"--digits"},
+      {kSpreadsheet + "Owl," + std::string(300, 'n') + ",Cy," + std::string(256, '5') + "\r\n",
+       {"--digits"},
        "line 4: the number is longer than 255 characters"},
       // A comma outside quotes shifted the fields: "Quill" would be lost.
-      {"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n", {},
+      {"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n",
+       {},
        "line 2: the 4th field holds text, but the header names 3 columns (a comma outside double quotes?)"},
   };
   for (const Case& c : cases) {
@@ -112,9 +118,10 @@ TEST_F(ImportFormatsTest, Cp437EncodingTakesTheBytesAsTheyAre) {
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Zo\x89", "\xc9\xcd\xbb"));
   // The same bytes are not UTF-8.
   disk.set_file("DGLIST.DAT", kAnnLines);
-  EXPECT_EQ(run_cli(disk, {"import", "in.csv"}).err,
-            "dialguard: in.csv: line 2: the real name holds a byte (0x89) that is not UTF-8 text; --encoding cp437 "
-            "takes bytes as they are; nothing was imported\n");
+  EXPECT_EQ(
+      run_cli(disk, {"import", "in.csv"}).err,
+      "dialguard: in.csv: line 2: the real name holds a byte (0x89) that is not UTF-8 text; --encoding cp437 "
+      "takes bytes as they are; nothing was imported\n");
 }
 
 TEST_F(ImportFormatsTest, DryRunReportsAndChangesNothing) {
@@ -139,7 +146,8 @@ TEST_F(ImportFormatsTest, DuplicatesAcrossBatchesAreSkippedAsEarlierInTheImport)
   disk.set_file("in.csv",
                 "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
                 "5550109876,Bo Again,Kite\r\n5550101234,Ann Again,Quill\r\n");
-  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 2; });
+  auto run =
+      run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 2; });
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "dialguard: in.csv: line 4: 5550109876 is earlier in this import; skipped\n"
@@ -164,7 +172,8 @@ TEST_F(ImportFormatsTest, ANumberAddedBetweenTheScanAndTheLockIsSkipped) {
     disk.set_file(path, bytes + stored("5550100000", "Cy", "Owl"));
     added = true;
   });
-  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
+  auto run =
+      run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.err,
             "dialguard: in.csv: line 3: 5550100000 is already on the list; skipped\n"
@@ -185,7 +194,8 @@ TEST_F(ImportFormatsTest, ASourceThatTurnsBadAfterItsCheckStopsAtTheBadRow) {
     disk.set_file("in.csv", header + "5550109876,Bo Tran,Kite\r\n5550100000,Cy \x1b[2J,Moth\r\n");
     changed = true;
   });
-  auto run = run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
+  auto run =
+      run_cli(disk, {"import", "in.csv"}, [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "dialguard: in.csv: line 3: the real name holds a control character (U+001B)\n"
@@ -199,7 +209,9 @@ TEST_F(ImportFormatsTest, StandardInputIsCopiedOnceAndReadTwice) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(disk.scratch_files(), 1);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite") +
-                                         stored("5550100000", "Zo\x89 Park", "Z\x94" "e"));
+                                         stored("5550100000", "Zo\x89 Park",
+                                                "Z\x94"
+                                                "e"));
   // A malformed row far down standard input: nothing added.
   disk.set_file("DGLIST.DAT", kAnnLines);
   disk.set_standard_input(kSpreadsheet + std::string(100000, '\n') + "Owl,,Cy,12\r\n");

@@ -32,19 +32,34 @@ class ImportTest : public ::testing::Test {
 TEST_F(ImportTest, ExportThenImportIntoAnEmptyListGivesTheSameBytes) {
   // Texts the full-screen Add can store: printable characters, 0 to 255 of them.
   const std::vector<std::string> texts = {
-      "Ann Lee", "", "Lee, Ann", " leading blank", "  two blanks", "trailing blank ", "\"Ace\" Lee",
-      "say \"hi\" now", "comma, and \"quote\"", "\"", ",", " ", "'single'", "back\\slash",
-      every_printable_character(), std::string(254, 'x'), std::string(255, 'y'), "a,b,c",
+      "Ann Lee",
+      "",
+      "Lee, Ann",
+      " leading blank",
+      "  two blanks",
+      "trailing blank ",
+      "\"Ace\" Lee",
+      "say \"hi\" now",
+      "comma, and \"quote\"",
+      "\"",
+      ",",
+      " ",
+      "'single'",
+      "back\\slash",
+      every_printable_character(),
+      std::string(254, 'x'),
+      std::string(255, 'y'),
+      "a,b,c",
   };
-  const std::vector<std::string> numbers = {"5550101234", "555-010-12", "ABCdef ghi", " 55501012 ",
+  const std::vector<std::string> numbers = {"5550101234",   "555-010-12", "ABCdef ghi",   " 55501012 ",
                                             "\"555\"01012", "555,010,12", "\"55,50101\"", "          "};
   PhoneList list(disk);
   StepsAsOne steps;
   disk.set_file("DGLIST.DAT", "");
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    list.append_record({numbers[i % numbers.size()].substr(0, 8) + std::to_string(10 + i), texts[i],
-                        texts[texts.size() - 1 - i]},
-                       steps);
+    list.append_record(
+        {numbers[i % numbers.size()].substr(0, 8) + std::to_string(10 + i), texts[i], texts[texts.size() - 1 - i]},
+        steps);
   }
   for (const std::string& number : numbers) list.append_record({number, "N", "H"}, steps);
   const std::string original = disk.file("DGLIST.DAT");
@@ -82,10 +97,9 @@ TEST_F(ImportTest, NumbersOnTheListOrEarlierInTheImportAreSkippedUnlessForced) {
   auto forced = run_cli(disk, {"import", "--force", "in.csv"});
   EXPECT_EQ(forced.status, 0);
   EXPECT_EQ(forced.err, "dialguard: import: 4 added, 0 skipped\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550101234", "Di Shaw", "Wren") +
-                                         stored("5550109876", "Bo Tran", "Kite") +
-                                         stored("5550109876", "Bo Again", "Kite") +
-                                         stored("5550100000", "Cy Park", "Moth"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550101234", "Di Shaw", "Wren") + stored("5550109876", "Bo Tran", "Kite") +
+                stored("5550109876", "Bo Again", "Kite") + stored("5550100000", "Cy Park", "Moth"));
 }
 
 // A typed number is compared in the form the list gives it back, as add
@@ -95,7 +109,7 @@ TEST_F(ImportTest, NumbersAreComparedAsTheListReadsThemBack) {
       "number,real_name,handle\r\n"
       "\"\"\"555010123\",Di Shaw,Wren\r\n"  // line 2: '555010123 is on the list
       "\"\"\"555010999\",Bo Tran,Kite\r\n"  // line 3: added, as '555010999
-      "'555010999,Bo Again,Kite\r\n";        // line 4: the same number, typed as it reads back
+      "'555010999,Bo Again,Kite\r\n";       // line 4: the same number, typed as it reads back
   disk.set_file("DGLIST.DAT", stored("'555010123", "Ann Lee", "Quill"));
   disk.set_file("in.csv", csv);
   for (const char* dry_run : {"--dry-run", ""}) {
@@ -105,7 +119,8 @@ TEST_F(ImportTest, NumbersAreComparedAsTheListReadsThemBack) {
     auto run = run_cli(disk, arguments);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("line 2: \"555010123 is already on the list; skipped\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("line 4: '555010999 is earlier in this import; skipped\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 4: '555010999 is earlier in this import; skipped\n"), std::string::npos)
+        << run.err;
   }
   EXPECT_EQ(disk.file("DGLIST.DAT"),
             stored("'555010123", "Ann Lee", "Quill") + stored("'555010999", "Bo Tran", "Kite"));
@@ -120,7 +135,8 @@ TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
       {header + "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park\r\n",
        "line 3: no handle (the 3rd column); the row has 2 fields"},
       {"5550109876,Bo Tran,Kite,extra\r\n", "line 1: 3 fields expected, 4 found"},  // --no-header: exactly 3
-      {"5550109876,Bo \"Ace\" Tran,Kite\r\n", "line 1: a double quote inside a field that does not begin with one"},
+      {"5550109876,Bo \"Ace\" Tran,Kite\r\n",
+       "line 1: a double quote inside a field that does not begin with one"},
       {"5550109876,\"Bo\" Tran,Kite\r\n", "line 1: text after the closing double quote of a field"},
       {"5550109876,Bo Tran,Kite\r\n5550100000,\"Cy Park,Moth\r\n5550100001,Di,Wren\r\n",
        "line 2: a quoted field is not closed"},
@@ -137,8 +153,9 @@ TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
     disk.set_file("DGLIST.DAT", kAnnLines);
     disk.set_file("in.csv", c.csv);
     const bool has_header = c.csv.rfind(header, 0) == 0;
-    auto run = run_cli(disk, has_header ? std::vector<std::string>{"import", "in.csv"}
-                                        : std::vector<std::string>{"import", "--no-header", "in.csv"},
+    auto run = run_cli(disk,
+                       has_header ? std::vector<std::string>{"import", "in.csv"}
+                                  : std::vector<std::string>{"import", "--no-header", "in.csv"},
                        [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.out, "");
@@ -199,7 +216,8 @@ TEST_F(ImportTest, FailedBatchIsCutBackWholeAndTheCountIsTrue) {
   const std::string csv =
       "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n5550100000,Cy Park,Moth\r\n"
       "5550100001,Di,Wren\r\n5550100002,Ed,Crow\r\n5550100003,Flo,Jay\r\n";
-  const std::string first_batch = stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth");
+  const std::string first_batch =
+      stored("5550109876", "Bo Tran", "Kite") + stored("5550100000", "Cy Park", "Moth");
   struct Case {
     int failing_write;          // the batch whose one write fails
     std::size_t bytes_through;  // how much of it reaches the disk first
@@ -215,7 +233,8 @@ TEST_F(ImportTest, FailedBatchIsCutBackWholeAndTheCountIsTrue) {
   };
   for (const Case& c : cases) {
     for (bool force : {false, true}) {
-      SCOPED_TRACE(std::to_string(c.failing_write) + "/" + std::to_string(c.bytes_through) + (force ? " --force" : ""));
+      SCOPED_TRACE(std::to_string(c.failing_write) + "/" + std::to_string(c.bytes_through) +
+                   (force ? " --force" : ""));
       MemoryFileSystem disk;
       disk.set_file("DGLIST.DAT", kAnnLines);
       disk.set_file("in.csv", csv);

@@ -28,7 +28,8 @@ TEST_F(OutputFormatsTest, EachFormatWritesOneRecordALine) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"check", "5550101234"}, "5550101234\tZo\u00eb \"Z\" Lee\tQuill\\\n5550101234\tZo\u00eb \"Z\" Lee\tQuill\\\n"},
+      {{"check", "5550101234"},
+       "5550101234\tZo\u00eb \"Z\" Lee\tQuill\\\n5550101234\tZo\u00eb \"Z\" Lee\tQuill\\\n"},
       {{"check", "--format", "csv", "5550109876"},
        "number,real_name,handle\r\n5550109876,Bo\u2190]0;owned\u2022,Kite\r\n"},
       {{"check", "--format=json", "5550109876"},
@@ -70,8 +71,9 @@ TEST_F(OutputFormatsTest, ATerminalGetsTheScreensGlyphsWhateverTheEncoding) {
   // A message that quotes a record goes through the glyphs too.
   auto refused = run_cli(disk, {"add", "5550109876", "Bo", "Kite"}, on_terminal(true));
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "dialguard: 5550109876 is already on the list (Bo\u2190]0;owned\u2022, Kite); add --force adds it anyway\n");
+  EXPECT_EQ(
+      refused.err,
+      "dialguard: 5550109876 is already on the list (Bo\u2190]0;owned\u2022, Kite); add --force adds it anyway\n");
   // A ban file edited by other means, quoted in the refusal, too.
   disk.set_file("DGBANS.DAT", "900^\tpremium\x1b[2J\r\n");
   auto banned = run_cli(disk, {"add", "9005550000", "Cy", "Owl"}, on_terminal(true));
@@ -79,8 +81,9 @@ TEST_F(OutputFormatsTest, ATerminalGetsTheScreensGlyphsWhateverTheEncoding) {
   EXPECT_EQ(banned.err.find('\x1b'), std::string::npos);
   // In a pipe, as the encoding says.
   auto piped = run_cli(disk, {"--encoding", "cp437", "add", "5550109876", "Bo", "Kite"});
-  EXPECT_EQ(piped.err,
-            "dialguard: 5550109876 is already on the list (Bo\x1b]0;owned\x07, Kite); add --force adds it anyway\n");
+  EXPECT_EQ(
+      piped.err,
+      "dialguard: 5550109876 is already on the list (Bo\x1b]0;owned\x07, Kite); add --force adds it anyway\n");
 }
 
 TEST_F(OutputFormatsTest, OutsideAUtf8LocaleTextOutsideIsTheListsBytes) {

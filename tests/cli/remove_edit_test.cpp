@@ -75,8 +75,9 @@ TEST_F(RemoveEditTest, DataAfterAnEndMarkIsSaidOnceAndLeftAsItStands) {
   EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines + hidden);
   auto edited = run({"edit", "555-010-9876", "--handle", "Wren"});
   EXPECT_EQ(edited.status, 0);
-  EXPECT_EQ(edited.err, "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 29); "
-                        "nothing after it is read\n");
+  EXPECT_EQ(edited.err,
+            "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 29); "
+            "nothing after it is read\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), stored("555-010-9876", "Bo Tran", "Wren") + hidden);
   disk.set_file("DGLIST.DAT", kAnnLines + "\x1A\x1A");
   EXPECT_EQ(run({"remove", "--dry-run", "5550101234"}).err, "") << "marks alone at the end hide nothing";
@@ -135,8 +136,9 @@ TEST_F(RemoveEditTest, EditChangesTheGivenFieldsAndLogsBeforeAndAfter) {
   EXPECT_EQ(edited.status, 0);
   EXPECT_EQ(edited.out, "5550109876\tBo Tran\tKestrel\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kestrel") + kAnn2Lines);
-  EXPECT_EQ(log(),
-            "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\t5550109876\tBo Tran\tKestrel\t555-010-9876\tBo Tran\tKite\n");
+  EXPECT_EQ(
+      log(),
+      "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\t5550109876\tBo Tran\tKestrel\t555-010-9876\tBo Tran\tKite\n");
 }
 
 TEST_F(RemoveEditTest, EditOfANumberHeldTwiceIsRefusedUnlessAll) {
@@ -157,9 +159,15 @@ TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
     const char* err;
   };
   const Refused cases[] = {
-      {{"edit", "5550109876"}, 2, "dialguard: edit needs --number, --real-name or --handle\nTry 'dialguard --help'.\n"},
-      {{"edit", "555-010-9876", "--number", "555"}, 2, "dialguard: edit: the number must be 10 characters, not 3\n"},
-      {{"edit", "555-010-9876", "--handle", "a\nb"}, 2, "dialguard: edit: the handle holds a control character (U+000A)\n"},
+      {{"edit", "5550109876"},
+       2,
+       "dialguard: edit needs --number, --real-name or --handle\nTry 'dialguard --help'.\n"},
+      {{"edit", "555-010-9876", "--number", "555"},
+       2,
+       "dialguard: edit: the number must be 10 characters, not 3\n"},
+      {{"edit", "555-010-9876", "--handle", "a\nb"},
+       2,
+       "dialguard: edit: the handle holds a control character (U+000A)\n"},
       {{"edit", "0000000000", "--handle", "x"}, 1, ""},
   };
   for (const Refused& c : cases) {
@@ -174,9 +182,10 @@ TEST_F(RemoveEditTest, EditStoresTheNearestTextWithAddsWarning) {
   auto edited = run({"edit", "555-010-9876", "--real-name", "\"Tran, Bo\""});
   EXPECT_EQ(edited.status, 0);
   EXPECT_EQ(edited.out, "555-010-9876\t'Tran, Bo'\tKite\n");
-  EXPECT_EQ(edited.err,
-            "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
-            "was stored\n");
+  EXPECT_EQ(
+      edited.err,
+      "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
+      "was stored\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555-010-9876\r\n\"'Tran, Bo'\"\r\nKite\r\n" + kAnn2Lines);
 }
 
@@ -184,8 +193,9 @@ TEST_F(RemoveEditTest, EditToABannedNumberIsStatus3UnlessForced) {
   disk.set_file("DGBANS.DAT", "900^\tpremium\r\n");
   auto refused = run({"edit", "555-010-9876", "--number", "9005550100"});
   EXPECT_EQ(refused.status, 3);
-  EXPECT_EQ(refused.err,
-            "dialguard: 9005550100 is banned by DGBANS.DAT line 1 (900^): premium; edit --force stores it anyway\n");
+  EXPECT_EQ(
+      refused.err,
+      "dialguard: 9005550100 is banned by DGBANS.DAT line 1 (900^): premium; edit --force stores it anyway\n");
   EXPECT_EQ(run({"edit", "--force", "555-010-9876", "--number", "9005550100"}).status, 0);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("9005550100", "Bo Tran", "Kite") + kAnn2Lines);
 }

@@ -63,7 +63,7 @@ TEST(TextEncoding, RefusalsNameTheCharacterNeverQuoteTheText) {
       {"\x7f", TextEncoding::kCp437, "holds a control character (byte 0x7F)"},
       {"Dvo\u0159\u00e1k", TextEncoding::kUtf8, "holds '\u0159' (U+0159), which code page 437 does not have"},
       {"\u20ac5", TextEncoding::kUtf8, "holds '\u20ac' (U+20AC), which code page 437 does not have"},
-      {"e\u0301", TextEncoding::kUtf8, "holds U+0301, which code page 437 does not have"},  // a combining mark
+      {"e\u0301", TextEncoding::kUtf8, "holds U+0301, which code page 437 does not have"},    // a combining mark
       {"\u202egnp", TextEncoding::kUtf8, "holds U+202E, which code page 437 does not have"},  // right-to-left
       {"\U0001F600", TextEncoding::kUtf8, "holds '\U0001F600' (U+1F600), which code page 437 does not have"},
       {"\u266a", TextEncoding::kUtf8,
@@ -81,14 +81,14 @@ TEST(TextEncoding, MalformedUtf8IsRefusedByItsFirstByte) {
     std::string text;
     std::string byte;
   } cases[] = {
-      {"Zo\xeb", "0xEB"},               // Latin-1, cut short
-      {"\xc3", "0xC3"},                 // a lead byte alone
-      {"\xc0\x80", "0xC0"},             // an overlong NUL
-      {"\xe0\x80\xaf", "0xE0"},         // an overlong slash
-      {"\xed\xa0\x80", "0xED"},         // a surrogate
-      {"\xf5\x80\x80\x80", "0xF5"},     // beyond U+10FFFF
-      {"a\x80", "0x80"},                // a continuation byte alone
-      {"\xe2\x94", "0xE2"},             // a box character cut short
+      {"Zo\xeb", "0xEB"},            // Latin-1, cut short
+      {"\xc3", "0xC3"},              // a lead byte alone
+      {"\xc0\x80", "0xC0"},          // an overlong NUL
+      {"\xe0\x80\xaf", "0xE0"},      // an overlong slash
+      {"\xed\xa0\x80", "0xED"},      // a surrogate
+      {"\xf5\x80\x80\x80", "0xF5"},  // beyond U+10FFFF
+      {"a\x80", "0x80"},             // a continuation byte alone
+      {"\xe2\x94", "0xE2"},          // a box character cut short
   };
   for (const Case& c : cases) {
     std::string out;

@@ -74,12 +74,14 @@ TEST(CliTornEndTest, ADryRunImportAnswersAsTheImportWouldAndChangesNothing) {
     std::string err;
   } cases[] = {
       {kAnnLines + "5550101234\r\nBro", 1,
-       "dialguard: DGLIST.DAT: the list ends inside a record; its last 15 bytes (from offset 28) would be moved to "
+       "dialguard: DGLIST.DAT: the list ends inside a record; its last 15 bytes (from offset 28) would be moved "
+       "to "
        "DGLIST.BAD\n"
        "dialguard: in.csv: line 2: 5550101234 is already on the list; skipped\n"
        "dialguard: import --dry-run: 1 would be added, 1 skipped\n"},
       {kAnnLines + "\x1A" + kBoLines, 2,
-       "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at offset 28 has data after it, which no "
+       "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at offset 28 has data after it, which "
+       "no "
        "reader sees; nothing was added\n"
        "dialguard: import stopped at line 2: 0 would be added, 0 skipped\n"},
   };
@@ -90,7 +92,7 @@ TEST(CliTornEndTest, ADryRunImportAnswersAsTheImportWouldAndChangesNothing) {
       disk.set_file("DGLIST.DAT", c.list);
       disk.set_file("in.csv", "number,real_name,handle\r\n5550101234,Di,Wren\r\n5550105555,Cy,Owl\r\n");
       auto run = run_cli(disk, *force == '\0' ? std::vector<std::string>{"import", "--dry-run", "in.csv"}
-                                             : std::vector<std::string>{"import", "--dry-run", force, "in.csv"});
+                                              : std::vector<std::string>{"import", "--dry-run", force, "in.csv"});
       if (*force == '\0') {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);

@@ -155,7 +155,7 @@ TEST(CheckCommandTest, DamagedLastRecordFailsWithUnprintableAgainOnRetry) {
   ASSERT_EQ(f.looks().size(), 2u);
   EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Unprintable"));
   EXPECT_EQ(f.looked_row(1, 23), centred("ERROR - Unprintable"));  // the retry met the same end
-  EXPECT_EQ(f.looked_row(1, 10), "");  // the damaged record was never shown
+  EXPECT_EQ(f.looked_row(1, 10), "");                              // the damaged record was never shown
   EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
   EXPECT_FALSE(f.list.is_open());
 }
@@ -197,17 +197,17 @@ TEST_P(CheckRetryTest, RetryRepeatsOnlyTheFailedStepAndTheRecordComesOutWhole) {
   EXPECT_EQ(f.disk.calls(FileOperation::kRead), reads_to_bo_without_faults() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FaultInEachStep, CheckRetryTest,
-    ::testing::Values(FaultCase{"end test before the record", 10},  // bytes 27-29: the LF, then 55
-                      FaultCase{"number field", 11},                // bytes 30-32
-                      FaultCase{"real name field", 15},             // bytes 42-44: "Tra"
-                      FaultCase{"handle field", 17}),               // bytes 48-50: LF, "Ki"
-    [](const auto& info) {
-      std::string name = info.param.step;
-      for (char& c : name) c = c == ' ' ? '_' : c;
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(FaultInEachStep, CheckRetryTest,
+                         ::testing::Values(FaultCase{"end test before the record",
+                                                     10},                     // bytes 27-29: the LF, then 55
+                                           FaultCase{"number field", 11},     // bytes 30-32
+                                           FaultCase{"real name field", 15},  // bytes 42-44: "Tra"
+                                           FaultCase{"handle field", 17}),    // bytes 48-50: LF, "Ki"
+                         [](const auto& info) {
+                           std::string name = info.param.step;
+                           for (char& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
 
 // A long list read in refills of 4 KiB: the records between refills are
 // passed over in bulk, the one across each refill is read field by field.
@@ -259,16 +259,15 @@ TEST_P(CheckMatchRuleTest, ShowsExactlyTheRecordsWithTheSameBytes) {
   EXPECT_EQ(shown, GetParam().names_shown) << '"' << GetParam().entered << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CheckMatchRuleTest,
-    ::testing::Values(
-        MatchCase{"555-010-12", {"Hyphens"}},        // hyphens are part of the number
-        MatchCase{"5550101234", {"Digits"}},         // and digits alone match only digits
-        MatchCase{"555ABC1234", {"Capitals"}},       // letters as typed
-        MatchCase{"555abc1234", {}},                 // letter case counts
-        MatchCase{" 555010123", {"Leading blank"}},  // the blank is not trimmed
-        MatchCase{"555010123 ", {}}),  // nor added at the end
-    [](const auto& info) { return testing::name_from_typed(info.param.entered); });
+INSTANTIATE_TEST_SUITE_P(Table, CheckMatchRuleTest,
+                         ::testing::Values(MatchCase{"555-010-12", {"Hyphens"}},  // hyphens are part of the number
+                                           MatchCase{"5550101234",
+                                                     {"Digits"}},  // and digits alone match only digits
+                                           MatchCase{"555ABC1234", {"Capitals"}},       // letters as typed
+                                           MatchCase{"555abc1234", {}},                 // letter case counts
+                                           MatchCase{" 555010123", {"Leading blank"}},  // the blank is not trimmed
+                                           MatchCase{"555010123 ", {}}),                // nor added at the end
+                         [](const auto& info) { return testing::name_from_typed(info.param.entered); });
 
 }  // namespace
 }  // namespace dg

@@ -54,7 +54,8 @@ void CommandFixture::continue_at_every_match(int presses, int name_row, std::vec
   for (int i = 0; i < presses; ++i) {
     type("C");
     terminal.before_last_key([this, continue_question, name_row, &shown] {
-      if (row_trimmed(console, 24) == continue_question) shown.push_back(row_trimmed(console, name_row).substr(11));
+      if (row_trimmed(console, 24) == continue_question)
+        shown.push_back(row_trimmed(console, name_row).substr(11));
     });
   }
 }

@@ -24,8 +24,7 @@ const std::string kFindPromptRow = centred("Input digits or part of a name or ha
 const std::string kFixtureList = stored("555-010-1234", "Ann Lee", "Quill") +  // a hand-edited number
                                  stored("5550109876", "Bo Tran", "Kite") +
                                  stored("(800)55512", "Dee Annand", "Sparrow") +
-                                 stored("5550101234", "Cy Dahl", "LEEWARD") +
-                                 stored("555ABC0000", "Ed Moss", "");
+                                 stored("5550101234", "Cy Dahl", "LEEWARD") + stored("555ABC0000", "Ed Moss", "");
 
 // Runs Find with typed, pressing C at every record found; the real names
 // shown, in order.
@@ -50,28 +49,24 @@ TEST_P(FindCommandTableTest, FindsEveryRecordThatHoldsTheQuery) {
   EXPECT_EQ(names_found(f, GetParam().typed), GetParam().names) << '"' << GetParam().typed << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FindCommandTableTest,
-    ::testing::Values(
-        // The same number however it is punctuated, in the list or typed.
-        FindCase{"5550101234\r", {"Ann Lee", "Cy Dahl"}},
-        FindCase{"(555) 010-1234\r", {"Ann Lee", "Cy Dahl"}},
-        // Part of the digits, across the list's punctuation.
-        FindCase{"0-12\r", {"Ann Lee", "Cy Dahl"}},
-        FindCase{"80055\r", {"Dee Annand"}},
-        FindCase{"555\r", {"Ann Lee", "Bo Tran", "Dee Annand", "Cy Dahl", "Ed Moss"}},
-        // Names and handles, any part, any case.
-        FindCase{"ann\r", {"Ann Lee", "Dee Annand"}},
-        FindCase{"lee\r", {"Ann Lee", "Cy Dahl"}},
-        FindCase{"KiT\r", {"Bo Tran"}},
-        // Letters in a number are not digits, and are not searched as text.
-        FindCase{"abc\r", {}},
-        // No record holds it: only the end of the search.
-        FindCase{"zebra\r", {}},
-        FindCase{"999\r", {}},
-        // An empty entry asks again; the query typed then is used.
-        FindCase{"\rkite\r", {"Bo Tran"}}),
-    [](const auto& info) { return testing::name_from_typed(info.param.typed); });
+INSTANTIATE_TEST_SUITE_P(Table, FindCommandTableTest,
+                         ::testing::Values(
+                             // The same number however it is punctuated, in the list or typed.
+                             FindCase{"5550101234\r", {"Ann Lee", "Cy Dahl"}},
+                             FindCase{"(555) 010-1234\r", {"Ann Lee", "Cy Dahl"}},
+                             // Part of the digits, across the list's punctuation.
+                             FindCase{"0-12\r", {"Ann Lee", "Cy Dahl"}}, FindCase{"80055\r", {"Dee Annand"}},
+                             FindCase{"555\r", {"Ann Lee", "Bo Tran", "Dee Annand", "Cy Dahl", "Ed Moss"}},
+                             // Names and handles, any part, any case.
+                             FindCase{"ann\r", {"Ann Lee", "Dee Annand"}},
+                             FindCase{"lee\r", {"Ann Lee", "Cy Dahl"}}, FindCase{"KiT\r", {"Bo Tran"}},
+                             // Letters in a number are not digits, and are not searched as text.
+                             FindCase{"abc\r", {}},
+                             // No record holds it: only the end of the search.
+                             FindCase{"zebra\r", {}}, FindCase{"999\r", {}},
+                             // An empty entry asks again; the query typed then is used.
+                             FindCase{"\rkite\r", {"Bo Tran"}}),
+                         [](const auto& info) { return testing::name_from_typed(info.param.typed); });
 
 TEST(FindCommandTest, RecordFoundIsShownWithItsNumberOnRowsTenToThirteen) {
   CommandFixture f;

@@ -116,8 +116,8 @@ TEST(InitCommandTest, DetailsAreAskedInCyanBelowTheTitleAndTheListIsWritten) {
   EXPECT_EQ(f.looked_row(3, 24), centred("Press any key to continue"));
 
   for (int row : {12, 13, 14}) {
-    EXPECT_EQ(colour_at(f.console, row, 1), "11/0") << row;   // the label
-    EXPECT_EQ(colour_at(f.console, row, 15), "3/0") << row;   // the text typed
+    EXPECT_EQ(colour_at(f.console, row, 1), "11/0") << row;  // the label
+    EXPECT_EQ(colour_at(f.console, row, 15), "3/0") << row;  // the text typed
     EXPECT_EQ(colour_at(f.console, row, 19), "3/0") << row;
   }
   EXPECT_EQ(band_colour(f.console, 17, kComplete), "9/0");
@@ -149,7 +149,9 @@ TEST(InitCommandTest, CompleteIsShownOnlyOnceTheRecordIsOnDisk) {
 TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
   for (char no : {'N', 'n'}) {
     InitFixture f;
-    const std::string before = kAnn + "odd\x1a" "tail";
+    const std::string before = kAnn +
+                               "odd\x1a"
+                               "tail";
     f.set_list(before);
     f.type(std::string(1, no));
     EXPECT_EQ(f.run_init(), Outcome::kReturned) << no;  // no pause
@@ -218,7 +220,7 @@ TEST(InitCommandTest, QuitAtTheNumberLeavesNoListAndAnOpenThenFails53) {
     f.type("Y");
     f.type("Ann Lee\rQuill\r");
     f.type(quit);
-    ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;  // no pause
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;                        // no pause
     EXPECT_EQ(f.disk.paths(), std::vector<std::string>{"DGLIST.BAK"}) << quit;  // to undo it
     EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnn) << quit;
     EXPECT_EQ(row_trimmed(f.console, 17), "") << quit;
@@ -387,7 +389,8 @@ TEST(InitCommandTest, AListThatCannotBeReplacedIsKeptWithItsError) {
     f.type("Y");
     f.type_and_look('A');
     ASSERT_EQ(f.run_init(), Outcome::kAbandoned) << error;
-    EXPECT_EQ(f.looked_row(0, 23), centred(error == 75 ? "ERROR - Path/File Access" : "ERROR - Disk Write Protected"));
+    EXPECT_EQ(f.looked_row(0, 23),
+              centred(error == 75 ? "ERROR - Path/File Access" : "ERROR - Disk Write Protected"));
     EXPECT_EQ(f.looked_row(0, 12), centred("WARNING - This will destroy any current data!"));
     EXPECT_EQ(f.list_bytes(), kBo) << error;
     EXPECT_FALSE(f.disk.exists("DGLIST.BAK")) << error;

@@ -73,13 +73,13 @@ TEST_P(ScanAllocationTest, AllocationsDoNotGrowWithTheList) {
   EXPECT_LE(long_list - short_list, refills) << "20 records: " << short_list << ", 20000: " << long_list;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachScan, ScanAllocationTest,
-    ::testing::Values(ScanCase{"Check", check_command, "0000000000\r "},
-                      ScanCase{"AddDuplicateScan", add_command, "New Caller\rNew\r0000000000\rN"},
-                      ScanCase{"FindByDigits", find_command, "77777\r "},
-                      ScanCase{"FindByName", find_command, "nobody\r "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachScan, ScanAllocationTest,
+                         ::testing::Values(ScanCase{"Check", check_command, "0000000000\r "},
+                                           ScanCase{"AddDuplicateScan", add_command,
+                                                    "New Caller\rNew\r0000000000\rN"},
+                                           ScanCase{"FindByDigits", find_command, "77777\r "},
+                                           ScanCase{"FindByName", find_command, "nobody\r "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dg

@@ -69,7 +69,7 @@ TEST(ViewChoiceTest, OtherKeysAreIgnoredAndQuitOpensNothing) {
     f.type_and_look(quit);
     EXPECT_EQ(f.run_view(), ViewOutcome::kReturned) << quit;
     EXPECT_EQ(f.looked_row(0, 24), kChoiceRow);
-    EXPECT_EQ(f.looked_row(2, 24), kChoiceRow);   // the prompt stays
+    EXPECT_EQ(f.looked_row(2, 24), kChoiceRow);         // the prompt stays
     EXPECT_EQ(f.looked_row(2, 7), f.looked_row(0, 7));  // nothing else drawn
     EXPECT_EQ(colour_at(f.console, 24, 40), "14/4");
     EXPECT_EQ(f.disk.calls(FileOperation::kOpenForReading), 0);
@@ -237,7 +237,7 @@ TEST(ViewScreenTest, DamagedLastRecordIsUnprintableAndStaysSoOnRetry) {
 TEST(ViewScreenTest, RetryOfAFailedReadReadsAllThreeFieldsAgain) {
   ViewFixture f;
   f.set_list({kAnn, kBo});
-  f.disk.cap_reads(12);                            // the number line per read
+  f.disk.cap_reads(12);                           // the number line per read
   f.disk.fail_call(FileOperation::kRead, 2, 72);  // the read for the name
   f.type("S");
   f.type_and_look('R');

@@ -88,12 +88,9 @@ TEST_F(PrinterFaultTest, RetryOfAHeaderStepSendsThatStepAgain) {
     std::string printed;
   };
   const HeaderCase cases[] = {
-      {"the title after 9 characters: again on the same line", 10,
-       "DIALGUARD" + kHeader},
-      {"the title's CR: the title again does not fit, so a line end first", 42,
-       kTitle + "\r\n" + kHeader},
-      {"the title's LF: the line end again, then the title", 43,
-       kTitle + "\r\r\n" + kHeader},
+      {"the title after 9 characters: again on the same line", 10, "DIALGUARD" + kHeader},
+      {"the title's CR: the title again does not fit, so a line end first", 42, kTitle + "\r\n" + kHeader},
+      {"the title's LF: the line end again, then the title", 43, kTitle + "\r\r\n" + kHeader},
       {"the LF of the last empty line: that line end again", kHeaderBytes,
        kHeader.substr(0, kHeader.size() - 1) + "\r\n"},
   };
@@ -144,10 +141,8 @@ TEST_F(PrinterFaultTest, AfterAnAbortTheNextHeaderContinuesThePrintedLineWhenItF
     g.type("P  ");
     EXPECT_EQ(g.run_view(), ViewOutcome::kReturned) << c.what;
     ASSERT_EQ(g.printer_device.jobs().size(), 2u) << c.what;
-    EXPECT_EQ(g.printer_device.jobs()[0], kHeader + kAnnLine.substr(0, c.failing_character - 1))
-        << c.what;
-    EXPECT_EQ(g.printer_device.jobs()[1].substr(0, c.second_job_start.size()), c.second_job_start)
-        << c.what;
+    EXPECT_EQ(g.printer_device.jobs()[0], kHeader + kAnnLine.substr(0, c.failing_character - 1)) << c.what;
+    EXPECT_EQ(g.printer_device.jobs()[1].substr(0, c.second_job_start.size()), c.second_job_start) << c.what;
   }
 }
 

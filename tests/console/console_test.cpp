@@ -7,8 +7,8 @@
 
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
-#include "tests/fakes/outcomes.h"
 #include "tests/fakes/console_fixture.h"
+#include "tests/fakes/outcomes.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 #include "tests/fakes/test_names.h"
@@ -38,8 +38,8 @@ class ConsoleTest : public testing::ConsoleFixture {
 
 struct WritingCase {
   const char* name;
-  int column;           // where the cursor stands on row 5
-  std::size_t length;   // of the text written
+  int column;                   // where the cursor stands on row 5
+  std::size_t length;           // of the text written
   int first_row, first_column;  // where its first character lands
   int end_row, end_column;      // the cursor afterwards
 };
@@ -63,23 +63,22 @@ TEST_P(WritingRuleTest, PlacesTextAndCursor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WritingRuleTest,
-    ::testing::Values(
-        // Fits on the row: written in place, cursor just past it.
-        WritingCase{"Fits", 10, 5, 5, 10, 5, 15},
-        // Ends exactly in column 80: not moved, cursor to column 1 below.
-        WritingCase{"EndsInColumn80", 78, 3, 5, 78, 6, 1},
-        // One character in column 80 itself is not moved either.
-        WritingCase{"OneCharacterInColumn80", 80, 1, 5, 80, 6, 1},
-        // Would pass column 80: starts in column 1 of the next row.
-        WritingCase{"PassesColumn80", 79, 3, 6, 1, 6, 4},
-        WritingCase{"TwoCharactersFromColumn80", 80, 2, 6, 1, 6, 3},
-        // A whole row from column 1 ends in column 1 below.
-        WritingCase{"WholeRow", 1, 80, 5, 1, 6, 1},
-        // Longer than a row: moved first, then runs on over the row end.
-        WritingCase{"LongerThanARow", 1, 81, 6, 1, 7, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WritingRuleTest,
+                         ::testing::Values(
+                             // Fits on the row: written in place, cursor just past it.
+                             WritingCase{"Fits", 10, 5, 5, 10, 5, 15},
+                             // Ends exactly in column 80: not moved, cursor to column 1 below.
+                             WritingCase{"EndsInColumn80", 78, 3, 5, 78, 6, 1},
+                             // One character in column 80 itself is not moved either.
+                             WritingCase{"OneCharacterInColumn80", 80, 1, 5, 80, 6, 1},
+                             // Would pass column 80: starts in column 1 of the next row.
+                             WritingCase{"PassesColumn80", 79, 3, 6, 1, 6, 4},
+                             WritingCase{"TwoCharactersFromColumn80", 80, 2, 6, 1, 6, 3},
+                             // A whole row from column 1 ends in column 1 below.
+                             WritingCase{"WholeRow", 1, 80, 5, 1, 6, 1},
+                             // Longer than a row: moved first, then runs on over the row end.
+                             WritingCase{"LongerThanARow", 1, 81, 6, 1, 7, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, EmptyTextWritesNothingAndLeavesTheCursor) {
   console.move_cursor(5, 80);
@@ -165,12 +164,12 @@ TEST_P(CentringTest, BodyStandsAtItsColumnInABandOf79) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, CentringTest,
-                         ::testing::Values(CentringCase{0, 40},    // 79 blanks in the tag's colour
-                                           CentringCase{1, 40},    // 39 blanks each side
-                                           CentringCase{2, 39},    // 38 before, 39 after
-                                           CentringCase{25, 28},   // the any-key prompt's length
+                         ::testing::Values(CentringCase{0, 40},   // 79 blanks in the tag's colour
+                                           CentringCase{1, 40},   // 39 blanks each side
+                                           CentringCase{2, 39},   // 38 before, 39 after
+                                           CentringCase{25, 28},  // the any-key prompt's length
                                            CentringCase{79, 1}),  // no blanks at all
-    [](const auto& info) { return "BodyOf" + std::to_string(info.param.length); });
+                         [](const auto& info) { return "BodyOf" + std::to_string(info.param.length); });
 
 TEST_F(ConsoleTest, CentringABodyOf80RaisesError5AndWritesNothing) {
   console.move_cursor(6, 1);
@@ -381,21 +380,21 @@ TEST_P(OutOfRangeTest, RaisesError5AndChangesNothing) {
   EXPECT_EQ(console.background(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, OutOfRangeTest,
-    ::testing::Values(RangeCase{"ForegroundBelow0", [](Console& c) { c.set_colour(-1, 0); }},
-                      RangeCase{"ForegroundAbove31", [](Console& c) { c.set_colour(32, 0); }},
-                      RangeCase{"BackgroundBelow0", [](Console& c) { c.set_colour(0, -1); }},
-                      RangeCase{"BackgroundAbove15", [](Console& c) { c.set_colour(0, 16); }},
-                      RangeCase{"Row0", [](Console& c) { c.move_cursor(0, 1); }},
-                      RangeCase{"Row26", [](Console& c) { c.move_cursor(26, 1); }},
-                      RangeCase{"Column0", [](Console& c) { c.move_cursor(1, 0); }},
-                      RangeCase{"Column81", [](Console& c) { c.move_cursor(1, 81); }},
-                      RangeCase{"TabToColumn0", [](Console& c) { c.tab_to_column(0); }},
-                      RangeCase{"TabToColumn81", [](Console& c) { c.tab_to_column(81); }},
-                      RangeCase{"TagNotDigits", [](Console& c) { c.write_tagged("14x1text"); }},
-                      RangeCase{"TagTooShort", [](Console& c) { c.write_centred("140"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, OutOfRangeTest,
+                         ::testing::Values(RangeCase{"ForegroundBelow0", [](Console& c) { c.set_colour(-1, 0); }},
+                                           RangeCase{"ForegroundAbove31", [](Console& c) { c.set_colour(32, 0); }},
+                                           RangeCase{"BackgroundBelow0", [](Console& c) { c.set_colour(0, -1); }},
+                                           RangeCase{"BackgroundAbove15", [](Console& c) { c.set_colour(0, 16); }},
+                                           RangeCase{"Row0", [](Console& c) { c.move_cursor(0, 1); }},
+                                           RangeCase{"Row26", [](Console& c) { c.move_cursor(26, 1); }},
+                                           RangeCase{"Column0", [](Console& c) { c.move_cursor(1, 0); }},
+                                           RangeCase{"Column81", [](Console& c) { c.move_cursor(1, 81); }},
+                                           RangeCase{"TabToColumn0", [](Console& c) { c.tab_to_column(0); }},
+                                           RangeCase{"TabToColumn81", [](Console& c) { c.tab_to_column(81); }},
+                                           RangeCase{"TagNotDigits",
+                                                     [](Console& c) { c.write_tagged("14x1text"); }},
+                                           RangeCase{"TagTooShort", [](Console& c) { c.write_centred("140"); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, ExtremesOfTheRangesAreAccepted) {
   console.set_colour(31, 15);

@@ -160,10 +160,8 @@ TEST_P(DroppedKeyTest, ReadLineDropsTheKeyWithoutEcho) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DroppedKeyTest,
-    ::testing::Values(DroppedKey{"Tab", Key::character(key_code::kTab)},
-                      DroppedKey{"CtrlA", Key::character(1)},
-                      DroppedKey{"CtrlZ", Key::character(26)},
-                      DroppedKey{"CtrlJNotEnter", Key::character(10)},
+    ::testing::Values(DroppedKey{"Tab", Key::character(key_code::kTab)}, DroppedKey{"CtrlA", Key::character(1)},
+                      DroppedKey{"CtrlZ", Key::character(26)}, DroppedKey{"CtrlJNotEnter", Key::character(10)},
                       DroppedKey{"ALoneZero", Key::character(0)},
                       DroppedKey{"CtrlBackspace127", Key::character(key_code::kCtrlBackspace)},
                       DroppedKey{"Code200AboveTheAsciiRange", Key::character(200)},
@@ -327,12 +325,11 @@ TEST_P(PhoneNumberFieldTest, RefusedEntryBringsTheLengthMessageAndAFreshField) {
   EXPECT_EQ(row_text(console, 24).substr(0, 79), second_entry[23].substr(0, 79));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Callers, PhoneNumberFieldTest,
-    ::testing::Values(FieldCase{"Check", {7, "1500Number: ", 9, 9, 0}, "15/0", "9/0"},
-                      FieldCase{"Add", {9, "1500Number      : ", 15, 9, 0}, "15/0", "9/0"},
-                      FieldCase{"Init", {14, "1100Number      : ", 15, 3, 0}, "11/0", "3/0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Callers, PhoneNumberFieldTest,
+                         ::testing::Values(FieldCase{"Check", {7, "1500Number: ", 9, 9, 0}, "15/0", "9/0"},
+                                           FieldCase{"Add", {9, "1500Number      : ", 15, 9, 0}, "15/0", "9/0"},
+                                           FieldCase{"Init", {14, "1100Number      : ", 15, 3, 0}, "11/0", "3/0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const PhoneNumberField kCheckField{7, "1500Number: ", 9, 9, 0};
 
@@ -362,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, WrongLengthTest,
                                            "123456789",    // one short
                                            "12345678901",  // one over
                                            "555-010-4477"),
-    [](const auto& info) { return testing::name_from_typed(info.param); });
+                         [](const auto& info) { return testing::name_from_typed(info.param); });
 
 class AcceptedNumberTest : public KeyboardTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -373,9 +370,9 @@ TEST_P(AcceptedNumberTest, OnlyTheLengthIsTested) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, AcceptedNumberTest,
-                         ::testing::Values("5550104477", "555-01-447", "ABC-DEF-GH", "          ",
-                                           "q123456789", "QQQQQQQQQQ"),
-    [](const auto& info) { return testing::name_from_typed(info.param); });
+                         ::testing::Values("5550104477", "555-01-447", "ABC-DEF-GH", "          ", "q123456789",
+                                           "QQQQQQQQQQ"),
+                         [](const auto& info) { return testing::name_from_typed(info.param); });
 
 }  // namespace
 }  // namespace dg

@@ -76,10 +76,10 @@ TEST_F(LockWaitNoticeTest, ShortWaitIsOverWithoutAnyChange) {
 
 struct StopCase {
   const char* name;
-  int waited_ms;           // when the request is heard
-  bool notice_shown;       // the wait had shown its notice before
-  int signal_number;       // 0: the break key
-  int status;              // how the run ends then; -1: it waits on
+  int waited_ms;      // when the request is heard
+  bool notice_shown;  // the wait had shown its notice before
+  int signal_number;  // 0: the break key
+  int status;         // how the run ends then; -1: it waits on
 };
 
 class LockWaitStopTest : public LockWaitNoticeTest, public ::testing::WithParamInterface<StopCase> {};
@@ -102,18 +102,17 @@ TEST_P(LockWaitStopTest, EndsTheWaitAsAtAPrompt) {
   EXPECT_EQ(terminal.discards(), c.signal_number == 0 && c.status == 130 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, LockWaitStopTest,
-    ::testing::Values(
-        // A hang-up or SIGTERM ends the wait at once, shown or not.
-        StopCase{"HangUpBeforeTheNotice", 20, false, 1, 129},
-        StopCase{"TerminateBeforeTheNotice", 20, false, 15, 143},
-        StopCase{"TerminateWhileTheNoticeShows", 700, true, 15, 143},
-        // The break acts at the next text written: the notice.
-        StopCase{"BreakBeforeTheNoticeWaitsForIt", 100, false, 0, -1},
-        StopCase{"BreakAtTheNoticeEndsBeforeItIsWritten", 500, false, 0, 130},
-        StopCase{"BreakWhileTheNoticeShows", 700, true, 0, 130}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, LockWaitStopTest,
+                         ::testing::Values(
+                             // A hang-up or SIGTERM ends the wait at once, shown or not.
+                             StopCase{"HangUpBeforeTheNotice", 20, false, 1, 129},
+                             StopCase{"TerminateBeforeTheNotice", 20, false, 15, 143},
+                             StopCase{"TerminateWhileTheNoticeShows", 700, true, 15, 143},
+                             // The break acts at the next text written: the notice.
+                             StopCase{"BreakBeforeTheNoticeWaitsForIt", 100, false, 0, -1},
+                             StopCase{"BreakAtTheNoticeEndsBeforeItIsWritten", 500, false, 0, 130},
+                             StopCase{"BreakWhileTheNoticeShows", 700, true, 0, 130}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dg

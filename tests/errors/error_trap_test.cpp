@@ -9,8 +9,8 @@
 #include "errors/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
-#include "tests/fakes/outcomes.h"
 #include "tests/fakes/console_fixture.h"
+#include "tests/fakes/outcomes.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
 #include "tests/fakes/test_names.h"
@@ -56,12 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{3, "3101ERROR - RETURN Without GOSUB"}, MessageCase{4, "3101ERROR - Out of Data"},
         MessageCase{5, "3101ERROR - Illegal Function Call"}, MessageCase{6, "3101ERROR - Overflow"},
         MessageCase{7, "3101ERROR - Out of Memory"}, MessageCase{8, "3101ERROR - Undefined Line Number"},
-        MessageCase{9, "3101ERROR - Subscript Out of Range"},
-        MessageCase{10, "3101ERROR - Duplicate Definition"},
+        MessageCase{9, "3101ERROR - Subscript Out of Range"}, MessageCase{10, "3101ERROR - Duplicate Definition"},
         MessageCase{11, "3101ERROR - Division by Zero"}, MessageCase{12, "3101ERROR - Illegal Direct"},
         MessageCase{13, "3101ERROR - Type Mismatch"}, MessageCase{14, "3101ERROR - Out of String Space"},
-        MessageCase{15, "3101ERROR - String Too Long"},
-        MessageCase{16, "3101ERROR - String Formula Too Complex"},
+        MessageCase{15, "3101ERROR - String Too Long"}, MessageCase{16, "3101ERROR - String Formula Too Complex"},
         MessageCase{17, "3101ERROR - Can't Continue"}, MessageCase{18, "3101ERROR - No RESUME"},
         MessageCase{19, "3101ERROR - RESUME Without Error"}, MessageCase{22, "3101ERROR - Missing Operand"},
         MessageCase{23, "3101ERROR - Line Buffer Overflow"}, MessageCase{24, "3101ERROR - Device Timeout"},
@@ -73,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{55, "3101ERROR - File Already Open"}, MessageCase{57, "3101ERROR - Device I/O"},
         MessageCase{58, "3101ERROR - File Already Exists"}, MessageCase{61, "3101ERROR - Disk Full"},
         MessageCase{63, "3101ERROR - Bad Record Number"}, MessageCase{64, "3101ERROR - Bad File Name"},
-        MessageCase{66, "3101ERROR - Direct Statement in File"},
-        MessageCase{67, "3101ERROR - Too Many Files"}, MessageCase{68, "3101ERROR - Device Unavailable"},
+        MessageCase{66, "3101ERROR - Direct Statement in File"}, MessageCase{67, "3101ERROR - Too Many Files"},
+        MessageCase{68, "3101ERROR - Device Unavailable"},
         MessageCase{69, "3101ERROR - Communications Buffer Overflow"},
         MessageCase{70, "3101ERROR - Disk Write Protected"}, MessageCase{71, "3101ERROR - Disk Not Ready"},
         MessageCase{72, "3101ERROR - Disk Media Error"}, MessageCase{73, "3101ERROR - Advanced Feature"},
@@ -84,19 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     NumbersWithoutAnEntry, ErrorTableTest,
-    ::testing::Values(MessageCase{62, "3101ERROR - Unprintable"},   // data ends inside a record
-                      MessageCase{20, "3101ERROR - Unprintable"},   // first gap in the table
-                      MessageCase{21, "3101ERROR - Unprintable"},
-                      MessageCase{28, "3101ERROR - Unprintable"},
-                      MessageCase{31, "3101ERROR - Unprintable"},   // 31 to 49
-                      MessageCase{49, "3101ERROR - Unprintable"},
-                      MessageCase{56, "3101ERROR - Unprintable"},
-                      MessageCase{59, "3101ERROR - Unprintable"},
-                      MessageCase{60, "3101ERROR - Unprintable"},
+    ::testing::Values(MessageCase{62, "3101ERROR - Unprintable"},  // data ends inside a record
+                      MessageCase{20, "3101ERROR - Unprintable"},  // first gap in the table
+                      MessageCase{21, "3101ERROR - Unprintable"}, MessageCase{28, "3101ERROR - Unprintable"},
+                      MessageCase{31, "3101ERROR - Unprintable"},  // 31 to 49
+                      MessageCase{49, "3101ERROR - Unprintable"}, MessageCase{56, "3101ERROR - Unprintable"},
+                      MessageCase{59, "3101ERROR - Unprintable"}, MessageCase{60, "3101ERROR - Unprintable"},
                       MessageCase{65, "3101ERROR - Unprintable"},
                       MessageCase{77, "3101ERROR - Unprintable"},   // just past the last entry
                       MessageCase{255, "3101ERROR - Unprintable"},  // the largest number
-                      MessageCase{0, "3101ERROR - Unprintable"}),  // not an error number at all
+                      MessageCase{0, "3101ERROR - Unprintable"}),   // not an error number at all
     [](const auto& info) { return "Error" + std::to_string(info.param.number); });
 
 TEST(ErrorConditionTest, IsTheMessageWithoutTagAndPrefix) {

@@ -211,8 +211,7 @@ bool MemoryFileSystem::locked(const std::string& path) const {
   return found != files_.end() && !found->second->locks.empty();
 }
 
-void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number,
-                                 std::size_t bytes_through) {
+void MemoryFileSystem::fail_call(FileOperation operation, int nth, int error_number, std::size_t bytes_through) {
   fail_call(operation, nth, RaisedError(error_number), bytes_through);
 }
 
@@ -232,9 +231,8 @@ void MemoryFileSystem::watch_unlocks(std::function<void(const std::string&, cons
 
 void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* bytes_through) {
   const int call = ++calls_[operation];
-  const auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
-    return f.operation == operation && f.at_call == call;
-  });
+  const auto fault = std::find_if(faults_.begin(), faults_.end(),
+                                  [&](const Fault& f) { return f.operation == operation && f.at_call == call; });
   if (fault == faults_.end()) return;
   const RaisedError error = fault->error;
   if (bytes_through != nullptr) *bytes_through = fault->bytes_through;
@@ -254,8 +252,7 @@ void MemoryFileSystem::report_exclusive_lock(const Node& node) const {
   if (exclusive_lock_watcher_) exclusive_lock_watcher_(node.path);
 }
 
-std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory,
-                                                           const std::string& name) {
+std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& directory, const std::string& name) {
   ++requests_;
   std::string prefix = normal_path(directory);
   if (prefix == ".") prefix.clear();
@@ -274,8 +271,8 @@ std::optional<std::string> MemoryFileSystem::find_any_case(const std::string& di
 
 std::unique_ptr<File> MemoryFileSystem::open_file(const std::string& path, int how) {
   ++requests_;
-  static constexpr FileOperation kOperations[] = {FileOperation::kOpenForReading,
-                                                  FileOperation::kOpenForAppending, FileOperation::kCreate};
+  static constexpr FileOperation kOperations[] = {FileOperation::kOpenForReading, FileOperation::kOpenForAppending,
+                                                  FileOperation::kCreate};
   raise_if_failing(kOperations[how]);
   auto& node = files_[normal_path(path)];
   if (!node) {
@@ -297,9 +294,7 @@ std::unique_ptr<File> MemoryFileSystem::open_for_appending(const std::string& pa
   return open_file(path, kForAppending);
 }
 
-std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) {
-  return open_file(path, kForWriting);
-}
+std::unique_ptr<File> MemoryFileSystem::create(const std::string& path) { return open_file(path, kForWriting); }
 
 void MemoryFileSystem::remove(const std::string& path) {
   ++requests_;

@@ -41,8 +41,6 @@ std::string centred_band(std::string_view body) {
 
 std::string centred_row(std::string_view body) { return centred_band(body) + ' '; }
 
-std::string centred(std::string_view body) {
-  return std::string(39 - body.size() / 2, ' ') + std::string(body);
-}
+std::string centred(std::string_view body) { return std::string(39 - body.size() / 2, ' ') + std::string(body); }
 
 }  // namespace dg::testing

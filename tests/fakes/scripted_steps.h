@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "errors/error_trap.h"
-#include "platform/step_runner.h"
 #include "platform/raised_error.h"
+#include "platform/step_runner.h"
 
 namespace dg::testing {
 

@@ -61,7 +61,8 @@ std::vector<std::string> transcript(const std::string& bytes, std::size_t read_c
 std::vector<std::string> as_records(const std::vector<std::string>& fields, const dg::RecordFilter* filter) {
   std::vector<std::string> records;
   std::size_t at = 0;
-  for (; at + 3 <= fields.size() && fields[at] != kPastEnd && fields[at + 1] != kPastEnd && fields[at + 2] != kPastEnd;
+  for (; at + 3 <= fields.size() && fields[at] != kPastEnd && fields[at + 1] != kPastEnd &&
+         fields[at + 2] != kPastEnd;
        at += 3) {
     if (filter && !filter->accepts(fields[at], fields[at + 1], fields[at + 2])) {
       records.push_back(kOther);
@@ -149,7 +150,8 @@ std::vector<std::string> batch_transcript(const std::string& bytes, std::size_t 
   while (!list.list_at_end()) {
     const auto batch = list.buffered_records();
     for (const dg::RecordView& view : batch) {
-      records.insert(records.end(), {std::string(view.number), std::string(view.real_name), std::string(view.handle)});
+      records.insert(records.end(),
+                     {std::string(view.number), std::string(view.real_name), std::string(view.handle)});
     }
     if (!batch.empty()) continue;
     try {
@@ -166,12 +168,13 @@ std::vector<std::string> batch_transcript(const std::string& bytes, std::size_t 
 
 // A Find query taken from the data itself, so that it is found now and then.
 std::string find_query(const std::vector<std::string>& whole, unsigned choice) {
-  const bool has_record = whole.size() >= 3 && whole[0] != kPastEnd && whole[1] != kPastEnd && whole[2] != kPastEnd;
+  const bool has_record =
+      whole.size() >= 3 && whole[0] != kPastEnd && whole[1] != kPastEnd && whole[2] != kPastEnd;
   if (!has_record) return choice % 2 ? "an" : "5";
   switch (choice) {
-    case 0: return whole[1].substr(0, 3);                                               // a name's start
+    case 0: return whole[1].substr(0, 3);                                                  // a name's start
     case 1: return whole[0].size() > 4 ? whole[0].substr(whole[0].size() - 4) : whole[0];  // a number's end
-    case 2: return whole[2];                                                            // a whole handle
+    case 2: return whole[2];                                                               // a whole handle
     default: return "zq";
   }
 }
@@ -182,7 +185,8 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
   const char* begin = buffer.data();
   const char* end = begin + bytes.size();
   for (const dg::RecordFilter& filter : filters) {
-    const dg::PlainScanStop expected = dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
+    const dg::PlainScanStop expected =
+        dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
     for (dg::ByteClassifier classifier : {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2}) {
       if (!dg::classifier_available(classifier)) continue;
       const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);

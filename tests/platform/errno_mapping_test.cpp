@@ -17,22 +17,18 @@ struct ErrnoCase {
 
 TEST(ErrnoMapping, EveryFileConditionHasItsNumber) {
   const ErrnoCase cases[] = {
-      {ENOENT, false, 53},  // file not found
-      {ENOENT, true, 76},   // path not found
-      {ENOTDIR, false, 76}, {ENAMETOOLONG, false, 76},
-      {EMFILE, false, 67},  // too many open files
-      {ENFILE, false, 67},
-      {EACCES, false, 75},  // access denied
-      {EPERM, false, 75},   {EISDIR, false, 75}, {ETXTBSY, false, 75},
-      {ENOMEM, false, 7},   // not enough memory
-      {EXDEV, false, 74},   // not the same device
-      {EROFS, false, 70},   // write-protected
-      {ENXIO, false, 71},   // drive not ready
-      {ENODEV, false, 71},  {ENOMEDIUM, false, 71},
-      {EIO, false, 72},     // data error
-      {ENOSPC, false, 61},  // disk full
-      {EDQUOT, false, 61},  {EFBIG, false, 61},
-      {EBADF, false, 51},   // anything else
+      {ENOENT, false, 53},                                                   // file not found
+      {ENOENT, true, 76},                                                    // path not found
+      {ENOTDIR, false, 76}, {ENAMETOOLONG, false, 76}, {EMFILE, false, 67},  // too many open files
+      {ENFILE, false, 67},  {EACCES, false, 75},                             // access denied
+      {EPERM, false, 75},   {EISDIR, false, 75},       {ETXTBSY, false, 75},
+      {ENOMEM, false, 7},                                                   // not enough memory
+      {EXDEV, false, 74},                                                   // not the same device
+      {EROFS, false, 70},                                                   // write-protected
+      {ENXIO, false, 71},                                                   // drive not ready
+      {ENODEV, false, 71},  {ENOMEDIUM, false, 71},    {EIO, false, 72},    // data error
+      {ENOSPC, false, 61},                                                  // disk full
+      {EDQUOT, false, 61},  {EFBIG, false, 61},        {EBADF, false, 51},  // anything else
       {EINVAL, false, 51},
   };
   for (const ErrnoCase& row : cases) {

@@ -34,21 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKindOfKey, KeyDecodingTest,
     ::testing::Values(
         // Printable ASCII comes through as itself, both ends of the range.
-        KeyCase{"blank", OK, ' ', Key::character(' ')},
-        KeyCase{"letter", OK, 'q', Key::character('q')},
-        KeyCase{"point", OK, '.', Key::character('.')},
-        KeyCase{"tilde", OK, '~', Key::character('~')},
+        KeyCase{"blank", OK, ' ', Key::character(' ')}, KeyCase{"letter", OK, 'q', Key::character('q')},
+        KeyCase{"point", OK, '.', Key::character('.')}, KeyCase{"tilde", OK, '~', Key::character('~')},
         // Enter: CR (nonl mode), LF (Ctrl-J, some terminals) and keypad Enter.
-        KeyCase{"CR", OK, '\r', Key::character(13)},
-        KeyCase{"LF", OK, '\n', Key::character(13)},
+        KeyCase{"CR", OK, '\r', Key::character(13)}, KeyCase{"LF", OK, '\n', Key::character(13)},
         KeyCase{"KEY_ENTER", KEY_CODE_YES, KEY_ENTER, Key::character(13)},
         // Backspace: DEL (the usual terminal setting), ^H, and the key code.
-        KeyCase{"DEL byte", OK, 0x7F, Key::character(8)},
-        KeyCase{"BS byte", OK, 0x08, Key::character(8)},
+        KeyCase{"DEL byte", OK, 0x7F, Key::character(8)}, KeyCase{"BS byte", OK, 0x08, Key::character(8)},
         KeyCase{"KEY_BACKSPACE", KEY_CODE_YES, KEY_BACKSPACE, Key::character(8)},
         // Tab and a lone Esc keep their character codes.
-        KeyCase{"Tab", OK, '\t', Key::character(9)},
-        KeyCase{"Esc", OK, 27, Key::character(27)},
+        KeyCase{"Tab", OK, '\t', Key::character(9)}, KeyCase{"Esc", OK, 27, Key::character(27)},
         // Ctrl with a letter is 1 to 26.
         KeyCase{"Ctrl-A", OK, 1, Key::character(1)},
         KeyCase{"Ctrl-S (flow control is off)", OK, 19, Key::character(19)},
@@ -59,14 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Left", KEY_CODE_YES, KEY_LEFT, Key::scan(75)},
         // The other cursor and editing keys: their PC scan codes.
         KeyCase{"Right", KEY_CODE_YES, KEY_RIGHT, Key::scan(77)},
-        KeyCase{"Up", KEY_CODE_YES, KEY_UP, Key::scan(72)},
-        KeyCase{"Down", KEY_CODE_YES, KEY_DOWN, Key::scan(80)},
+        KeyCase{"Up", KEY_CODE_YES, KEY_UP, Key::scan(72)}, KeyCase{"Down", KEY_CODE_YES, KEY_DOWN, Key::scan(80)},
         KeyCase{"Home", KEY_CODE_YES, KEY_HOME, Key::scan(71)},
         KeyCase{"End", KEY_CODE_YES, KEY_END, Key::scan(79)},
         KeyCase{"PgUp", KEY_CODE_YES, KEY_PPAGE, Key::scan(73)},
         KeyCase{"PgDn", KEY_CODE_YES, KEY_NPAGE, Key::scan(81)},
-        KeyCase{"Ins", KEY_CODE_YES, KEY_IC, Key::scan(82)},
-        KeyCase{"Del", KEY_CODE_YES, KEY_DC, Key::scan(83)},
+        KeyCase{"Ins", KEY_CODE_YES, KEY_IC, Key::scan(82)}, KeyCase{"Del", KEY_CODE_YES, KEY_DC, Key::scan(83)},
         // Home and End as vt220-style terminals (tmux, screen) send them.
         KeyCase{"Find as Home", KEY_CODE_YES, KEY_FIND, Key::scan(71)},
         KeyCase{"Select as End", KEY_CODE_YES, KEY_SELECT, Key::scan(79)},
@@ -86,12 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Characters a PC keyboard cannot type, from a UTF-8 keyboard: never
         // mistaken for the ASCII character of their low byte (0x141 & 0xFF
         // is 'A').
-        KeyCase{"e acute", OK, 0xE9, Key::scan(0)},
-        KeyCase{"L stroke", OK, 0x141, Key::scan(0)},
+        KeyCase{"e acute", OK, 0xE9, Key::scan(0)}, KeyCase{"L stroke", OK, 0x141, Key::scan(0)},
         KeyCase{"euro sign", OK, 0x20AC, Key::scan(0)},
         // A resized window and a wait that ended without input are no keys.
-        KeyCase{"KEY_RESIZE", KEY_CODE_YES, KEY_RESIZE, std::nullopt},
-        KeyCase{"ERR", ERR, 0, std::nullopt}),
+        KeyCase{"KEY_RESIZE", KEY_CODE_YES, KEY_RESIZE, std::nullopt}, KeyCase{"ERR", ERR, 0, std::nullopt}),
     [](const auto& info) { return testing::name_from_words(info.param.what); });
 
 struct AltCase {
@@ -112,17 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
     AltWithAKey, AltKeyTest,
     ::testing::Values(
         // Alt with a letter, either case, is the scan code of the letter key.
-        AltCase{"Alt-A", OK, 'a', Key::scan(30)},
-        AltCase{"Alt-Shift-A", OK, 'A', Key::scan(30)},
+        AltCase{"Alt-A", OK, 'a', Key::scan(30)}, AltCase{"Alt-Shift-A", OK, 'A', Key::scan(30)},
         AltCase{"Alt-Q (top row starts at 16)", OK, 'q', Key::scan(16)},
-        AltCase{"Alt-M (bottom row ends at 50)", OK, 'm', Key::scan(50)},
-        AltCase{"Alt-Z", OK, 'z', Key::scan(44)},
+        AltCase{"Alt-M (bottom row ends at 50)", OK, 'm', Key::scan(50)}, AltCase{"Alt-Z", OK, 'z', Key::scan(44)},
         // Alt with the digit row: 1 is 120 ... 0 is 129.
-        AltCase{"Alt-1", OK, '1', Key::scan(120)},
-        AltCase{"Alt-0", OK, '0', Key::scan(129)},
+        AltCase{"Alt-1", OK, '1', Key::scan(120)}, AltCase{"Alt-0", OK, '0', Key::scan(129)},
         // Esc and then a character without an Alt code are two keys.
-        AltCase{"Esc then point", OK, '.', std::nullopt},
-        AltCase{"Esc then Enter", OK, '\r', std::nullopt},
+        AltCase{"Esc then point", OK, '.', std::nullopt}, AltCase{"Esc then Enter", OK, '\r', std::nullopt},
         AltCase{"Esc then an arrow", KEY_CODE_YES, KEY_LEFT, std::nullopt}),
     [](const auto& info) { return testing::name_from_words(info.param.what); });
 
@@ -173,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An unnamed sequence (Home as tmux sends it) is one dropped key.
         TailCase{"ESC [ 1 ~", {{OK, '['}, {OK, '1'}, {OK, '~'}}, Key::scan(0), std::nullopt},
         // A sequence with parameters and a letter final (Ctrl-Left).
-        TailCase{"ESC [ 1 ; 5 D", {{OK, '['}, {OK, '1'}, {OK, ';'}, {OK, '5'}, {OK, 'D'}}, Key::scan(0),
-                 std::nullopt},
+        TailCase{
+            "ESC [ 1 ; 5 D", {{OK, '['}, {OK, '1'}, {OK, ';'}, {OK, '5'}, {OK, 'D'}}, Key::scan(0), std::nullopt},
         // SS3 sequences take one final character.
         TailCase{"ESC O P", {{OK, 'O'}, {OK, 'P'}}, Key::scan(0), std::nullopt},
         // The key after a complete sequence is not eaten.

@@ -27,7 +27,8 @@ TextAttributes marked_terminal(int palette) {
   attributes.bold = "{B}";
   attributes.blink = "{K}";
   attributes.reverse = "{R}";
-  for (int colour = 0; colour < palette; ++colour) attributes.foreground[colour] = "{f" + std::to_string(colour) + "}";
+  for (int colour = 0; colour < palette; ++colour)
+    attributes.foreground[colour] = "{f" + std::to_string(colour) + "}";
   for (int colour = 0; palette != 0 && colour < 8; ++colour) {
     attributes.background[colour] = "{b" + std::to_string(colour) + "}";
   }
@@ -38,28 +39,36 @@ const std::string kBlanks76(76, ' ');
 const std::string kBlanks80(80, ' ');
 
 TEST(LastScreen, WritesEachRowInItsColoursEndedByAResetAndALineEnd) {
-  const std::string expected = "\r"
-                               "{0}{f11}{b1}Hi"
-                               "{0}{K}{f15}{b0}\u2190\u2588"
-                               "{0}{f7}{b0}" + kBlanks76 + "{0}\r\n"
-                               "{0}{f7}{b0}" + kBlanks80 + "{0}\r\n";
+  const std::string expected =
+      "\r"
+      "{0}{f11}{b1}Hi"
+      "{0}{K}{f15}{b0}\u2190\u2588"
+      "{0}{f7}{b0}" +
+      kBlanks76 +
+      "{0}\r\n"
+      "{0}{f7}{b0}" +
+      kBlanks80 + "{0}\r\n";
   EXPECT_EQ(last_screen_text(small_grid(), 2, true, marked_terminal(16)), expected);
 }
 
 TEST(LastScreen, EightColourTerminalsGetBoldAndNoByteIsSentRaw) {
-  const std::string expected = "\r"
-                               "{0}{B}{f3}{b1}Hi"
-                               "{0}{B}{K}{f7}{b0}??"
-                               "{0}{f7}{b0}" + kBlanks76 + "{0}\r\n";
+  const std::string expected =
+      "\r"
+      "{0}{B}{f3}{b1}Hi"
+      "{0}{B}{K}{f7}{b0}??"
+      "{0}{f7}{b0}" +
+      kBlanks76 + "{0}\r\n";
   EXPECT_EQ(last_screen_text(small_grid(), 1, false, marked_terminal(8)), expected);
 }
 
 // As the screen was painted there: bright as bold, a background as reverse.
 TEST(LastScreen, ATerminalWithoutColourGetsNoneOnlyBoldReverseAndBlink) {
-  const std::string expected = "\r"
-                               "{0}{B}{R}Hi"
-                               "{0}{B}{K}??"
-                               "{0}" + kBlanks76 + "{0}\r\n";
+  const std::string expected =
+      "\r"
+      "{0}{B}{R}Hi"
+      "{0}{B}{K}??"
+      "{0}" +
+      kBlanks76 + "{0}\r\n";
   EXPECT_EQ(last_screen_text(small_grid(), 1, false, marked_terminal(0)), expected);
 }
 

@@ -59,8 +59,8 @@ TEST(LpStatusTest, AUsbPrintersStatusHasNoBusyLine) {
 }
 
 TEST(LpStatusTest, TheDeviceNumberTellsAUsbPrinterFromAParallelPort) {
-  EXPECT_EQ(printer_port_of_device(180), PrinterPort::kUsb);      // /dev/usb/lp0
-  EXPECT_EQ(printer_port_of_device(6), PrinterPort::kParallel);   // /dev/lp0
+  EXPECT_EQ(printer_port_of_device(180), PrinterPort::kUsb);     // /dev/usb/lp0
+  EXPECT_EQ(printer_port_of_device(6), PrinterPort::kParallel);  // /dev/lp0
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ class PtyChild {
     }
   }
 
-  void send(const std::string& bytes) { ASSERT_EQ(write(pty_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(pty_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
 
  private:
   static bool wait_readable(int fd, int timeout_ms = kGuardMs) {
@@ -128,7 +130,9 @@ TEST(NcursesTerminal, PaintsLazilyDecodesKeysAndKeepsTheLastScreen) {
   // Left in keypad mode, Alt-a, a sequence the entry does not name, q, Ctrl-\.
   child.send("\x1bOD");
   EXPECT_EQ(child.next_step().first, "scan 75");
-  child.send("\x1b" "a");
+  child.send(
+      "\x1b"
+      "a");
   EXPECT_EQ(child.next_step().first, "scan 30");
   child.send("\x1b[99~");
   EXPECT_EQ(child.next_step().first, "scan 0");
@@ -144,7 +148,8 @@ TEST(NcursesTerminal, PaintsLazilyDecodesKeysAndKeepsTheLastScreen) {
   ASSERT_NE(left, std::string::npos) << "back to the normal screen";
   const std::string last_screen = sent.substr(left);
   // In xterm-256color's own sequences: sgr0, then setaf 11 and setab 4.
-  EXPECT_NE(last_screen.find("\x1b(B\x1b[m\x1b[93m\x1b[44mZ"), std::string::npos) << "the last screen, in its colours";
+  EXPECT_NE(last_screen.find("\x1b(B\x1b[m\x1b[93m\x1b[44mZ"), std::string::npos)
+      << "the last screen, in its colours";
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <thread>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,9 +149,8 @@ TEST_F(PosixFileSystemTest, ANameThatLeadsToNoRegularFileIsRefusedAtOnce) {
   for (const Case& c : cases) {
     for (const auto& [open_name, open] : opens) {
       SCOPED_TRACE(std::string(c.name) + ", " + open_name);
-      std::future<int> error = std::async(std::launch::async, [&, open = open] {
-        return error_of([&] { open(path(c.name)); });
-      });
+      std::future<int> error =
+          std::async(std::launch::async, [&, open = open] { return error_of([&] { open(path(c.name)); }); });
       if (error.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
         ::close(::open(path("pipe").c_str(), O_RDWR));  // lets a waiting open go
         ADD_FAILURE() << "the open waited";
@@ -302,7 +301,7 @@ TEST_F(PosixFileSystemTest, RenameOverANameLeadsItToTheNewFile) {
 TEST_F(PosixFileSystemTest, ARewriteThroughSymbolicLinksReplacesTheFileTheyLeadTo) {
   fs::create_directory(path("shared"));
   put("shared/list.dat", "old");
-  fs::create_symlink("shared/list.dat", path("hop"));  // relative to its folder
+  fs::create_symlink("shared/list.dat", path("hop"));   // relative to its folder
   fs::create_symlink(path("hop"), path("DGLIST.DAT"));  // absolute
   EXPECT_EQ(disk.link_target(path("DGLIST.DAT")), path("shared/list.dat"));
   EXPECT_EQ(disk.link_target(path("shared/list.dat")), path("shared/list.dat"));
@@ -373,7 +372,7 @@ namespace {
 // marks a DOS program left at its end.
 TEST_F(PosixFileSystemTest, AppendingCutsTrailingCtrlZMarksOnARealFile) {
   put("DGLIST.DAT", std::string("5550101234\r\nAnn Lee\r\nQuill\r\n\x1A\x1A", 30));
-    {
+  {
     std::unique_ptr<File> file = disk.open_for_appending(path("DGLIST.DAT"));
     char last = 0;
     EXPECT_EQ(file->read_at(29, &last, 1), 1u);
@@ -383,8 +382,7 @@ TEST_F(PosixFileSystemTest, AppendingCutsTrailingCtrlZMarksOnARealFile) {
   PhoneList list(disk, directory);
   StepsAsOne steps;
   list.append_record(PhoneRecord{"5550109876", "Bo Tran", "Kite"}, steps);
-  EXPECT_EQ(contents("DGLIST.DAT"),
-            "5550101234\r\nAnn Lee\r\nQuill\r\n5550109876\r\nBo Tran\r\nKite\r\n");
+  EXPECT_EQ(contents("DGLIST.DAT"), "5550101234\r\nAnn Lee\r\nQuill\r\n5550109876\r\nBo Tran\r\nKite\r\n");
 }
 
 }  // namespace

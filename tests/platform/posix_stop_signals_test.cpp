@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace dg {
 namespace {
@@ -87,8 +87,8 @@ class SecondSignal : public ::testing::TestWithParam<SecondSignalCase> {};
 
 TEST_P(SecondSignal, EndsTheProcessOnlyWithTheOptionAndOnlyForTheSameKind) {
   const SecondSignalCase& c = GetParam();
-  auto [written, status] = signalled_child(c.signals, {.second_signal_ends_at_once = c.ends_at_once,
-                                                       .restore_terminal_on_crash = false});
+  auto [written, status] = signalled_child(
+      c.signals, {.second_signal_ends_at_once = c.ends_at_once, .restore_terminal_on_crash = false});
   if (c.status == 0) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   } else {

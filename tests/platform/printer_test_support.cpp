@@ -40,7 +40,9 @@ std::string sample_listing() {
   return "DIALGUARD Version .01 by CORVANE Software\r\n"
          "The Velmire BBS  555-010-4477\r\n\r\n\r\n"
          "5550101234  Ann Lee                         Quill\r\n"
-         "5550109876  Bo Tran                         " + std::string(36, 'k') + "\r\n\r\n"
+         "5550109876  Bo Tran                         " +
+         std::string(36, 'k') +
+         "\r\n\r\n"
          "\x1b[2J bytes \xff pass unchanged\r\n";
 }
 

@@ -150,27 +150,29 @@ TEST_P(StopEndsThePrintersWait, At24AtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, StopEndsThePrintersWait,
-    ::testing::Values(
-        StopCase{"NamedPipeWithoutAReader",
-                 [](const std::string& pipe, StopSignals* stops) {
-                   return std::make_unique<FilePrinter>(pipe, kLongTimeout, stops);
-                 },
-                 nullptr},
-        StopCase{"NamedPipeWhoseReaderTakesNothing",
-                 [](const std::string& pipe, StopSignals* stops) {
-                   return std::make_unique<FilePrinter>(pipe, kLongTimeout, stops);
-                 },
-                 [](const std::string& pipe) { g_idle_reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK); }},
-        StopCase{"CommandThatTakesNothing",
-                 [](const std::string&, StopSignals* stops) {
-                   return std::make_unique<PipePrinter>("exec sleep 30", kLongTimeout, stops);
-                 },
-                 nullptr},
-        StopCase{"CommandThatDoesNotEnd",
-                 [](const std::string&, StopSignals* stops) {
-                   return std::make_unique<PipePrinter>("cat > /dev/null; exec sleep 30", kLongTimeout, stops);
-                 },
-                 nullptr}),
+    ::testing::Values(StopCase{"NamedPipeWithoutAReader",
+                               [](const std::string& pipe, StopSignals* stops) {
+                                 return std::make_unique<FilePrinter>(pipe, kLongTimeout, stops);
+                               },
+                               nullptr},
+                      StopCase{"NamedPipeWhoseReaderTakesNothing",
+                               [](const std::string& pipe, StopSignals* stops) {
+                                 return std::make_unique<FilePrinter>(pipe, kLongTimeout, stops);
+                               },
+                               [](const std::string& pipe) {
+                                 g_idle_reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+                               }},
+                      StopCase{"CommandThatTakesNothing",
+                               [](const std::string&, StopSignals* stops) {
+                                 return std::make_unique<PipePrinter>("exec sleep 30", kLongTimeout, stops);
+                               },
+                               nullptr},
+                      StopCase{"CommandThatDoesNotEnd",
+                               [](const std::string&, StopSignals* stops) {
+                                 return std::make_unique<PipePrinter>("cat > /dev/null; exec sleep 30",
+                                                                      kLongTimeout, stops);
+                               },
+                               nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A character device that takes nothing: the far end of a pseudo-terminal
@@ -220,9 +222,8 @@ TEST(PrinterTimeoutTest, TheVariableGivesSecondsInRangeElseTwentySeconds) {
     const char* value;
     std::chrono::milliseconds timeout;
   } cases[] = {
-      {nullptr, 20s}, {"", 20s},     {"5", 5s},       {"0.25", 250ms}, {"3600", 3600s},
-      {"0", 20s},     {"-1", 20s},   {"3601", 20s},   {"5s", 20s},     {"nan", 20s},
-      {" 5", 20s},    {"1e-9", 1ms},
+      {nullptr, 20s}, {"", 20s},     {"5", 5s},   {"0.25", 250ms}, {"3600", 3600s}, {"0", 20s},
+      {"-1", 20s},    {"3601", 20s}, {"5s", 20s}, {"nan", 20s},    {" 5", 20s},     {"1e-9", 1ms},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(printer_timeout_from(c.value), c.timeout) << (c.value ? c.value : "unset");

@@ -77,26 +77,46 @@ PrivateCupsServer::~PrivateCupsServer() {
 void PrivateCupsServer::write_configuration() const {
   write_file(root_ + "/conf/cupsd.conf",
              "LogLevel debug\n"
-             "Listen " + socket_ + "\n"
-             "Browsing No\n"
-             "WebInterface No\n"
-             "DefaultAuthType None\n"
-             "IdleExitTimeout 0\n"
-             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-             "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
-  write_file(root_ + "/conf/cups-files.conf",
-             "ServerRoot " + root_ + "/conf\n"
-             "ServerBin " + root_ + "/bin\n"
-             "DataDir /usr/share/cups\n"
-             "RequestRoot " + root_ + "/spool\n"
-             "TempDir " + root_ + "/tmp\n"
-             "CacheDir " + root_ + "/cache\n"
-             "StateDir " + root_ + "/state\n"
-             "AccessLog " + root_ + "/logs/access_log\n"
-             "ErrorLog " + root_ + "/logs/error_log\n"
-             "PageLog " + root_ + "/logs/page_log\n"
-             "Printcap " + root_ + "/printcap\n"
-             "Sandboxing relaxed\n");
+             "Listen " +
+                 socket_ +
+                 "\n"
+                 "Browsing No\n"
+                 "WebInterface No\n"
+                 "DefaultAuthType None\n"
+                 "IdleExitTimeout 0\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n");
+  write_file(root_ + "/conf/cups-files.conf", "ServerRoot " + root_ +
+                                                  "/conf\n"
+                                                  "ServerBin " +
+                                                  root_ +
+                                                  "/bin\n"
+                                                  "DataDir /usr/share/cups\n"
+                                                  "RequestRoot " +
+                                                  root_ +
+                                                  "/spool\n"
+                                                  "TempDir " +
+                                                  root_ +
+                                                  "/tmp\n"
+                                                  "CacheDir " +
+                                                  root_ +
+                                                  "/cache\n"
+                                                  "StateDir " +
+                                                  root_ +
+                                                  "/state\n"
+                                                  "AccessLog " +
+                                                  root_ +
+                                                  "/logs/access_log\n"
+                                                  "ErrorLog " +
+                                                  root_ +
+                                                  "/logs/error_log\n"
+                                                  "PageLog " +
+                                                  root_ +
+                                                  "/logs/page_log\n"
+                                                  "Printcap " +
+                                                  root_ +
+                                                  "/printcap\n"
+                                                  "Sandboxing relaxed\n");
 }
 
 void PrivateCupsServer::install_backends() const {
@@ -106,7 +126,8 @@ void PrivateCupsServer::install_backends() const {
     const fs::path from = fs::path(kSystemServerBin) / folder;
     std::error_code ignored;
     if (fs::is_directory(from, ignored)) {
-      fs::copy(from, fs::path(root_) / "bin" / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+      fs::copy(from, fs::path(root_) / "bin" / folder,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
     }
   }
   write_script(root_ + "/bin/backend/capture",

@@ -38,7 +38,8 @@ class ShellCommandInterpreterTest : public ::testing::Test {
     if (!mount_point_.empty()) ::umount2(mount_point_.c_str(), MNT_DETACH);
     std::error_code ignored;
     for (const auto& entry : fs::recursive_directory_iterator(directory_, ignored)) {
-      if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      if (entry.is_directory(ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
     fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(directory_, ignored);
@@ -84,15 +85,9 @@ class ShellCommandInterpreterTest : public ::testing::Test {
 
   std::vector<std::string> handovers;
   PosixFileSystem disk;
-  ShellCommandInterpreter interpreter{disk,
-                                      [this] {
-                                        handovers.push_back(fs::exists("marker") ? "release after"
-                                                                                 : "release before");
-                                      },
-                                      [this] {
-                                        handovers.push_back(fs::exists("marker") ? "reclaim after"
-                                                                                 : "reclaim before");
-                                      }};
+  ShellCommandInterpreter interpreter{
+      disk, [this] { handovers.push_back(fs::exists("marker") ? "release after" : "release before"); },
+      [this] { handovers.push_back(fs::exists("marker") ? "reclaim after" : "reclaim before"); }};
 
  private:
   fs::path directory_;

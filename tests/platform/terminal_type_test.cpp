@@ -35,8 +35,8 @@ TEST_P(TerminalType, IsRefusedInOneLineOnlyWhenItCannotAddressTheCursor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminfo, TerminalType,
-    ::testing::Values(TypeCase{"Xterm", "xterm-256color", nullptr}, TypeCase{"Vt100WithoutColour", "vt100", nullptr},
-                      TypeCase{"LinuxConsole", "linux", nullptr},
+    ::testing::Values(TypeCase{"Xterm", "xterm-256color", nullptr},
+                      TypeCase{"Vt100WithoutColour", "vt100", nullptr}, TypeCase{"LinuxConsole", "linux", nullptr},
                       TypeCase{"DumbCannotMoveTheCursor", "dumb", "'dumb' cannot move the cursor"},
                       TypeCase{"UnknownType", "no-such-terminal", "'no-such-terminal' is not known"},
                       TypeCase{"TermUnset", nullptr, "TERM is not set"},

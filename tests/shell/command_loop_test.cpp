@@ -6,13 +6,13 @@
 
 #include "commands/printer_line.h"
 #include "platform/program_exit.h"
+#include "shell/screens.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/recording_interpreter.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"
-#include "tests/fakes/unused_devices.h"
-#include "shell/screens.h"
 #include "tests/fakes/test_names.h"
+#include "tests/fakes/unused_devices.h"
 
 namespace dg {
 namespace {
@@ -115,10 +115,10 @@ TEST_P(StartUpFailureTest, EndsTheRunWithTheOneLineReportAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, StartUpFailureTest,
-                         ::testing::Values(5,     // no interpreter named
-                                           7,     // memory short
+                         ::testing::Values(5,    // no interpreter named
+                                           7,    // memory short
                                            53),  // the interpreter's file missing
-    [](const auto& info) { return "Error" + std::to_string(info.param); });
+                         [](const auto& info) { return "Error" + std::to_string(info.param); });
 
 // --- The prompt -------------------------------------------------------------
 
@@ -147,12 +147,12 @@ TEST_P(NoCommandTest, RedrawsTheMainScreenAndPromptsAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NoCommandTest,
-                         ::testing::Values(".QuIt",   // mixed case
-                                           "q",       // without its point
-                                           " .q",     // a blank before
-                                           ".q ",     // a blank after
+                         ::testing::Values(".QuIt",  // mixed case
+                                           "q",      // without its point
+                                           " .q",    // a blank before
+                                           ".q ",    // a blank after
                                            "hello"),
-    [](const auto& info) { return testing::name_from_typed(info.param); });
+                         [](const auto& info) { return testing::name_from_typed(info.param); });
 
 TEST_F(CommandLoopTest, CommandOf100CharactersWrapsOntoRow8AndIsNotRecognised) {
   const std::string command = ".q" + std::string(98, 'x');
@@ -204,9 +204,8 @@ TEST_P(HelpCommandTest, ShowsHelpAndAnyKeyReturnsToAFreshMainScreen) {
   expect_waiting_at_a_fresh_prompt(outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, HelpCommandTest,
-                         ::testing::Values("?", ".h", ".H", ".Help", ".help", ".HELP"),
-    [](const auto& info) { return testing::name_from_typed(info.param); });
+INSTANTIATE_TEST_SUITE_P(Spellings, HelpCommandTest, ::testing::Values("?", ".h", ".H", ".Help", ".help", ".HELP"),
+                         [](const auto& info) { return testing::name_from_typed(info.param); });
 
 // --- Quit -------------------------------------------------------------------
 
@@ -231,9 +230,8 @@ TEST_P(QuitCommandTest, ShowsTheGoodbyeScreenAndEndsTheRun) {
   EXPECT_EQ(console.background(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, QuitCommandTest,
-                         ::testing::Values(".Quit", ".quit", ".QUIT", ".q", ".Q"),
-    [](const auto& info) { return testing::name_from_typed(info.param); });
+INSTANTIATE_TEST_SUITE_P(Spellings, QuitCommandTest, ::testing::Values(".Quit", ".quit", ".QUIT", ".q", ".Q"),
+                         [](const auto& info) { return testing::name_from_typed(info.param); });
 
 }  // namespace
 }  // namespace dg

@@ -108,8 +108,8 @@ TEST_F(BanFileTest, RemoveOfNothingWritesNothingAndMakesNoFile) {
 
 // A fault at each step leaves the old file and no temporary file.
 TEST_F(BanFileTest, FailedChangeLeavesTheOldFile) {
-  for (FileOperation operation : {FileOperation::kCreate, FileOperation::kWrite, FileOperation::kSync,
-                                  FileOperation::kRename}) {
+  for (FileOperation operation :
+       {FileOperation::kCreate, FileOperation::kWrite, FileOperation::kSync, FileOperation::kRename}) {
     MemoryFileSystem fresh;
     fresh.set_file("DGBANS.DAT", "900^\r\n");
     BanFile file(fresh, std::nullopt);

@@ -69,7 +69,8 @@ Transcript bulk_scan(const std::string& bytes, const RecordFilter& filter, std::
         transcript = accepted(transcript, record);
       } else if (scan.passed_over == 0) {
         list.read_record(record, steps);
-        transcript = filter.accepts(record) ? accepted(transcript, record) : (transcript.push_back("-"), transcript);
+        transcript =
+            filter.accepts(record) ? accepted(transcript, record) : (transcript.push_back("-"), transcript);
       }
     }
   } catch (const RaisedError& error) {
@@ -91,12 +92,13 @@ std::string plain_records(int count, int first = 0) {
 const std::vector<std::string> kLists = {
     plain_records(40),
     // An accepted number at the very start, in the middle and at the end.
-    "5550101234\r\nAnn Lee\r\nQuill\r\n" + plain_records(30) + "5550101234\r\nBo\r\nKite\r\n" +
-        plain_records(30) + "5550101234\r\nCy\r\nOwl\r\n",
+    "5550101234\r\nAnn Lee\r\nQuill\r\n" + plain_records(30) + "5550101234\r\nBo\r\nKite\r\n" + plain_records(30) +
+        "5550101234\r\nCy\r\nOwl\r\n",
     // Quoted fields, commas, blanks before a field, lone CR and LF, CR LF LF.
     plain_records(20) + "5550101234\r\n\"Lee, Ann\"\r\n\r\n" + plain_records(5, 100) +
-        " 5550101234\r\nCy\r\nOwl\r\n" + "555,0101234\r\n" + plain_records(3, 200) + "5550101234\nDee\rZero\r\n\n" +
-        plain_records(20, 300) + "\"5550101234\"\r\nEd\r\nEcho\r\n" + plain_records(2, 400),
+        " 5550101234\r\nCy\r\nOwl\r\n" + "555,0101234\r\n" + plain_records(3, 200) +
+        "5550101234\nDee\rZero\r\n\n" + plain_records(20, 300) + "\"5550101234\"\r\nEd\r\nEcho\r\n" +
+        plain_records(2, 400),
     // Long lines: 125 bytes is still plain, longer lines are not; 255 ends a field.
     plain_records(3) + "5550101234\r\n" + std::string(125, 'n') + "\r\nh\r\n" + plain_records(3, 10) +
         "5550101234\r\n" + std::string(126, 'n') + "\r\nh\r\n" + plain_records(3, 20) + "5550101234\r\n" +
@@ -110,9 +112,12 @@ const std::vector<std::string> kLists = {
     plain_records(25) + "5550101234\r\nAnn Lee\r\nQuill",
     // A Ctrl-Z ends the data between records and inside one.
     plain_records(12) + "\x1A" + plain_records(3),
-    plain_records(12) + "5550\x1A" "101234\r\nA\r\nB\r\n",
+    plain_records(12) +
+        "5550\x1A"
+        "101234\r\nA\r\nB\r\n",
     // Numbers that differ in letter case or length only.
-    plain_records(5) + "ABCdef1234\r\na\r\nb\r\nabcdef1234\r\nc\r\nd\r\nabcdef123\r\ne\r\nf\r\n" + plain_records(5, 9),
+    plain_records(5) + "ABCdef1234\r\na\r\nb\r\nabcdef1234\r\nc\r\nd\r\nabcdef123\r\ne\r\nf\r\n" +
+        plain_records(5, 9),
 };
 
 const std::vector<RecordFilter> kFilters = {
@@ -227,16 +232,18 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
     for (std::size_t end = 0; end <= 2000 && end <= bytes.size(); ++end) {
       for (const RecordFilter& filter : kFilters) {
         const char* begin = buffer.data();
-        const PlainScanStop expected = scan_plain_records_with(ByteClassifier::kPlainLoop, begin, begin + end, filter);
+        const PlainScanStop expected =
+            scan_plain_records_with(ByteClassifier::kPlainLoop, begin, begin + end, filter);
         const PlainScanStop got = scan_plain_records_with(classifier, begin, begin + end, filter);
         ASSERT_EQ(got.at - begin, expected.at - begin) << "end " << end;
         ASSERT_EQ(got.passed_over, expected.passed_over) << "end " << end;
         ASSERT_EQ(got.irregular_until - begin, expected.irregular_until - begin) << "end " << end;
       }
       RecordView expected_records[8], got_records[8];
-      const PlainTakeStop expected =
-          take_plain_records_with(ByteClassifier::kPlainLoop, buffer.data(), buffer.data() + end, expected_records, 8);
-      const PlainTakeStop got = take_plain_records_with(classifier, buffer.data(), buffer.data() + end, got_records, 8);
+      const PlainTakeStop expected = take_plain_records_with(ByteClassifier::kPlainLoop, buffer.data(),
+                                                             buffer.data() + end, expected_records, 8);
+      const PlainTakeStop got =
+          take_plain_records_with(classifier, buffer.data(), buffer.data() + end, got_records, 8);
       ASSERT_EQ(got.at, expected.at) << "end " << end;
       ASSERT_EQ(got.taken, expected.taken) << "end " << end;
       ASSERT_EQ(got.irregular_until, expected.irregular_until) << "end " << end;

@@ -81,15 +81,15 @@ struct ReaderCase {
 
 const ReaderCase kReaderCases[] = {
     // The worked example: two records, at the end straight after the second.
-    {"worked example", kWorkedExample,
+    {"worked example",
+     kWorkedExample,
      {"5550101234", "Ann Lee", "Quill", "5550109876", "Bo Tran", "Kite", "<end>"}},
     // An empty file is at its end at once.
     {"empty file", "", {"<end>"}},
     // The last line lacks its CR LF: nothing ends the last field.
     {"missing final line end", "5550101234\r\nAnn Lee\r\nQuill", {"5550101234", "Ann Lee", "<62>"}},
     // An extra empty line: not at the end, an empty number, then the data ends.
-    {"extra empty line", "5550101234\r\nAnn Lee\r\nQuill\r\n\r\n",
-     {"5550101234", "Ann Lee", "Quill", "", "<62>"}},
+    {"extra empty line", "5550101234\r\nAnn Lee\r\nQuill\r\n\r\n", {"5550101234", "Ann Lee", "Quill", "", "<62>"}},
     // A line end alone is an empty field and then nothing.
     {"only a line end", "\r\n", {"", "<62>"}},
     // A space is unread data; skipping it meets the end inside the field.
@@ -100,12 +100,17 @@ const ReaderCase kReaderCases[] = {
     {"Ctrl-Z inside a field", "5550101234\r\nAnn\x1ALee\r\nQuill\r\n", {"5550101234", "<62>"}},
     // Ctrl-Z between records ends the list; the record after it (appended by
     // this system, which writes after the last byte) is never read.
-    {"Ctrl-Z between records", "5550101234\r\nAnn Lee\r\nQuill\r\n\x1A" "5550109876\r\nBo Tran\r\nKite\r\n",
+    {"Ctrl-Z between records",
+     "5550101234\r\nAnn Lee\r\nQuill\r\n\x1A"
+     "5550109876\r\nBo Tran\r\nKite\r\n",
      {"5550101234", "Ann Lee", "Quill", "<end>"}},
     // Ctrl-Z between a CR and its LF: the field is complete, the data ends.
     {"Ctrl-Z inside a line end", "5550101234\r\x1A\nAnn Lee\r\n", {"5550101234", "<62>"}},
     // Ctrl-Z inside quotes ends the data inside the field.
-    {"Ctrl-Z inside quotes", "\"55501\x1A" "01234\"\r\n", {"<62>"}},
+    {"Ctrl-Z inside quotes",
+     "\"55501\x1A"
+     "01234\"\r\n",
+     {"<62>"}},
     // Quoted fields keep commas and line ends; an empty pair of quotes is an
     // empty field.
     {"quoted commas and line ends", "\"a,b\r\nc\"\r\n\"x\"\r\n\"\"\r\n", {"a,b\r\nc", "x", "", "<end>"}},
@@ -142,7 +147,8 @@ const ReaderCase kReaderCases[] = {
     // A tab at the start is not skipped.
     {"leading tab", "\ta\r\nb\r\nc\r\n", {"\ta", "b", "c", "<end>"}},
     // An empty real name and handle read back empty and disturb nothing.
-    {"empty real name and handle", "5550101234\r\n\r\n\r\n5550109876\r\nBo Tran\r\n\r\n",
+    {"empty real name and handle",
+     "5550101234\r\n\r\n\r\n5550109876\r\nBo Tran\r\n\r\n",
      {"5550101234", "", "", "5550109876", "Bo Tran", "", "<end>"}},
     // 254 characters fit.
     {"254 characters", xs(254) + "\r\nb\r\nc\r\n", {xs(254), "b", "c", "<end>"}},

@@ -72,8 +72,8 @@ TEST(ListRewritePropertyTest, ChangingAnyRecordLeavesEveryOtherAsItRead) {
     } else {
       expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(gone));
     }
-    EXPECT_EQ(records_of(disk.file("DGLIST.DAT")), expected) << ::testing::PrintToString(bytes) << " record " << gone
-                                                             << (replacing ? " replaced" : " removed");
+    EXPECT_EQ(records_of(disk.file("DGLIST.DAT")), expected)
+        << ::testing::PrintToString(bytes) << " record " << gone << (replacing ? " replaced" : " removed");
     ++checked;
   }
   EXPECT_GT(checked, 100);

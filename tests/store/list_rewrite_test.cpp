@@ -10,8 +10,8 @@
 #include "platform/step_runner.h"
 #include "store/list_rewrite.h"
 #include "store/lock_policy.h"
-#include "store/record_writer.h"
 #include "store/phone_list.h"
+#include "store/record_writer.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/outcomes.h"
 
@@ -59,15 +59,21 @@ const RewriteCase kRewriteCases[] = {
     {"last replaced", kList, "5550105555", Change::kReplaceWithDee, kAnnLines + kBoLines + kDeeLines},
     // Neighbours from a DOS machine keep their own bytes: LF alone, quotes,
     // leading blanks, extra line feeds, a record sharing a line by commas.
-    {"odd neighbours kept", "5550101234\nAnn Lee\n  Quill\n" + kBoLines + "\"555,010,55\"\r\n\"Young, Cy\"\r\n\r\n",
-     "5550109876", Change::kRemove, "5550101234\nAnn Lee\n  Quill\n\"555,010,55\"\r\n\"Young, Cy\"\r\n\r\n"},
+    {"odd neighbours kept",
+     "5550101234\nAnn Lee\n  Quill\n" + kBoLines + "\"555,010,55\"\r\n\"Young, Cy\"\r\n\r\n", "5550109876",
+     Change::kRemove, "5550101234\nAnn Lee\n  Quill\n\"555,010,55\"\r\n\"Young, Cy\"\r\n\r\n"},
     {"record with odd line ends removed whole", kAnnLines + "5550109876\n\nBo Tran\r\n\nKite\n\r\n\n" + kCyLines,
      "5550109876", Change::kRemove, kAnnLines + kCyLines},
     {"fields sharing a line", "5550101234,Ann Lee,Quill,5550109876,Bo Tran,Kite\r\n" + kCyLines, "5550101234",
      Change::kRemove, "5550109876,Bo Tran,Kite\r\n" + kCyLines},
     // Whatever follows the end of the data stays after it.
-    {"Ctrl-Z and what follows kept", kAnnLines + kBoLines + "\x1a" "junk\r\n\x1a", "5550101234", Change::kRemove,
-     kBoLines + "\x1a" "junk\r\n\x1a"},
+    {"Ctrl-Z and what follows kept",
+     kAnnLines + kBoLines +
+         "\x1a"
+         "junk\r\n\x1a",
+     "5550101234", Change::kRemove,
+     kBoLines + "\x1a"
+                "junk\r\n\x1a"},
     {"record after a Ctrl-Z is not the list's", kAnnLines + "\x1a" + kBoLines, "5550109876", Change::kRemove,
      kAnnLines + "\x1a" + kBoLines},
 };
@@ -252,8 +258,8 @@ TEST(ListRewriteTest, NewListIsSyncedBeforeItIsRenamedIntoPlace) {
 // after: its record goes into the new list, not the replaced one.
 TEST(ListRewriteTest, AppendOpenedBeforeTheRenameLandsInTheNewList) {
   // Waiting as long as it takes (lock), and within a limit (try_lock).
-  for (std::optional<std::chrono::milliseconds> limit : {std::optional<std::chrono::milliseconds>(),
-                                                         std::optional(std::chrono::milliseconds(50))}) {
+  for (std::optional<std::chrono::milliseconds> limit :
+       {std::optional<std::chrono::milliseconds>(), std::optional(std::chrono::milliseconds(50))}) {
     MemoryFileSystem disk;
     disk.set_file("DGLIST.DAT", kList);
     LockPolicy waits;

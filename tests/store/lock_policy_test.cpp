@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/step_runner.h"
 #include "platform/raised_error.h"
+#include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/outcomes.h"
@@ -91,9 +91,18 @@ class LockWaitTest : public LockPolicyTest {
 // exclusive lock) waits, telling the watcher, until the other lets go.
 TEST_F(LockWaitTest, EveryLockWaitsTellingTheWatcherUntilTheOtherLetsGo) {
   const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-      {"read", [&] { list.open_list_for_reading(); EXPECT_EQ(list.read_record(steps), kAnn); list.close_list(); }},
+      {"read",
+       [&] {
+         list.open_list_for_reading();
+         EXPECT_EQ(list.read_record(steps), kAnn);
+         list.close_list();
+       }},
       {"append", [&] { list.append_record(kAnn, steps); }},
-      {"hold", [&] { list.hold_exclusive_lock(); list.release_exclusive_lock(); }},
+      {"hold",
+       [&] {
+         list.hold_exclusive_lock();
+         list.release_exclusive_lock();
+       }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(name);

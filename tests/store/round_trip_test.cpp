@@ -72,8 +72,7 @@ TEST(StoredForm, AwkwardTextsAreStoredSoThatTheyReadBack) {
 // 255-character text cut to 254.
 std::string promised_read_back(std::string text) {
   if (text.size() == 255) text.pop_back();
-  const bool quoted =
-      text.find(',') != std::string::npos || (!text.empty() && (text[0] == ' ' || text[0] == '"'));
+  const bool quoted = text.find(',') != std::string::npos || (!text.empty() && (text[0] == ' ' || text[0] == '"'));
   if (quoted) {
     for (char& c : text) {
       if (c == '"') c = '\'';

@@ -41,7 +41,7 @@ struct Fault {
 struct FaultCase {
   const char* name;
   std::vector<Fault> faults;
-  int error;                      // what the operator is shown
+  int error;  // what the operator is shown
   bool record_kept_when_abandoned;
 };
 
@@ -72,8 +72,7 @@ class WriteFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     disk.set_file("DGLIST.DAT", kAnnLines);
-    disk.watch_unlocks(
-        [this](const std::string&, const std::string& bytes) { seen_at_unlock.push_back(bytes); });
+    disk.watch_unlocks([this](const std::string&, const std::string& bytes) { seen_at_unlock.push_back(bytes); });
   }
 
   void inject(const FaultCase& row, Writing writing) {
