@@ -4,22 +4,11 @@
 
 #include "platform/raised_error.h"
 #include "store/file_replacement.h"
+#include "store/path_text.h"
 
 namespace dg {
 
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string join_path(const std::string& directory, const std::string& name) {
-  if (directory == ".") return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
 
 // The whole file, read where it stands (a file opened for appending too).
 std::string whole_file(File& file) {
@@ -53,8 +42,8 @@ BanFile::BanFile(FileSystem& files, std::optional<std::string> named) : files_(f
 
 std::string BanFile::path_for_list(const std::string& list_path) const {
   if (named_ && !named_->empty()) return *named_;
-  const std::string directory = directory_of(list_path);
-  return join_path(directory, files_.find_any_case(directory, kBanFileName).value_or(kBanFileName));
+  const std::string directory = folder_of(list_path);
+  return path_in(directory, files_.find_any_case(directory, kBanFileName).value_or(kBanFileName));
 }
 
 std::vector<BanLine> BanFile::read_lines(const std::string& path) const {

@@ -1,18 +1,9 @@
 #include "store/file_replacement.h"
 
 #include "platform/raised_error.h"
+#include "store/path_text.h"
 
 namespace dg {
-
-namespace {
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 FileReplacement::FileReplacement(FileSystem& files, const std::string& path,
                                  std::optional<std::chrono::milliseconds> wait_limit, WhenMissing when_missing,
@@ -62,7 +53,7 @@ void FileReplacement::replace(const std::function<void(File& out)>& write) {
     throw;
   }
   replaced_ = true;
-  files_.sync_directory(directory_of(path_));
+  files_.sync_directory(folder_of(path_));
 }
 
 void FileReplacement::remove_temporary() noexcept {

@@ -8,6 +8,7 @@
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
+#include "store/path_text.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -16,12 +17,6 @@ namespace {
 
 enum class Mode { kClosed, kReading, kWriting };
 enum class WriteOpening { kAppend, kCreate };
-
-std::string join_path(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
 
 }  // namespace
 
@@ -66,7 +61,7 @@ struct PhoneList::State {
 std::string PhoneList::State::list_path() const {
   if (exact_path) return *exact_path;
   const std::optional<std::string> found = files.find_any_case(directory, kPhoneListName);
-  return join_path(directory, found.value_or(kPhoneListName));
+  return path_in(directory, found.value_or(kPhoneListName));
 }
 
 void PhoneList::State::ensure_closed() const {
@@ -161,7 +156,7 @@ std::string PhoneList::State::list_directory() const {
 std::string PhoneList::State::fragment_path() const {
   const std::string folder = list_directory();
   const std::optional<std::string> found = files.find_any_case(folder, kFragmentFileName);
-  return join_path(folder, found.value_or(kFragmentFileName));
+  return path_in(folder, found.value_or(kFragmentFileName));
 }
 
 // Appended, never overwritten: an earlier rescue stays too.
