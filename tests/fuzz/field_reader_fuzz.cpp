@@ -6,13 +6,16 @@
 // result must not depend on the cap. The same bytes read record by record,
 // and scanned in bulk for a number, for its digits alone and for a Find
 // query, must give the records that field reads and the filter's own rule
-// give; and every byte classifier must stop the bulk scanner where the
-// plain loop stops it.
+// give; the CSV rows export makes straight from plain bytes must be those
+// records' rows; and every byte classifier must stop the bulk scanner where
+// the plain loop stops it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/plain_csv.h"
 #include "platform/raised_error.h"
 #include "platform/step_runner.h"
 #include "store/field_reader.h"
@@ -32,12 +35,21 @@ const std::string kOther = "<other>\"\n";
 
 constexpr std::size_t kReadCaps[] = {0, 1, 2, 3, 7, 13, 64, 100};
 
-std::vector<std::string> transcript(const std::string& bytes, std::size_t read_cap, bool test_end_per_field) {
+// The list of bytes on the fake disk, handed out read_cap bytes at a time
+// (0: no cap), opened for reading.
+struct OpenedList {
+  OpenedList(const std::string& bytes, std::size_t read_cap) {
+    disk.set_file("DGLIST.DAT", bytes);
+    disk.cap_reads(read_cap);
+    list.open_list_for_reading();
+  }
   dg::testing::MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  dg::PhoneList list(disk);
-  list.open_list_for_reading();
+  dg::PhoneList list{disk};
+};
+
+std::vector<std::string> transcript(const std::string& bytes, std::size_t read_cap, bool test_end_per_field) {
+  OpenedList opened(bytes, read_cap);
+  dg::PhoneList& list = opened.list;
   std::vector<std::string> fields;
   std::string field;
   for (;;) {
@@ -79,12 +91,9 @@ void add_record(std::vector<std::string>& records, const dg::PhoneRecord& record
 }
 
 std::vector<std::string> record_transcript(const std::string& bytes, std::size_t read_cap) {
-  dg::testing::MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  dg::PhoneList list(disk);
+  OpenedList opened(bytes, read_cap);
+  dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
-  list.open_list_for_reading();
   std::vector<std::string> records;
   dg::PhoneRecord record;
   while (!list.list_at_end()) {
@@ -104,12 +113,9 @@ std::vector<std::string> record_transcript(const std::string& bytes, std::size_t
 // buffer, and a record that does not lie wholly in it read by fields.
 std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t read_cap,
                                          const dg::RecordFilter& filter) {
-  dg::testing::MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  dg::PhoneList list(disk);
+  OpenedList opened(bytes, read_cap);
+  dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
-  list.open_list_for_reading();
   std::vector<std::string> records;
   dg::PhoneRecord record;
   while (!list.list_at_end()) {
@@ -139,12 +145,9 @@ std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t r
 // Every view handed out in batches, and the records read by fields between
 // them, are the records.
 std::vector<std::string> batch_transcript(const std::string& bytes, std::size_t read_cap) {
-  dg::testing::MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  dg::PhoneList list(disk);
+  OpenedList opened(bytes, read_cap);
+  dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
-  list.open_list_for_reading();
   std::vector<std::string> records;
   dg::PhoneRecord record;
   while (!list.list_at_end()) {
@@ -198,6 +201,23 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
   }
 }
 
+// The CSV rows export makes straight from plain bytes are the rows of the
+// records field reads give, as far as the rows go.
+void compare_plain_csv_rows(const std::string& bytes, const std::vector<std::string>& records) {
+  std::vector<char> buffer(bytes.begin(), bytes.end());
+  buffer.resize(bytes.size() + dg::kPlainScanPadding, 0);
+  const std::string_view view(buffer.data(), bytes.size());
+  std::vector<char> rows(dg::plain_csv_room(view));
+  std::size_t length = 0;
+  const dg::PlainCsvStop stop = dg::write_plain_csv_rows(rows.data(), view, length);
+  if (stop.records * 3 > records.size()) __builtin_trap();
+  std::string expected;
+  for (std::size_t i = 0; i < stop.records * 3; i += 3) {
+    expected += records[i] + "," + records[i + 1] + "," + records[i + 2] + "\r\n";
+  }
+  if (std::string_view(rows.data(), length) != expected) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -210,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (test_end_per_field) return 0;
   if (record_transcript(bytes, read_cap) != as_records(whole, nullptr)) __builtin_trap();
   if (batch_transcript(bytes, read_cap) != as_records(whole, nullptr)) __builtin_trap();
+  compare_plain_csv_rows(bytes, as_records(whole, nullptr));
   // Scan for the first record's number, or for one nobody has; for its
   // digits alone; and for a Find query.
   const bool first_number = whole.size() >= 3 && whole[0] != kPastEnd && (data[0] & 16);
