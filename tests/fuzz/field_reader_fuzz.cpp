@@ -23,7 +23,7 @@
 #include "store/phone_list.h"
 #include "store/plain_scan.h"
 #include "store/record_filter.h"
-#include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/opened_list.h"
 
 namespace {
 
@@ -35,20 +35,8 @@ const std::string kOther = "<other>\"\n";
 
 constexpr std::size_t kReadCaps[] = {0, 1, 2, 3, 7, 13, 64, 100};
 
-// The list of bytes on the fake disk, handed out read_cap bytes at a time
-// (0: no cap), opened for reading.
-struct OpenedList {
-  OpenedList(const std::string& bytes, std::size_t read_cap) {
-    disk.set_file("DGLIST.DAT", bytes);
-    disk.cap_reads(read_cap);
-    list.open_list_for_reading();
-  }
-  dg::testing::MemoryFileSystem disk;
-  dg::PhoneList list{disk};
-};
-
 std::vector<std::string> transcript(const std::string& bytes, std::size_t read_cap, bool test_end_per_field) {
-  OpenedList opened(bytes, read_cap);
+  dg::testing::OpenedList opened(bytes, read_cap);
   dg::PhoneList& list = opened.list;
   std::vector<std::string> fields;
   std::string field;
@@ -91,7 +79,7 @@ void add_record(std::vector<std::string>& records, const dg::PhoneRecord& record
 }
 
 std::vector<std::string> record_transcript(const std::string& bytes, std::size_t read_cap) {
-  OpenedList opened(bytes, read_cap);
+  dg::testing::OpenedList opened(bytes, read_cap);
   dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
   std::vector<std::string> records;
@@ -113,7 +101,7 @@ std::vector<std::string> record_transcript(const std::string& bytes, std::size_t
 // buffer, and a record that does not lie wholly in it read by fields.
 std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t read_cap,
                                          const dg::RecordFilter& filter) {
-  OpenedList opened(bytes, read_cap);
+  dg::testing::OpenedList opened(bytes, read_cap);
   dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
   std::vector<std::string> records;
@@ -145,7 +133,7 @@ std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t r
 // Every view handed out in batches, and the records read by fields between
 // them, are the records.
 std::vector<std::string> batch_transcript(const std::string& bytes, std::size_t read_cap) {
-  OpenedList opened(bytes, read_cap);
+  dg::testing::OpenedList opened(bytes, read_cap);
   dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
   std::vector<std::string> records;

@@ -12,11 +12,13 @@
 #include "store/plain_scan.h"
 #include "store/record_filter.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/opened_list.h"
 
 namespace dg {
 namespace {
 
 using testing::MemoryFileSystem;
+using testing::OpenedList;
 
 // A record refused shows as "-", the end of the data inside a record as
 // "<62>"; an accepted record as its three fields.
@@ -29,12 +31,9 @@ Transcript accepted(Transcript transcript, const PhoneRecord& record) {
 
 // Field by field, as the commands read the list before the bulk scan.
 Transcript reference_scan(const std::string& bytes, const RecordFilter& filter, std::size_t read_cap) {
-  MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  PhoneList list(disk);
+  OpenedList opened(bytes, read_cap);
+  PhoneList& list = opened.list;
   StepsAsOne steps;
-  list.open_list_for_reading();
   Transcript transcript;
   PhoneRecord record;
   try {
@@ -52,12 +51,9 @@ Transcript reference_scan(const std::string& bytes, const RecordFilter& filter, 
 // wholly in the buffer read by fields. calls counts the bulk scans made.
 Transcript bulk_scan(const std::string& bytes, const RecordFilter& filter, std::size_t read_cap,
                      int* calls = nullptr) {
-  MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  PhoneList list(disk);
+  OpenedList opened(bytes, read_cap);
+  PhoneList& list = opened.list;
   StepsAsOne steps;
-  list.open_list_for_reading();
   Transcript transcript;
   PhoneRecord record;
   try {
@@ -167,12 +163,9 @@ TEST(BulkScan, AgreesWithFieldReadsAfterEveryPrefixOfAPlainList) {
 // Batches of views, as export and dupes take them, with the records across
 // refills read by fields: every record once, in order.
 Transcript batch_scan(const std::string& bytes, std::size_t read_cap) {
-  MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  PhoneList list(disk);
+  OpenedList opened(bytes, read_cap);
+  PhoneList& list = opened.list;
   StepsAsOne steps;
-  list.open_list_for_reading();
   Transcript transcript;
   PhoneRecord record;
   try {

@@ -9,6 +9,7 @@
 #include "store/field_reader.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/opened_list.h"
 #include "tests/fakes/scripted_steps.h"
 
 namespace dg {
@@ -42,11 +43,8 @@ enum class Reading { kByField, kByRecord };
 // end of the list with "<end>".
 std::vector<std::string> read_all(const std::string& bytes, std::size_t read_cap = 0,
                                   Reading reading = Reading::kByField) {
-  MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", bytes);
-  disk.cap_reads(read_cap);
-  PhoneList list(disk);
-  list.open_list_for_reading();
+  testing::OpenedList opened(bytes, read_cap);
+  PhoneList& list = opened.list;
   std::vector<std::string> transcript;
   PhoneRecord record;
   std::string* const fields[] = {&record.number, &record.real_name, &record.handle};
