@@ -1,7 +1,7 @@
-#include "cli/cli_bans.h"
+#include "cli_run/cli_bans.h"
 
-#include "cli/cli_failure.h"
-#include "cli/cli_text.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_text.h"
 #include "platform/raised_error.h"
 
 namespace dg {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/command_line.h"
-#include "cli/text_encoding.h"
+#include "cli_run/cli_environment.h"
+#include "cli_run/invocation.h"
+#include "interchange/text_encoding.h"
 #include "store/ban_file.h"
 
 namespace dg {

@@ -1,6 +1,6 @@
-#include "cli/cli_change_log.h"
+#include "cli_run/cli_change_log.h"
 
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 
 namespace dg {

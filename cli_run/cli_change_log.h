@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cli/command_line.h"
+#include "cli_run/cli_environment.h"
 #include "store/change_log.h"
 
 namespace dg {

@@ -1,8 +1,8 @@
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 
 #include <cstring>
 
-#include "cli/command_line.h"
+#include "cli_run/cli_environment.h"
 #include "errors/error_table.h"
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"

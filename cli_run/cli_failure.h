@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"
-#include "store/lock_wait_watcher.h"
 
 namespace dg {
 

@@ -1,6 +1,6 @@
-#include "cli/cli_list.h"
+#include "cli_run/cli_list.h"
 
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 
 namespace dg {

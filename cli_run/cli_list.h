@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/cli_failure.h"
-#include "cli/command_line.h"
+#include "cli_run/cli_environment.h"
+#include "cli_run/cli_failure.h"
 #include "store/phone_list.h"
 
 namespace dg {

@@ -1,8 +1,8 @@
-#include "cli/cli_rewrite.h"
+#include "cli_run/cli_rewrite.h"
 
 #include <memory>
 
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 
 namespace dg {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "cli/cli_list.h"
-#include "cli/command_line.h"
+#include "cli_run/cli_environment.h"
+#include "cli_run/cli_list.h"
 #include "store/list_rewrite.h"
 
 namespace dg {

@@ -1,4 +1,4 @@
-#include "cli/cli_text.h"
+#include "cli_run/cli_text.h"
 
 namespace dg {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/arguments.h"
-#include "cli/command_line.h"
-#include "cli/text_encoding.h"
+#include "cli_run/cli_environment.h"
+#include "cli_run/invocation.h"
+#include "interchange/text_encoding.h"
 
 namespace dg {
 

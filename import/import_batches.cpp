@@ -1,10 +1,10 @@
-#include "cli/import_batches.h"
+#include "import/import_batches.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "cli/cli_failure.h"
-#include "cli/entry_rules.h"
+#include "cli_run/cli_failure.h"
+#include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
 

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/import_rows.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "import/import_rows.h"
 
 namespace dg {
 

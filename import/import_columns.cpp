@@ -1,6 +1,6 @@
-#include "cli/import_columns.h"
+#include "import/import_columns.h"
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace dg {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/csv_reader.h"
+#include "interchange/csv_reader.h"
 
 namespace dg {
 

@@ -1,6 +1,6 @@
-#include "cli/import_rows.h"
+#include "import/import_rows.h"
 
-#include "cli/entry_rules.h"
+#include "interchange/entry_rules.h"
 #include "store/number_digits.h"
 
 namespace dg {

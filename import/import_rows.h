@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "cli/byte_source.h"
-#include "cli/csv_reader.h"
-#include "cli/import_columns.h"
-#include "cli/text_encoding.h"
+#include "import/import_columns.h"
+#include "interchange/byte_source.h"
+#include "interchange/csv_reader.h"
+#include "interchange/text_encoding.h"
 #include "store/phone_record.h"
 
 namespace dg {

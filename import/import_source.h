@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/byte_source.h"
+#include "interchange/byte_source.h"
 #include "platform/file_system.h"
 
 namespace dg {

@@ -1,4 +1,4 @@
-#include "cli/csv_reader.h"
+#include "interchange/csv_reader.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/byte_source.h"
+#include "interchange/byte_source.h"
 
 namespace dg {
 

@@ -1,4 +1,4 @@
-#include "cli/entry_rules.h"
+#include "interchange/entry_rules.h"
 
 #include "store/field_reader.h"
 #include "store/phone_list.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/text_encoding.h"
+#include "interchange/text_encoding.h"
 #include "store/phone_record.h"
 
 namespace dg {

@@ -1,4 +1,4 @@
-#include "cli/record_output.h"
+#include "interchange/record_output.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/text_encoding.h"
+#include "interchange/text_encoding.h"
 #include "store/phone_record.h"
 #include "store/record_view.h"
 

@@ -1,9 +1,9 @@
-#include "cli/text_encoding.h"
+#include "interchange/text_encoding.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/code_page_437.h"
+#include "base/code_page_437.h"
 
 namespace dg {
 

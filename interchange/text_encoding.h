@@ -2,7 +2,7 @@
 // The list keeps code page 437 bytes; the command line's world outside is
 // UTF-8. Text entered (operands, CSV fields) is converted to the list's
 // bytes, text from the list is converted for the stream it goes to. The
-// table is the screen's (platform/code_page_437.h), so a name reads the same
+// table is the screen's (base/code_page_437.h), so a name reads the same
 // on the full screen and on the command line, and each of the 256 bytes has
 // its own character: a UTF-8 export imports back to the same bytes.
 #include <optional>

@@ -1,5 +1,5 @@
 // --columns: KEY=NAME pairs, names quoted or bare, and the mistakes named.
-#include "cli/import_columns.h"
+#include "import/import_columns.h"
 
 #include <gtest/gtest.h>
 

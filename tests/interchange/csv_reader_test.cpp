@@ -1,7 +1,7 @@
 // The streaming CSV reader: rows and fields as RFC 4180 has them, line
 // numbers that count every line of the file, kept fields bounded as soon
 // as they pass 255 characters, fields passed over never held.
-#include "cli/csv_reader.h"
+#include "interchange/csv_reader.h"
 
 #include <gtest/gtest.h>
 

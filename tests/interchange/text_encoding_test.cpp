@@ -1,7 +1,7 @@
 // Text between the list's code page 437 bytes and the UTF-8 outside: the
 // table both ways, what is refused on the way in, and what a terminal is
 // sent on the way out.
-#include "cli/text_encoding.h"
+#include "interchange/text_encoding.h"
 
 #include <gtest/gtest.h>
 
