@@ -1,10 +1,10 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/entry_rules.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/entry_rules.h"
 
 namespace dg {
 
@@ -41,7 +41,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     // One exclusive lock over the duplicate scan and the append: two nodes
     // adding the same number at once cannot both find it missing.
     list.hold_exclusive_lock();
-    list.make_end_whole();  // else the scan would stop at a part of a record
+    list.read_as_repaired();  // the append repairs the end, if it comes
     if (auto existing = first_with_number(list, record.number)) {
       environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
                       << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)

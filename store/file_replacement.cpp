@@ -1,7 +1,7 @@
 #include "store/file_replacement.h"
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
-#include "store/path_text.h"
 
 namespace dg {
 
@@ -50,7 +50,11 @@ void FileReplacement::replace(const std::function<void(File& out)>& write) {
   out->sync();
   out->put_in_place(path_);
   replaced_ = true;
-  out->close();
+  try {
+    out->close();
+  } catch (const RaisedError&) {
+    // Synced and in place already: nothing is lost.
+  }
   files_.sync_directory(folder_of(path_));
 }
 

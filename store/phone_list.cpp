@@ -4,12 +4,12 @@
 #include <optional>
 #include <utility>
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
 #include "store/cut_part_entry.h"
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
-#include "store/path_text.h"
 #include "store/repaired_view.h"
 #include "store/record_writer.h"
 
@@ -111,10 +111,11 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   ensure_closed();
   const std::string path = list_path();
   // An append goes to whatever file the name leads to once it is locked;
-  // a list created afresh is nobody else's yet.
-  file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
-                                                             {files, path, ListName::Opening::kAppending})
-                                          : with_lock_policy(files.create(path), lock_policy);
+  // a list created afresh is nobody else's until it is put in place whole.
+  file = opening == WriteOpening::kAppend
+             ? with_lock_policy(files.open_for_appending(path), lock_policy,
+                                {files, path, ListName::Opening::kAppending})
+             : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy);
   mode = Mode::kWriting;
 }
 
@@ -125,6 +126,7 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 // them twice).
 PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps,
                                                         WriteOpening opening) {
+  read_as_repaired.reset();  // the append repairs the end itself
   steps.run_step([&] { open_for_writing(opening); });
   return write_to_open_file(records, steps, opening);
 }
@@ -137,6 +139,13 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
         opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kRepair : RecordWriter::EndCheck::kNone;
     writer.write(*file, records, steps, check, [this](const CutPart& part) { keep_part(part); });
     report.repair = writer.end_repair();
+    if (opening == WriteOpening::kCreate) {
+      // Whatever stands at the name (an old list, a link) is replaced, never
+      // opened or followed.
+      const std::string path = list_path();
+      steps.run_step([&] { file->put_in_place(path); });
+      steps.run_step([&] { files.sync_directory(folder_of(path)); });
+    }
   } catch (...) {
     discard();
     throw;
@@ -153,12 +162,7 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
   return report;
 }
 
-std::string PhoneList::State::list_directory() const {
-  if (!exact_path) return directory;
-  const std::size_t slash = exact_path->rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : exact_path->substr(0, slash);
-}
+std::string PhoneList::State::list_directory() const { return exact_path ? folder_of(*exact_path) : directory; }
 
 std::string PhoneList::State::fragment_path() const {
   const std::string folder = list_directory();
@@ -300,20 +304,6 @@ PhoneList::AppendReport PhoneList::append_record(const PhoneRecord& record, Step
 
 PhoneList::AppendReport PhoneList::append_records(std::span<const PhoneRecord> records, StepRunner& steps) {
   return state_->write_records(records, steps, WriteOpening::kAppend);
-}
-
-// A list that is missing or cannot be written is left to what comes next
-// (the scan's 53, the append's own error): nothing could be mended, and a
-// duplicate found in a read-only list is still a duplicate.
-PhoneList::AppendReport PhoneList::repair_end(StepRunner& steps) {
-  try {
-    state_->files.open_for_reading(state_->list_path())->close();  // an append would create it
-    state_->open_for_writing(WriteOpening::kAppend);
-  } catch (const RaisedError&) {
-    state_->discard();
-    return {};
-  }
-  return state_->write_to_open_file({}, steps, WriteOpening::kAppend);
 }
 
 std::optional<EndRepair> PhoneList::end_repair_due() {

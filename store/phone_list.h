@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "platform/step_runner.h"
-#include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
@@ -92,18 +92,14 @@ class PhoneList {
   AppendReport append_record(const PhoneRecord& record, StepRunner& steps);
   // The same for several records in one write: all of them or none.
   AppendReport append_records(std::span<const PhoneRecord> records, StepRunner& steps);
-  // The repair of the list's end that an append makes, alone, and raises
-  // DataAfterEndMark as append_record does. A list that is missing, or
-  // cannot be opened for writing, is left as it is without an error (what
-  // comes next meets it).
-  AppendReport repair_end(StepRunner& steps);
-  // The repair that repair_end would make, changing nothing (a dry run),
+  // The repair that the next append would make, changing nothing,
   // under a shared lock: raises DataAfterEndMark as it would. Raises 53
   // when there is no list, and the file's errors.
   std::optional<EndRepair> end_repair_due();
-  // From the next open for reading on, while repair is set: reads see the
-  // list as that repair would leave it, changing nothing
-  // (store/repaired_view.h), for a scan before an append that may not come.
+  // From the next open for reading on, while repair is set (until the next
+  // append): reads see the list as that repair would leave it, changing
+  // nothing (store/repaired_view.h), for a scan before an append that may
+  // not come.
   void read_as_repaired(std::optional<EndRepair> repair);
   // Makes sure the existing list may be replaced before anything takes it
   // away: raises what opening it for writing meets (75 for a read-only

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/path_text.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
@@ -23,12 +24,6 @@ namespace {
 // How long a read of standard input waits before it looks for a stop
 // request again.
 constexpr int kStopSlice = 100;
-
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A name in path's folder that nobody can guess before it exists: path's
 // own, hidden, with 64 random bits.
@@ -48,7 +43,7 @@ std::string unguessable_name_beside(const std::string& path) {
 
 bool directory_missing(const std::string& path) {
   struct stat info;
-  return ::stat(directory_of(path).c_str(), &info) != 0;
+  return ::stat(folder_of(path).c_str(), &info) != 0;
 }
 
 // Raises the error for errno_value on path, telling a missing file (53)
@@ -312,7 +307,7 @@ std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& pat
   // Readable too, so the writer can look at the list's last bytes.
   const bool new_file = !exists(path);
   std::unique_ptr<File> file = open_file(path, O_RDWR | O_APPEND | O_CREAT);
-  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(directory_of(path));
+  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(folder_of(path));
   return file;
 }
 
@@ -323,7 +318,7 @@ std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
       [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); });
   if (descriptor < 0) raise_errno(errno, path);
   auto file = std::make_unique<PosixFile>(descriptor, path);
-  file->sync_directory_too(directory_of(path));
+  file->sync_directory_too(folder_of(path));
   return file;
 }
 
@@ -349,7 +344,7 @@ std::unique_ptr<File> PosixFileSystem::open_side_file(const std::string& path,
   if (!trusted || info.st_nlink != 1) throw file_error(EPERM, path);
   const int status_flags = ::fcntl(descriptor, F_GETFL);
   if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
-  if (new_file) file->sync_directory_too(directory_of(path));
+  if (new_file) file->sync_directory_too(folder_of(path));
   return file;
 }
 

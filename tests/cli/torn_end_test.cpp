@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/side_file_parts.h"
 
 namespace dg {
 namespace {
@@ -12,6 +13,7 @@ using testing::FileOperation;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
+using testing::only_part;
 
 const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 const std::string kBoLines = stored("5550109876", "Bo Tran", "Kite");
@@ -36,7 +38,7 @@ TEST(CliTornEndTest, EveryAppendMovesAPartOfARecordAsideAndSaysSoOnce) {
               "dialguard: DGLIST.DAT: the list ended inside a record; its last 15 bytes (from offset 28) were "
               "moved to DGLIST.BAD\n");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
-    EXPECT_EQ(disk.file("DGLIST.BAD"), "5550101234\r\nBro");
+    EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), "5550101234\r\nBro");
     auto check = run_cli(disk, {"check", "5550109876"});
     EXPECT_EQ(check.status, 0);
   }
