@@ -116,6 +116,8 @@ class FileSystem {
 
   // Which file path leads to now; nothing when no file has that name.
   virtual std::optional<FileIdentity> identity_of(const std::string& path);
+  // Who owns what path leads to; nothing when that cannot be told.
+  virtual std::optional<std::uint32_t> owner_of(const std::string&) { return std::nullopt; }
   // Gives the file from the name to, in one step: a file that to named
   // before is replaced (both names in one folder). Raises the file
   // system's error; nothing has changed then.

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "base/path_text.h"
+
 namespace dg {
 
 namespace {
@@ -18,12 +20,15 @@ void append_field(std::string& line, std::string_view field) {
       case '\\': line += "\\\\"; break;
       default:
         // No other control byte either (ESC, BEL, DEL ... from a list edited
-        // by other means): a log read on a terminal cannot drive it.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+        // by other means, and the C1 bytes 0x80-0x9F, which some terminals
+        // take as controls: 0x9B begins a sequence as ESC [ does): a log
+        // read on a terminal cannot drive it.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f)) {
           constexpr char kHex[] = "0123456789abcdef";
           line += "\\x";
-          line += kHex[static_cast<unsigned char>(c) >> 4];
-          line += kHex[c & 0xf];
+          line += kHex[byte >> 4];
+          line += kHex[byte & 0xf];
         } else {
           line += c;
         }
@@ -67,7 +72,9 @@ void ChangeLog::record(std::string_view action, std::initializer_list<std::strin
     host_.write_system_log(line.substr(0, line.size() - 1));
     return;
   }
-  std::unique_ptr<File> log = files_.open_for_appending(destination_);
+  // The log may stand in a folder others write: never through a link, and
+  // only into a file of this user's, the super-user's or the folder's owner's.
+  std::unique_ptr<File> log = files_.open_side_file(destination_, files_.owner_of(folder_of(destination_)));
   log->write(line.data(), line.size());
   log->close();
 }

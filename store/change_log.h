@@ -7,8 +7,10 @@
 // the time in UTC, the node (DIALGUARD_NODE, else the terminal's name, else
 // "-"), the user, the action (add, import, remove, edit, init, ban, unban)
 // and the record's fields, each a TSV field (a TAB, CR, LF or backslash in
-// a field is written \t, \r, \n or \\, any other control byte as \x1b
-// and the like). A line is one write to a file opened
+// a field is written \t, \r, \n or \\, any other control byte, C1 bytes
+// 0x80-0x9F included, as \x1b and the like). The file is opened as a side
+// file (FileSystem::open_side_file): never through a link, and only one
+// owned by this user, the super-user or the owner of the log's folder. A line is one write to a file opened
 // for appending, so lines from many nodes never interleave. Unset or empty:
 // nothing is logged and no file is made.
 #include <initializer_list>

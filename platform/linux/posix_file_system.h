@@ -33,6 +33,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> create_scratch() override;
   // stat, rename and an fsync of the folder opened for reading.
   std::optional<FileIdentity> identity_of(const std::string& path) override;
+  std::optional<std::uint32_t> owner_of(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
   std::string link_target(const std::string& path) override;
   void sync_directory(const std::string& directory) override;
