@@ -106,8 +106,8 @@ void add_command(CommandContext& context) {
     const bool store = wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore;
     context.list.read_as_repaired(std::nullopt);
     if (store) {
-      notice_shown = show_end_repair(console, context.list, context.list.append_record(*entry, context.trap)) ||
-                     notice_shown;
+      notice_shown =
+          show_end_repair(console, context.list, context.list.append_record(*entry, context.trap)) || notice_shown;
       log_change(context, "add", *entry);
     }
     if (!operator_wants_another(console)) return;

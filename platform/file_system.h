@@ -99,7 +99,8 @@ class FileSystem {
   // a folder, 64 for anything else), and only one owned by this user, the
   // super-user or trusted_owner (75, EPERM): nobody else's file gets our
   // lines. Readable too (read_at).
-  virtual std::unique_ptr<File> open_side_file(const std::string& path, std::optional<std::uint32_t> trusted_owner);
+  virtual std::unique_ptr<File> open_side_file(const std::string& path,
+                                               std::optional<std::uint32_t> trusted_owner);
   // A new, empty file in folder that no other process can have opened or
   // named: open for writing and read_at, nameless (or under a name nobody
   // can guess) until File::put_in_place gives it one; one never put in

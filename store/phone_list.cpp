@@ -10,8 +10,8 @@
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
-#include "store/repaired_view.h"
 #include "store/record_writer.h"
+#include "store/repaired_view.h"
 
 namespace dg {
 
@@ -112,10 +112,9 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   const std::string path = list_path();
   // An append goes to whatever file the name leads to once it is locked;
   // a list created afresh is nobody else's until it is put in place whole.
-  file = opening == WriteOpening::kAppend
-             ? with_lock_policy(files.open_for_appending(path), lock_policy,
-                                {files, path, ListName::Opening::kAppending})
-             : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy);
+  file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
+                                                             {files, path, ListName::Opening::kAppending})
+                                          : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy);
   mode = Mode::kWriting;
 }
 

@@ -87,7 +87,7 @@ class PhoneList {
   // reported, not raised, when it reaches here (the record is stored).
   struct AppendReport {
     std::optional<EndRepair> repair;  // what the repair of the list's end did
-    std::optional<int> close_error;      // stored, but the close failed
+    std::optional<int> close_error;   // stored, but the close failed
   };
   AppendReport append_record(const PhoneRecord& record, StepRunner& steps);
   // The same for several records in one write: all of them or none.

@@ -74,7 +74,8 @@ std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start)
   if (due) due->list = file.identity();
   if (due && due->kind == EndRepair::Kind::kLineEndAdded) {
     due->completed_record.resize(static_cast<std::size_t>(due->length));
-    due->completed_record.resize(file.read_at(due->offset, due->completed_record.data(), due->completed_record.size()));
+    due->completed_record.resize(
+        file.read_at(due->offset, due->completed_record.data(), due->completed_record.size()));
     due->completed_record += kLineEnd;
   }
   return due;

@@ -333,14 +333,16 @@ std::unique_ptr<File> PosixFileSystem::open_side_file(const std::string& path,
   if (!new_file && S_ISLNK(named.st_mode)) raise_errno(ELOOP, path);
   if (!new_file && !S_ISREG(named.st_mode)) raise_not_a_file(named, path);
   const int descriptor = retry_interrupted([&] {
-    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);
   });
   if (descriptor < 0) raise_errno(errno, path);
   auto file = std::make_unique<PosixFile>(descriptor, path);
   struct stat info;
   if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
   if (!S_ISREG(info.st_mode)) raise_not_a_file(info, path);
-  const bool trusted = info.st_uid == ::geteuid() || info.st_uid == 0 || (trusted_owner && info.st_uid == *trusted_owner);
+  const bool trusted =
+      info.st_uid == ::geteuid() || info.st_uid == 0 || (trusted_owner && info.st_uid == *trusted_owner);
   if (!trusted || info.st_nlink != 1) throw file_error(EPERM, path);
   const int status_flags = ::fcntl(descriptor, F_GETFL);
   if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);

@@ -21,7 +21,8 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> open_for_reading(const std::string& path) override;
   std::unique_ptr<File> open_for_appending(const std::string& path) override;
   std::unique_ptr<File> create(const std::string& path) override;
-  std::unique_ptr<File> open_side_file(const std::string& path, std::optional<std::uint32_t> trusted_owner) override;
+  std::unique_ptr<File> open_side_file(const std::string& path,
+                                       std::optional<std::uint32_t> trusted_owner) override;
   // O_TMPFILE in folder, linked under a fresh random name and renamed over
   // the target by put_in_place; a fresh name made with O_EXCL where the
   // file system has no O_TMPFILE.

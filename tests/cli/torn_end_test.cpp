@@ -11,9 +11,9 @@ namespace {
 
 using testing::FileOperation;
 using testing::MemoryFileSystem;
+using testing::only_part;
 using testing::run_cli;
 using testing::stored;
-using testing::only_part;
 
 const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 const std::string kBoLines = stored("5550109876", "Bo Tran", "Kite");

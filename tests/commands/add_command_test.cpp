@@ -17,9 +17,9 @@ using testing::centred;
 using testing::colour_at;
 using testing::CommandFixture;
 using testing::FileOperation;
+using testing::only_part;
 using testing::row_trimmed;
 using testing::stored;
-using testing::only_part;
 
 const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
 const std::string kBo = stored("5550109876", "Bo Tran", "Kite");

@@ -91,7 +91,8 @@ class MemoryFileSystem final : public FileSystem {
   // A nameless node (kCreate faults apply); put_in_place names it (kRename
   // faults apply).
   std::unique_ptr<File> create_unnamed(const std::string& folder) override;
-  std::unique_ptr<File> open_side_file(const std::string& path, std::optional<std::uint32_t> trusted_owner) override;
+  std::unique_ptr<File> open_side_file(const std::string& path,
+                                       std::optional<std::uint32_t> trusted_owner) override;
   // How many names the file at path reports (1 unless set).
   void set_links(const std::string& path, std::uint64_t links);
   void place(std::shared_ptr<Node> node, const std::string& path);

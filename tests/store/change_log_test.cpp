@@ -62,7 +62,8 @@ TEST_F(ChangeLogTest, FieldsStayOneTsvFieldEach) {
   ChangeLog log(disk, host);
   log.record("edit", {"a\tb", "c\r\nd", "e\\f", std::string_view("\x1b]0;x\x07\x7f\0\x9b\x80\x9f\xa0\x81", 13)});
   EXPECT_EQ(disk.file("changes.log"),
-            "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\t\\x1b]0;x\\x07\\x7f\\x00\\x9b\\x80\\x9f\xa0\\x81\n")
+            "2026-12-22T06:30:05Z\tpts/"
+            "3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\t\\x1b]0;x\\x07\\x7f\\x00\\x9b\\x80\\x9f\xa0\\x81\n")
       << "no control byte reaches whoever reads the log on a terminal";
 }
 

@@ -61,8 +61,10 @@ class WriteRecordingFile final : public File {
 
 TEST(PagePieces, ABatchIsWrittenSoThatNoWriteCutAtAPageBoundaryTearsARecord) {
   std::vector<PhoneRecord> batch;
+  batch.reserve(300);
   for (int i = 0; i < 300; ++i) {
-    batch.push_back({"55501" + std::to_string(10000 + i), std::string(static_cast<std::size_t>(i % 90), 'n'), "H"});
+    batch.push_back(
+        {"55501" + std::to_string(10000 + i), std::string(static_cast<std::size_t>(i % 90), 'n'), "H"});
   }
   WriteRecordingFile file;
   file.bytes = "5550101234\r\nAnn Lee\r\nQuill\r\n";

@@ -17,8 +17,8 @@ namespace {
 
 using testing::FileOperation;
 using testing::MemoryFileSystem;
-using testing::ScriptedSteps;
 using testing::only_part;
+using testing::ScriptedSteps;
 using testing::side_file_parts;
 
 const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
