@@ -163,7 +163,7 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
     const dg::PlainScanStop expected =
         dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
     for (dg::ByteClassifier classifier :
-         {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2}) {
+         {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2, dg::ByteClassifier::kAvx512}) {
       if (!dg::classifier_available(classifier)) continue;
       const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);
       if (got.at != expected.at || got.passed_over != expected.passed_over ||

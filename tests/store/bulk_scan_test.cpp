@@ -211,7 +211,7 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
   for (const std::string& list : kLists) bytes += list;
   std::vector<char> buffer(bytes.begin(), bytes.end());
   buffer.resize(bytes.size() + kPlainScanPadding, '\n');
-  for (ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2}) {
+  for (ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2, ByteClassifier::kAvx512}) {
     if (!classifier_available(classifier)) continue;
     for (std::size_t end = 0; end <= 2000 && end <= bytes.size(); ++end) {
       for (const RecordFilter& filter : kFilters) {
