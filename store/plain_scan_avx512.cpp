@@ -30,7 +30,8 @@ struct Classes {
         _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
         _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
         _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')),
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('"')) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('"')) |
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
     };
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal(const char* p, char c) {
