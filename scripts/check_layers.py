@@ -3,6 +3,7 @@
 
 The layers, top to bottom:
     app  ->  cli, shell  ->  commands  ->  errors  ->  console  ->  store  ->  platform
+    app  ->  cli, shell  ->  bbs (the BBS's drop files)  ->  store
 platform/ holds the interfaces; platform/linux implements them and may
 include nothing but platform/. A folder may include itself and the layers
 below it. Prints each offending file and include; exits 1 when there is one.
@@ -15,11 +16,12 @@ ALLOWED = {
     "platform": {"platform"},
     "platform/linux": {"platform", "platform/linux"},
     "store": {"store", "platform"},
+    "bbs": {"bbs", "store", "platform"},
     "console": {"console", "store", "platform"},
     "errors": {"errors", "console", "store", "platform"},
     "commands": {"commands", "errors", "console", "store", "platform"},
-    "shell": {"shell", "commands", "errors", "console", "store", "platform"},
-    "cli": {"cli", "commands", "errors", "console", "store", "platform"},
+    "shell": {"shell", "commands", "bbs", "errors", "console", "store", "platform"},
+    "cli": {"cli", "commands", "bbs", "errors", "console", "store", "platform"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
