@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 #include "store/number_digits.h"
 
 namespace dg {

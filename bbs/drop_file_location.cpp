@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "store/path_text.h"
+#include "base/path_text.h"
 
 namespace dg {
 namespace {
