@@ -4,6 +4,7 @@
 The layers, top to bottom (a fork above the store):
     app  ->  cli  ->  import  ->  cli_run  ->  interchange  ->  store
     app  ->  shell  ->  commands  ->  errors  ->  console  ->  store
+    cli, shell  ->  bbs (the BBS's drop files)  ->  store
     cli_run  ->  errors (the message table)
     store  ->  platform  ->  base
 base/ holds pure helpers every layer may use; platform/ holds the
@@ -30,11 +31,12 @@ BELOW = {
     "console": {"store"},
     "errors": {"console"},
     "commands": {"errors"},
-    "shell": {"commands"},
+    "shell": {"commands", "bbs"},
+    "bbs": {"store"},
     "interchange": {"store"},
     "cli_run": {"interchange", "errors"},
     "import": {"cli_run"},
-    "cli": {"import"},
+    "cli": {"import", "bbs"},
 }
 
 
