@@ -17,7 +17,7 @@ struct Decimal {
 };
 
 constexpr std::uint64_t kDigitsKept = 1'000'000'000'000'000'000ULL;  // 19 digits
-constexpr long long kPowerCap = 100'000;                            // past any value in range
+constexpr long long kPowerCap = 100'000;                             // past any value in range
 
 // The digits and the point; false when there is no digit.
 bool read_significand(std::string_view text, std::size_t& at, Decimal& number) {
