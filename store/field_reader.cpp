@@ -239,53 +239,66 @@ bool FieldReader::finish_line_end_within_buffer() {
   return line_end_ == LineEnd::kNone;
 }
 
-FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& record) {
-  BufferedScan scan{0, false};
-  if (resuming_) return scan;
-  // Past this point the bulk scanner has met bytes that are not plain; the
-  // records up to it are read by the rules before it is called again.
+// The walk both bulk reads make, between records: plain stretches go to
+// plain (the bulk scanner), which answers where it stopped; any other
+// record that lies wholly in the buffer is cut out by the rules and handed
+// to record, until the walk is past the bytes the scanner found irregular.
+// Either sets done to end the walk.
+template <class Plain, class Record>
+void FieldReader::walk_buffered(const bool& done, Plain&& plain, Record&& record) {
+  if (resuming_) return;
   const char* irregular_until = next_;
-  for (;;) {
-    if (!finish_line_end_within_buffer()) return scan;
+  while (!done) {
+    if (!finish_line_end_within_buffer()) return;
     if (next_ >= irregular_until && next_ != end_) {
-      const PlainScanStop stop = scan_plain_records(next_, end_, filter);
-      scan.passed_over += stop.passed_over;
-      irregular_until = stop.irregular_until;
-      if (stop.at != next_) {
-        move_past_plain_records(stop.at);
+      const PlainStretch stretch = plain(next_, end_);
+      irregular_until = stretch.irregular_until;
+      if (stretch.at != next_) {
+        move_past_plain_records(stretch.at);
         continue;
       }
     }
     Span spans[3];
-    if (!take_record_within_buffer(spans)) return scan;
-    record = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
-    if (filter.accepts(record.number, record.real_name, record.handle)) {
-      scan.found = true;
-      return scan;
-    }
-    ++scan.passed_over;
+    if (!take_record_within_buffer(spans)) return;
+    record(RecordView{spans[0].text(), spans[1].text(), spans[2].text()});
   }
 }
 
+FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& found) {
+  BufferedScan scan{0, false};
+  walk_buffered(
+      scan.found,
+      [&](const char* begin, const char* end) {
+        const PlainScanStop stop = scan_plain_records(begin, end, filter);
+        scan.passed_over += stop.passed_over;
+        return PlainStretch{stop.at, stop.irregular_until};
+      },
+      [&](const RecordView& record) {
+        if (filter.accepts(record.number, record.real_name, record.handle)) {
+          found = record;
+          scan.found = true;
+        } else {
+          ++scan.passed_over;
+        }
+      });
+  return scan;
+}
+
 std::size_t FieldReader::take_buffered_records(RecordView* records, std::size_t capacity) {
-  if (resuming_) return 0;
   std::size_t count = 0;
-  const char* irregular_until = next_;
-  while (count < capacity) {
-    if (!finish_line_end_within_buffer()) break;
-    if (next_ >= irregular_until && next_ != end_) {
-      const PlainTakeStop stop = take_plain_records(next_, end_, records + count, capacity - count);
-      count += stop.taken;
-      irregular_until = stop.irregular_until;
-      if (stop.at != next_) {
-        move_past_plain_records(stop.at);
-        continue;
-      }
-    }
-    Span spans[3];
-    if (!take_record_within_buffer(spans)) break;
-    records[count++] = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
-  }
+  bool full = capacity == 0;
+  walk_buffered(
+      full,
+      [&](const char* begin, const char* end) {
+        const PlainTakeStop stop = take_plain_records(begin, end, records + count, capacity - count);
+        count += stop.taken;
+        full = count == capacity;
+        return PlainStretch{stop.at, stop.irregular_until};
+      },
+      [&](const RecordView& record) {
+        records[count++] = record;
+        full = count == capacity;
+      });
   return count;
 }
 

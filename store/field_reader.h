@@ -68,7 +68,7 @@ class FieldReader {
     std::size_t passed_over;
     bool found;
   };
-  BufferedScan scan_buffered(const RecordFilter& filter, RecordView& record);
+  BufferedScan scan_buffered(const RecordFilter& filter, RecordView& found);
   // Between records only: the records lying wholly in the buffer, at most
   // capacity of them, as views into the buffer (good until the next read),
   // moving past them. Never fails.
@@ -96,6 +96,13 @@ class FieldReader {
   enum class LineEnd : unsigned char { kNone, kLineFeeds, kOneMoreThenLineFeeds };
 
   bool has_data() { return next_ != end_ || refill(); }
+  // Where a stretch of plain records walked by the bulk scanner stopped.
+  struct PlainStretch {
+    const char* at;
+    const char* irregular_until;
+  };
+  template <class Plain, class Record>
+  void walk_buffered(const bool& done, Plain&& plain, Record&& record);
   bool take_record_within_buffer(Span (&spans)[3]);
   bool finish_line_end_within_buffer();
   void move_past_plain_records(const char* at);
