@@ -78,7 +78,7 @@ void BoundaryScan::feed(const char* p, const char* end, std::uint64_t offset_of_
 // Takes bytes of the field in progress from p (none when a full field
 // ends there) and answers where it stopped.
 const char* BoundaryScan::feed_field(const char* p, const char* end) {
-  const std::size_t room = kMaxLineLength - field_length_;
+  const std::size_t room = kMaxFieldLength - field_length_;
   switch (phase_) {
     case Phase::kRecordStart:
     case Phase::kSpaces:
@@ -146,7 +146,7 @@ ListEnd BoundaryScan::finish(std::uint64_t data_end) const {
   // the last field.
   const bool field_ends =
       phase_ == Phase::kAfterQuote ||
-      ((phase_ == Phase::kUnquoted || phase_ == Phase::kQuoted) && field_length_ == kMaxLineLength);
+      ((phase_ == Phase::kUnquoted || phase_ == Phase::kQuoted) && field_length_ == kMaxFieldLength);
   if (field_ends && fields_done_ + 1 == kFieldsPerRecord) {
     result.whole_end = data_end;
     result.boundary = RecordBoundary{data_end, LineEndOwed::kNone};
