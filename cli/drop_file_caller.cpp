@@ -59,8 +59,7 @@ DropFileCaller drop_file_caller(const Invocation& invocation, CliEnvironment& en
   }
   const std::string prefix = std::string(subcommand) + ": " + path + ": ";
   if (!file.phone.text) {
-    throw trouble(prefix + "no phone number on " + where_phone_was_looked_for(file) + " of the " +
-                  drop_file_kind_name(*kind));
+    throw trouble(prefix + "no phone number on " + where_phone_was_looked_for(file));
   }
   DropFileCaller caller;
   const std::string at = prefix + "line ";

@@ -174,5 +174,19 @@ TEST_F(AddTest, ANumberStoredAsItsNearestTextIsCaughtAndFound) {
   EXPECT_EQ(check.status, 0);
 }
 
+TEST_F(AddTest, DigitsStoreTheTenDigitsOfAPunctuatedNumberElseNothing) {
+  auto added = run_cli(disk, {"add", "--digits", "(555) 010-9876", "Bo Tran", "Kite"});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
+  // The duplicate test sees the stored digits.
+  EXPECT_EQ(run_cli(disk, {"add", "--digits", "555.010.1234", "Di Shaw", "Wren"}).status, 1);
+  for (const std::string number : {"555-010-987", "1-555-010-9876", "no digits"}) {
+    auto refused = run_cli(disk, {"add", "--digits", number, "Di Shaw", "Wren"});
+    EXPECT_EQ(refused.status, 2) << number;
+    EXPECT_NE(refused.err.find("; nothing was stored"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
+}
+
 }  // namespace
 }  // namespace dg
