@@ -14,7 +14,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   // The number is looked for as the list holds it: in the list's bytes.
   std::string typed;
-  std::string digits;  // with --digits the same digits count, whatever else either number holds
+  std::string digits;          // with --digits the same digits count, whatever else either number holds
   std::string also_banned_as;  // a drop file's number is banned as its digits or as written
   if (takes_drop_file(invocation, "check")) {
     const DropFileCaller caller = drop_file_caller(invocation, environment, "check");

@@ -22,9 +22,8 @@ std::string where_phone_was_looked_for(const DropFile& file) {
 std::optional<std::string> field_to_list(const Invocation& invocation, const DropField& field, std::string& out) {
   const std::string text = field.text.value_or("");
   if (invocation.values.count("--encoding") != 0) {
-    return entered_to_list(text, invocation.value_of("--encoding") == "cp437" ? TextEncoding::kCp437
-                                                                              : TextEncoding::kUtf8,
-                           out);
+    return entered_to_list(
+        text, invocation.value_of("--encoding") == "cp437" ? TextEncoding::kCp437 : TextEncoding::kUtf8, out);
   }
   if (!entered_to_list(text, TextEncoding::kUtf8, out)) return std::nullopt;
   return entered_to_list(text, TextEncoding::kCp437, out);

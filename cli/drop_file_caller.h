@@ -30,6 +30,7 @@ bool takes_drop_file(const Invocation& invocation, std::string_view subcommand);
 // CliFailure with status 2 naming the file: one that cannot be read, a
 // name that is neither DOOR.SYS nor XTRN.DAT, or no phone number with a
 // digit ("on line 12 or 13"), or a text the list cannot hold.
-DropFileCaller drop_file_caller(const Invocation& invocation, CliEnvironment& environment, std::string_view subcommand);
+DropFileCaller drop_file_caller(const Invocation& invocation, CliEnvironment& environment,
+                                std::string_view subcommand);
 
 }  // namespace dg

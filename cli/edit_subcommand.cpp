@@ -46,7 +46,8 @@ NewTexts new_texts(const Invocation& invocation, const CliText& text) {
   }
   if (texts.number && invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(*texts.number, text.encoding, number)) throw trouble("edit: the number " + *why);
+    if (auto why = entered_to_list(*texts.number, text.encoding, number))
+      throw trouble("edit: the number " + *why);
     texts.number = ten_digits(number, "edit");
   }
   PhoneRecord stored;
@@ -69,12 +70,12 @@ void refuse_banned_number(CliEnvironment& environment, const Invocation& invocat
   }
 }
 
-
 // A new number that another record holds already makes two records of one
 // number, which edit refuses as add does.
 class DuplicateWatch {
  public:
-  explicit DuplicateWatch(const NewTexts& texts) : new_number_(texts.number ? read_back_form(*texts.number) : "") {}
+  explicit DuplicateWatch(const NewTexts& texts)
+      : new_number_(texts.number ? read_back_form(*texts.number) : "") {}
   // Sees each record the edit leaves as it is.
   void see_kept(const PhoneRecord& record) {
     if (!new_number_.empty() && !holder_ && record.number == new_number_) holder_ = record;
@@ -133,7 +134,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   };
   const std::vector<RecordChange> changed = rewrite_cli_list(environment, list, decide, approve, true);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   for (const RecordChange& change : changed) {
     // As the list gives it back now (a text it cannot hold as given, in
     // the nearest form it can).
@@ -146,7 +147,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   }
   output.flush();
   if (changed.empty()) return cli_status::kNo;
-  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}))) {
+  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err)) {
     environment.err << "dialguard: " << *warning << '\n';
   }
   return cli_status::kYes;

@@ -51,9 +51,9 @@ CliFailure init_failure(const CliList& list, const RaisedError& error, std::chro
   if (error.number() == error_number::kDeviceTimeout) {
     return file_failure(list.name(), error, lock_wait_detail("the list", limit));
   }
-  return file_failure(list.name(), error,
-                      replaced ? "the new list is in place, but its folder could not be synced"
-                               : "nothing was changed");
+  return file_failure(
+      list.name(), error,
+      replaced ? "the new list is in place, but its folder could not be synced" : "nothing was changed");
 }
 
 }  // namespace
@@ -93,8 +93,8 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   } catch (const RaisedError& error) {
     throw init_failure(list, error, environment.lock_wait_limit, replacement && replacement->replaced());
   }
-  CliChangeLog(environment).record("init", sysop);
-  if (auto warning = alteration_warning(sysop)) environment.err << "dialguard: " << *warning << '\n';
+  CliChangeLog(environment, text.encoding).record("init", sysop);
+  if (auto warning = alteration_warning(sysop, text.err)) environment.err << "dialguard: " << *warning << '\n';
   return cli_status::kYes;
 }
 

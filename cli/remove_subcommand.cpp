@@ -14,7 +14,7 @@ namespace dg {
 
 int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
-  std::string typed;  // in the list's bytes, as check has it
+  std::string typed;   // in the list's bytes, as check has it
   std::string digits;  // compared on digits alone: --digits, and a drop file's number
   if (takes_drop_file(invocation, "remove")) {
     digits = drop_file_caller(invocation, environment, "remove").digits;
@@ -38,7 +38,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   const std::vector<RecordChange> removed = rewrite_cli_list(
       environment, list, decide, [](const std::vector<RecordChange>&) {}, !dry_run);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   for (const RecordChange& change : removed) {
     output.write(change.before);
     if (!dry_run) log.record("remove", change.before);

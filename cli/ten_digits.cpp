@@ -1,7 +1,7 @@
 #include "cli/ten_digits.h"
 
-#include "cli_run/cli_failure.h"
 #include "base/field_lengths.h"
+#include "cli_run/cli_failure.h"
 #include "store/number_digits.h"
 
 namespace dg {

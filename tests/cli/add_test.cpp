@@ -137,12 +137,15 @@ TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
       // quoted so that the reading rules give them back
       {"Lee, Ann", " Quill", "\"Lee, Ann\"", "\" Quill\"", ""},
       {"\"Ace\" Lee", "Tab", "'Ace' Lee", "Tab",
-       "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
-       "was stored\n"},
+       "dialguard: warning: the list cannot hold the real name exactly as given; stored the real name as ''Ace' "
+       "Lee'\n"},
       // 255 characters is one too many for the reading rules
       {"Ann", std::string(255, 'h'), "Ann", std::string(254, 'h'),
-       "dialguard: warning: the list cannot hold the handle exactly as given; the nearest text it can hold was "
-       "stored\n"},
+       "dialguard: warning: the list cannot hold the handle exactly as given; stored the handle as '" +
+           std::string(254, 'h') + "'\n"},
+      {"\"A\"", "\"B\"", "'A'", "'B'",
+       "dialguard: warning: the list cannot hold the real name and the handle exactly as given; stored the real "
+       "name as ''A'' and the handle as ''B''\n"},
       {"", "", "", "", ""},
   };
   for (const Case& c : cases) {

@@ -19,9 +19,8 @@ const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 // A 52-line DOOR.SYS for the caller Bo Tran (alias Kite), CR LF ended.
 std::string door_sys(const std::string& home_phone, const std::string& data_phone = "") {
-  std::map<int, std::string> lines = {{1, "COM0:"},          {4, "1"},         {10, "Bo Tran"},
-                                      {12, home_phone},      {13, data_phone}, {14, "HUNTER2"},
-                                      {19, "60"},            {36, "Kite"}};
+  std::map<int, std::string> lines = {{1, "COM0:"},     {4, "1"},        {10, "Bo Tran"}, {12, home_phone},
+                                      {13, data_phone}, {14, "HUNTER2"}, {19, "60"},      {36, "Kite"}};
   std::string bytes;
   for (int n = 1; n <= 52; ++n) bytes += (lines.count(n) ? lines[n] : "") + "\r\n";
   return bytes;

@@ -182,10 +182,9 @@ TEST_F(RemoveEditTest, EditStoresTheNearestTextWithAddsWarning) {
   auto edited = run({"edit", "555-010-9876", "--real-name", "\"Tran, Bo\""});
   EXPECT_EQ(edited.status, 0);
   EXPECT_EQ(edited.out, "555-010-9876\t'Tran, Bo'\tKite\n");
-  EXPECT_EQ(
-      edited.err,
-      "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
-      "was stored\n");
+  EXPECT_EQ(edited.err,
+            "dialguard: warning: the list cannot hold the real name exactly as given; stored the real name as "
+            "''Tran, Bo''\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555-010-9876\r\n\"'Tran, Bo'\"\r\nKite\r\n" + kAnn2Lines);
 }
 
@@ -210,12 +209,16 @@ TEST_F(RemoveEditTest, HandleAndRealNamePickAmongRecordsOfOneNumber) {
   } cases[] = {
       {{"remove", "5550101234", "--handle", "quill2"}, 0, kAnnLines + kBoLines},
       {{"remove", "5550101234", "--real-name", "ANN LEE"}, 0, kBoLines + kAnn2Lines},
-      {{"remove", "5550101234", "--real-name", "Ann Lee", "--handle", "Quill2"}, 1, kAnnLines + kBoLines + kAnn2Lines},
+      {{"remove", "5550101234", "--real-name", "Ann Lee", "--handle", "Quill2"},
+       1,
+       kAnnLines + kBoLines + kAnn2Lines},
       {{"remove", "5550101234", "--handle", "Quill"}, 0, kBoLines + kAnn2Lines},  // the whole handle, not a part
       {{"edit", "5550101234", "--old-handle", "Quill2", "--handle", "Owl"},
        0,
        kAnnLines + kBoLines + stored("5550101234", "Ann Two", "Owl")},
-      {{"edit", "5550101234", "--old-real-name", "Nobody", "--handle", "Owl"}, 1, kAnnLines + kBoLines + kAnn2Lines},
+      {{"edit", "5550101234", "--old-real-name", "Nobody", "--handle", "Owl"},
+       1,
+       kAnnLines + kBoLines + kAnn2Lines},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[2] + " " + c.args[3]);
@@ -230,9 +233,10 @@ TEST_F(RemoveEditTest, EditToANumberOnTheListIsStatus1UnlessForced) {
   auto refused = run({"edit", "555-010-9876", "--number", "5550101234"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, "");
-  EXPECT_EQ(refused.err,
-            "dialguard: edit: 5550101234 is already on the list (Ann Lee, Quill); nothing was changed (edit --force "
-            "stores it anyway)\n");
+  EXPECT_EQ(
+      refused.err,
+      "dialguard: edit: 5550101234 is already on the list (Ann Lee, Quill); nothing was changed (edit --force "
+      "stores it anyway)\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
   EXPECT_EQ(log(), "");
 
@@ -240,7 +244,8 @@ TEST_F(RemoveEditTest, EditToANumberOnTheListIsStatus1UnlessForced) {
   EXPECT_EQ(run({"edit", "--all", "5550101234", "--number", "5550101234", "--handle", "Q"}).status, 0);
   auto forced = run({"edit", "--force", "555-010-9876", "--number", "5550101234"});
   EXPECT_EQ(forced.status, 0);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550101234", "Ann Lee", "Q") + stored("5550101234", "Bo Tran", "Kite") +
+  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550101234", "Ann Lee", "Q") +
+                                         stored("5550101234", "Bo Tran", "Kite") +
                                          stored("5550101234", "Ann Two", "Q"));
 }
 
