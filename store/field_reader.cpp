@@ -89,14 +89,22 @@ void FieldReader::copy_field(std::string& text, std::string_view field) {
   set_text(text, Span{field.data(), field.data() + field.size()});
 }
 
-void FieldReader::start(File& file) {
+void FieldReader::start(File& file) { begin_pass(file, {}, false); }
+
+void FieldReader::start_locked_by_caller(File& file, const RecordBoundary& from) {
+  data_size_ = file.size();
+  begin_pass(file, from, true);
+}
+
+void FieldReader::begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller) {
   file_ = &file;
-  buffer_offset_ = 0;
+  locked_by_caller_ = locked_by_caller;
+  buffer_offset_ = from.offset;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
   end_mark_offset_.reset();
   phase_ = Phase::kLeadingSpaces;
-  line_end_ = LineEnd::kNone;
+  line_end_ = from.line_end;
   resuming_ = false;
   partial_.clear();
 }
@@ -106,12 +114,19 @@ void FieldReader::start(File& file) {
 // met (a Ctrl-Z or the end of the file), no further read is made.
 bool FieldReader::refill() {
   if (data_ended_) return false;
+  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
   std::size_t count = 0;
-  {
+  if (locked_by_caller_) {
+    // Nobody writes meanwhile: the file ends at the size it had.
+    if (buffer_offset_ < data_size_) {
+      count = file_->read_at(
+          buffer_offset_, buffer_.get(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - buffer_offset_)));
+    }
+  } else {
     SharedLock lock(*file_);
     count = file_->read(buffer_.get(), kBufferSize);
   }
-  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
   next_ = buffer_.get();
   end_ = next_ + count;
   if (count == 0) data_ended_ = true;
@@ -158,6 +173,22 @@ void FieldReader::finish_line_end() {
     }
     next_ = skip_line_end(next_, end_, line_end_);
   }
+}
+
+// A byte skipped as part of the line end leaves LFs still owed; a line end
+// met at the next record's first byte owed what it owed before.
+RecordBoundary FieldReader::next_boundary() {
+  LineEnd owed = line_end_;
+  while (line_end_ != LineEnd::kNone) {
+    if (!has_data()) {
+      line_end_ = LineEnd::kNone;
+      break;
+    }
+    const char* from = next_;
+    next_ = skip_line_end(next_, end_, line_end_);
+    if (next_ != from) owed = LineEnd::kLineFeeds;
+  }
+  return RecordBoundary{offset(), owed};
 }
 
 // The common case, an unquoted field with its line end inside the buffer,
