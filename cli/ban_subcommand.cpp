@@ -26,10 +26,10 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   if (!bans.add_line(pattern, reason)) {
     environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(pattern)
                     << " already; nothing was changed\n";
-    return cli_status::kNo;
+    return cli_status::kNothingDone;
   }
   CliChangeLog(environment, text.encoding).record("ban", {pattern, reason});
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

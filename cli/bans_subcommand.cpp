@@ -22,7 +22,7 @@ int run_bans(const Invocation& invocation, CliEnvironment& environment) {
     output.write_fields(kKeys, values);
   }
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

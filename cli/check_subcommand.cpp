@@ -63,7 +63,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
       return cli_status::kBanned;
     }
   }
-  return found ? cli_status::kYes : cli_status::kNo;
+  return found ? cli_status::kFound : cli_status::kNotFound;
 }
 
 }  // namespace dg

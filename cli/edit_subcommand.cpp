@@ -90,7 +90,7 @@ class DuplicateWatch {
     throw CliFailure("dialguard: edit: " + text.quoted(new_number_) + " is already on the list (" +
                          text.quoted(holder_->real_name) + ", " + text.quoted(holder_->handle) +
                          "); nothing was changed (edit --force stores it anyway)",
-                     cli_status::kNo);
+                     cli_status::kNothingDone);
   }
 
  private:
@@ -132,7 +132,8 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
     }
     if (!changes.empty() && !invocation.has("--force")) duplicates.refuse(text);
   };
-  const std::vector<RecordChange> changed = rewrite_cli_list(environment, list, decide, approve, true);
+  const std::vector<RecordChange> changed =
+      rewrite_cli_list(environment, list, decide, approve, RewriteRun::kWrite);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment, text.encoding);
   for (const RecordChange& change : changed) {
@@ -146,11 +147,11 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
                         change.before.handle});
   }
   output.flush();
-  if (changed.empty()) return cli_status::kNo;
+  if (changed.empty()) return cli_status::kNothingDone;
   if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err)) {
     environment.err << "dialguard: " << *warning << '\n';
   }
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

@@ -31,7 +31,7 @@ int run_find(const Invocation& invocation, CliEnvironment& environment) {
     throw;
   }
   output.flush();
-  return found ? cli_status::kYes : cli_status::kNo;
+  return found ? cli_status::kFound : cli_status::kNotFound;
 }
 
 }  // namespace dg

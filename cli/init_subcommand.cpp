@@ -79,12 +79,12 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   StopsLockWaits watcher(environment.stop_signals);
   std::unique_ptr<FileReplacement> replacement;
   try {
-    if (!force && file_exists(environment.files, list.path())) throw CliFailure(refusal, cli_status::kNo);
+    if (!force && file_exists(environment.files, list.path())) throw CliFailure(refusal, cli_status::kNothingDone);
     replacement = std::make_unique<FileReplacement>(environment.files, list.path(), environment.lock_wait_limit,
                                                     FileReplacement::WhenMissing::kCreateEmpty, &watcher);
     // Made by another node since the look above, or there all along.
     if (replacement->current().size() != 0) {
-      if (!force) throw CliFailure(refusal, cli_status::kNo);
+      if (!force) throw CliFailure(refusal, cli_status::kNothingDone);
       keep_backup(environment, watcher, list.path(), replacement->current());
     }
     stop_if_requested(environment.stop_signals);
@@ -95,7 +95,7 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   }
   CliChangeLog(environment, text.encoding).record("init", sysop);
   if (auto warning = alteration_warning(sysop, text.err)) environment.err << "dialguard: " << *warning << '\n';
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg
