@@ -28,7 +28,7 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
                     << " already; nothing was changed\n";
     return cli_status::kNothingDone;
   }
-  CliChangeLog(environment).record("ban", {pattern, reason});
+  CliChangeLog(environment, text.encoding).record("ban", {pattern, reason});
   return cli_status::kDone;
 }
 

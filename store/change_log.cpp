@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/code_page_437.h"
 #include "base/path_text.h"
 
 namespace dg {
@@ -10,9 +11,16 @@ namespace {
 
 constexpr std::string_view kSystemLog = "syslog";
 
-void append_field(std::string& line, std::string_view field) {
+// system_text: the node and user, in the system's own encoding (UTF-8,
+// whose bytes past 0x7F are never controls on their own).
+void append_field(std::string& line, std::string_view field, LogText text, bool system_text = false) {
   line += '\t';
   for (char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && text == LogText::kUtf8) {
+      line += cp437_interchange_utf8(byte);  // a letter or a sign of the list's code page
+      continue;
+    }
     switch (c) {
       case '\t': line += "\\t"; break;
       case '\r': line += "\\r"; break;
@@ -20,11 +28,10 @@ void append_field(std::string& line, std::string_view field) {
       case '\\': line += "\\\\"; break;
       default:
         // No other control byte either (ESC, BEL, DEL ... from a list edited
-        // by other means, and the C1 bytes 0x80-0x9F, which some terminals
-        // take as controls: 0x9B begins a sequence as ESC [ does): a log
-        // read on a terminal cannot drive it.
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte <= 0x9f)) {
+        // by other means, and in the list's own bytes the C1 bytes
+        // 0x80-0x9F, which some terminals take as controls: 0x9B begins a
+        // sequence as ESC [ does): a log read on a terminal cannot drive it.
+        if (byte < 0x20 || byte == 0x7f || (!system_text && byte >= 0x80 && byte <= 0x9f)) {
           constexpr char kHex[] = "0123456789abcdef";
           line += "\\x";
           line += kHex[byte >> 4];
@@ -49,7 +56,7 @@ std::string or_dash(const std::string& text) { return text.empty() ? "-" : text;
 
 }  // namespace
 
-ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host) {
+ChangeLog::ChangeLog(FileSystem& files, Host& host, LogText text) : files_(files), host_(host), text_(text) {
   destination_ = host.variable(kLogVariable).value_or("");
   if (!enabled()) return;
   node_ = or_dash(host.variable(kNodeVariable).value_or(""));
@@ -59,9 +66,10 @@ ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host)
 
 std::string ChangeLog::line_for(std::string_view action, std::initializer_list<std::string_view> fields) {
   std::string line = utc_time(host_.now());
+  // The node and user come from the system, in its own encoding.
   for (std::string_view field : {std::string_view(node_), std::string_view(user_), action})
-    append_field(line, field);
-  for (std::string_view field : fields) append_field(line, field);
+    append_field(line, field, LogText::kListBytes, true);
+  for (std::string_view field : fields) append_field(line, field, text_);
   return line + '\n';
 }
 
