@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
 #include "store/ban_file_dates.h"
 #include "store/file_replacement.h"
 #include "store/number_digits.h"
-#include "store/path_text.h"
 
 namespace dg {
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "store/ban_file_reader.h"
 #include "store/ban_patterns.h"
 #include "store/ban_patterns_index.h"
-#include "store/lock_wait_watcher.h"
 
 namespace dg {
 

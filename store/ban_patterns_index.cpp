@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 #include "platform/raised_error.h"
 #include "store/number_digits.h"
 
