@@ -46,8 +46,14 @@ constexpr OptionSpec kEditOptions[] = {
     {"--all", "", "", "", "change every record with NUMBER (else more than one is refused)"},
     {"--force", "", "", "", "store a banned new number all the same"},
 };
+constexpr OptionSpec kBanOptions[] = {
+    {"--reason", "", "TEXT", "", "why (shown when a number is refused); also after PATTERN"},
+    {"--expires", "", "WHEN", "", "when the ban ends: a number of days (30d) or a date\n(2027-01-31, 20270131T180000+0100)"},
+    {"--first", "", "", "", "put the line at the top of the file, where it is tried first"},
+};
 constexpr OptionSpec kBansOptions[] = {
     {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    {"--prune", "", "", "", "remove the lines whose expiry has passed, and print them"},
 };
 constexpr OptionSpec kExportOptions[] = {
     {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},
@@ -99,9 +105,10 @@ const std::array<Subcommand, 10> kSubcommands{{
      "PATTERN [REASON]",
      1,
      2,
-     {},
+     kBanOptions,
      "add a ban to the ban file (900^ begins, 666~ anywhere, 555*99\n"
-     "both ends, !PATTERN an exception); status 1 when it is there",
+     "both ends, !PATTERN an exception); status 1 when it is there,\n"
+     "or when an earlier line decides every number it could match",
      run_ban},
     {"unban",
      "PATTERN",
@@ -111,7 +118,8 @@ const std::array<Subcommand, 10> kSubcommands{{
      "remove the ban file's lines with PATTERN and print them;\n"
      "status 1 when none has it",
      run_unban},
-    {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns and reasons, in the order tried", run_bans},
+    {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns, reasons, dates added and\n"
+     "expiry dates, in the order tried", run_bans},
 }};
 
 }  // namespace

@@ -73,13 +73,14 @@ void show_moved_fragment(Console& console, const PhoneList& list, const PhoneLis
 
 void add_command(CommandContext& context) {
   Console& console = context.console;
+  BanWarning bans(context);  // an unusable ban file is told once, not at every entry
   for (;;) {
     const std::optional<PhoneRecord> entry = read_new_entry(console);
     if (!entry) return;
     // The scan would stop at a part of a record that a killed writer left.
     show_moved_fragment(console, context.list, context.list.make_end_whole(context.trap));
     // A banned number is the sysop's to take or leave, as a duplicate is.
-    const bool wanted = !warn_if_banned(context, entry->number) || operator_adds_banned_number(console);
+    const bool wanted = !bans.warn_if_banned(entry->number) || operator_adds_banned_number(console);
     if (wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore) {
       show_moved_fragment(console, context.list, context.list.append_record(*entry, context.trap));
       log_change(context, "add", *entry);

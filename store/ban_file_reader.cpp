@@ -46,8 +46,9 @@ bool BanLineReader::next(std::string_view& line, std::string_view& with_end) {
     if (rest.size() > kLongestBanLine + 1) throw BanLineTooLong(path_, line_number_ + 1);
     searched = rest.size();
     if (refill()) continue;
-    if (rest.empty()) return false;
-    line = with_end = rest;
+    const std::string_view last = std::string_view(buffer_).substr(consumed_);  // refill moved the bytes
+    if (last.empty()) return false;
+    line = with_end = last;
     ends_with_line_end_ = false;
     break;
   }
