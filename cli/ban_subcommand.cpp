@@ -19,8 +19,9 @@ std::string reason_given(const Invocation& invocation, const CliText& text) {
   const bool by_option = invocation.values.count("--reason") != 0;
   if (by_option && invocation.operands.size() > 1)
     throw usage_failure("ban: give the reason once, as --reason or after the pattern");
-  const std::string given =
-      by_option ? invocation.value_of("--reason") : invocation.operands.size() > 1 ? invocation.operands[1] : "";
+  const std::string given = by_option                        ? invocation.value_of("--reason")
+                            : invocation.operands.size() > 1 ? invocation.operands[1]
+                                                             : "";
   std::string reason;
   if (auto why = entered_to_list(given, text.encoding, reason)) throw trouble("ban: the reason " + *why);
   if (reason.find_first_of("\r\n") != std::string::npos) throw trouble("ban: the reason holds a line end");
@@ -34,8 +35,9 @@ std::optional<BanClock::time_point> expiry_given(const Invocation& invocation, B
   if (invocation.values.count("--expires") == 0) return std::nullopt;
   const std::optional<BanClock::time_point> expiry = ban_expiry_from(invocation.value_of("--expires"), now);
   if (!expiry)
-    throw usage_failure("ban --expires: give a number of days (30d) or a date: YYYYMMDD, YYYY-MM-DD, "
-                        "YYYYMMDDThhmmss with an optional +hhmm");
+    throw usage_failure(
+        "ban --expires: give a number of days (30d) or a date: YYYYMMDD, YYYY-MM-DD, "
+        "YYYYMMDDThhmmss with an optional +hhmm");
   if (*expiry <= now) throw trouble("ban --expires: that time has passed already; nothing was changed");
   return expiry;
 }

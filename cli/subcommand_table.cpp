@@ -48,7 +48,8 @@ constexpr OptionSpec kEditOptions[] = {
 };
 constexpr OptionSpec kBanOptions[] = {
     {"--reason", "", "TEXT", "", "why (shown when a number is refused); also after PATTERN"},
-    {"--expires", "", "WHEN", "", "when the ban ends: a number of days (30d) or a date\n(2027-01-31, 20270131T180000+0100)"},
+    {"--expires", "", "WHEN", "",
+     "when the ban ends: a number of days (30d) or a date\n(2027-01-31, 20270131T180000+0100)"},
     {"--first", "", "", "", "put the line at the top of the file, where it is tried first"},
 };
 constexpr OptionSpec kBansOptions[] = {
@@ -101,11 +102,7 @@ const std::array<Subcommand, 10> kSubcommands{{
      "change the record holding NUMBER and print it as it is now;\n"
      "status 0 changed, 1 none held it, 3 the new number is banned",
      run_edit},
-    {"ban",
-     "PATTERN [REASON]",
-     1,
-     2,
-     kBanOptions,
+    {"ban", "PATTERN [REASON]", 1, 2, kBanOptions,
      "add a ban to the ban file (900^ begins, 666~ anywhere, 555*99\n"
      "both ends, !PATTERN an exception); status 1 when it is there,\n"
      "or when an earlier line decides every number it could match",
@@ -118,8 +115,10 @@ const std::array<Subcommand, 10> kSubcommands{{
      "remove the ban file's lines with PATTERN and print them;\n"
      "status 1 when none has it",
      run_unban},
-    {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns, reasons, dates added and\n"
-     "expiry dates, in the order tried", run_bans},
+    {"bans", "", 0, 0, kBansOptions,
+     "print the ban file's patterns, reasons, dates added and\n"
+     "expiry dates, in the order tried",
+     run_bans},
 }};
 
 }  // namespace

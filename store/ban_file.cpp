@@ -13,7 +13,7 @@ namespace dg {
 namespace {
 
 constexpr int kFileAlreadyExists = 58;
-constexpr std::size_t kCopyBlock = 64 * 1024;
+constexpr std::size_t kCopyBlock = std::size_t{64} * 1024;
 
 // The file open for reading, or none when it does not exist.
 std::unique_ptr<File> opened_if_there(FileSystem& files, const std::string& path) {
@@ -78,7 +78,8 @@ std::unique_ptr<FileReplacement> replacement_made_if_missing(FileSystem& files, 
                                                              LockWaitWatcher* watcher) {
   for (int attempt = 0;; ++attempt) {
     try {
-      return std::make_unique<FileReplacement>(files, path, wait_limit, FileReplacement::WhenMissing::kFail, watcher);
+      return std::make_unique<FileReplacement>(files, path, wait_limit, FileReplacement::WhenMissing::kFail,
+                                               watcher);
     } catch (const RaisedError& error) {
       if (error.number() != error_number::kFileNotFound || attempt == 2) throw;
     }
@@ -268,7 +269,8 @@ std::vector<BanLine> BanFile::remove_lines(const std::string& path, std::string_
 }
 
 std::size_t BanFile::prune_lines(const std::string& path, std::optional<std::chrono::milliseconds> wait_limit,
-                                 LockWaitWatcher* watcher, const std::function<void(const BanLine&)>& removed) const {
+                                 LockWaitWatcher* watcher,
+                                 const std::function<void(const BanLine&)>& removed) const {
   const BanClock::time_point at = now();
   return remove_where(
       files_, path, wait_limit, watcher, [&](const BanLine& line) { return ban_line_expired(line, at); }, removed);

@@ -98,8 +98,8 @@ class BanFile {
   // could match (and outlives it). Raises 24 when the lock is not got within
   // wait_limit, and the file system's errors; the file is then as it was.
   // watcher, if any, hears of a wait for the lock and may end it.
-  BanAdded add_line(const std::string& path, const NewBan& ban, std::optional<std::chrono::milliseconds> wait_limit,
-                    LockWaitWatcher* watcher = nullptr) const;
+  BanAdded add_line(const std::string& path, const NewBan& ban,
+                    std::optional<std::chrono::milliseconds> wait_limit, LockWaitWatcher* watcher = nullptr) const;
   // Removes every pattern line whose ban_key is pattern in any letter case
   // and returns them; nothing is written when none is. A missing file has
   // none. Raises as add_line.

@@ -4,7 +4,7 @@ namespace dg {
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
 
 std::size_t content_length(std::string_view line) {
   return !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();

@@ -98,7 +98,8 @@ bool ban_line_expired(const BanLine& line, BanClock::time_point now) { return li
 
 PatternShape pattern_shape(std::string_view pattern) {
   using Kind = PatternShape::Kind;
-  if (!pattern.empty() && pattern.back() == '~') return {Kind::kAnywhere, pattern.substr(0, pattern.size() - 1), {}};
+  if (!pattern.empty() && pattern.back() == '~')
+    return {Kind::kAnywhere, pattern.substr(0, pattern.size() - 1), {}};
   if (!pattern.empty() && pattern.back() == '^') return {Kind::kPrefix, pattern.substr(0, pattern.size() - 1), {}};
   const std::size_t star = pattern.find('*');
   if (star != std::string_view::npos) return {Kind::kBothEnds, pattern.substr(0, star), pattern.substr(star + 1)};
@@ -130,8 +131,7 @@ bool pattern_covers(std::string_view earlier, std::string_view later) {
     case Kind::kWhole: return l.kind == Kind::kWhole && same_folded(e.text, l.text);
     case Kind::kAnywhere:
       return holds(l.text, e.text) || (l.kind == Kind::kBothEnds && holds(l.after, e.text)) || e.text.empty();
-    case Kind::kPrefix:
-      return l.kind != Kind::kAnywhere ? begins_with(l.text, e.text) : e.text.empty();
+    case Kind::kPrefix: return l.kind != Kind::kAnywhere ? begins_with(l.text, e.text) : e.text.empty();
     case Kind::kBothEnds:
       if (l.kind == Kind::kWhole) return pattern_matches(earlier, later);
       if (e.after.empty()) return l.kind != Kind::kAnywhere && begins_with(l.text, e.text);

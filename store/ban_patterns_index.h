@@ -60,7 +60,7 @@ class BanPatternIndex {
   std::string_view text_of(std::uint32_t at, std::uint32_t length) const { return {texts_.data() + at, length}; }
 
   std::vector<bool> exception_;
-  std::string texts_;                 // the folded whole and scanned patterns, end to end
+  std::string texts_;  // the folded whole and scanned patterns, end to end
   std::vector<Whole> wholes_;
   std::vector<std::uint32_t> table_;  // open addressing: index + 1 into wholes_, 0 empty
   std::vector<TrieNode> trie_{TrieNode{}};

@@ -112,8 +112,7 @@ TEST_F(BansTest, BanAddsALineAndUnbanTakesItAway) {
   auto banned = run({"ban", "555*99", "prank calls"});
   EXPECT_EQ(banned.status, 0);
   EXPECT_EQ(disk.file("dgbans.dat"),
-            "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n555*99\t" + kAdded +
-                "\tr=prank calls\r\n");
+            "; bans\r\n!9005550199\r\n900^\tpremium rate\r\n666~\r\n555*99\t" + kAdded + "\tr=prank calls\r\n");
   EXPECT_EQ(run({"check", "5550000099"}).status, 3);
   auto again = run({"ban", "555*99"});
   EXPECT_EQ(again.status, 1);
@@ -219,7 +218,8 @@ TEST_F(BansTest, BanWritesTheDatesAndReasonInTheBbsForm) {
     expected += c.line + "\n";
     EXPECT_EQ(disk.file("dgbans.dat"), expected);
   }
-  EXPECT_EQ(run({"check", "9030000000"}).err, "dialguard: 9030000000 is banned by dgbans.dat line 5 (903^): a = b\n");
+  EXPECT_EQ(run({"check", "9030000000"}).err,
+            "dialguard: 9030000000 is banned by dgbans.dat line 5 (903^): a = b\n");
 }
 
 TEST_F(BansTest, BanRefusesAnExpiryItCannotUseOrThatHasPassed) {
@@ -236,9 +236,10 @@ TEST_F(BansTest, BanRefusesAnExpiryItCannotUseOrThatHasPassed) {
 TEST_F(BansTest, AnExceptionThatCouldNeverDecideIsRefusedUnlessFirst) {
   auto refused = run({"ban", "!900555^"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err,
-            "dialguard: !900555^ would never decide: dgbans.dat line 3 (900^) comes first and matches every number "
-            "it could; nothing was changed (ban --first puts it at the top)\n");
+  EXPECT_EQ(
+      refused.err,
+      "dialguard: !900555^ would never decide: dgbans.dat line 3 (900^) comes first and matches every number "
+      "it could; nothing was changed (ban --first puts it at the top)\n");
   EXPECT_EQ(run({"check", "9005550123"}).status, 3);
   EXPECT_EQ(run({"ban", "--first", "!900555^"}).status, 0);
   EXPECT_EQ(disk.file("dgbans.dat"),

@@ -144,7 +144,8 @@ TEST_F(BanWarningTest, UnusableBanFileIsAWarningOnceAndTheNumberIsCheckedWithout
   EXPECT_EQ(g.looked_row(0, 23), centred(kLongLine));
   EXPECT_EQ(g.looked_row(1, 23), centred(kLongLine));
   EXPECT_EQ(g.looked_row(1, 16), "");
-  EXPECT_EQ(g.list_bytes(), kAnn + stored("9001112222", "New Guy", "Pest") + stored("9001113333", "Cy Dahl", "Owl"));
+  EXPECT_EQ(g.list_bytes(),
+            kAnn + stored("9001112222", "New Guy", "Pest") + stored("9001113333", "Cy Dahl", "Owl"));
 }
 
 TEST_F(BanWarningTest, BanFileThatIsAFolderOrHasALineTooLongIsUnusableToo) {

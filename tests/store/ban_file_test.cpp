@@ -35,7 +35,9 @@ class BanFileTest : public ::testing::Test {
     setenv("TZ", "UTC0", 1);
     tzset();
   }
-  BanFile file_on(MemoryFileSystem& on) { return BanFile(on, std::nullopt, [] { return kNow; }); }
+  BanFile file_on(MemoryFileSystem& on) {
+    return BanFile(on, std::nullopt, [] { return kNow; });
+  }
 
   MemoryFileSystem disk;
   BanFile bans{disk, std::nullopt, [] { return kNow; }};
@@ -144,6 +146,8 @@ struct AddCase {
 };
 
 const std::string kNewLine = "666~\t" + kAdded + "\tr=prank calls";
+// A control byte, bytes above 0x7F, a field nobody knows, a CR alone, a NUL.
+const std::string kOddBytes("9\x01\xff^\tx=\x9b\r\n\r\r\n\0;\n", 16);
 
 const AddCase kAddCases[] = {
     {"no file: made with CR LF", "", false, false, kNewLine + "\r\n"},
@@ -153,8 +157,7 @@ const AddCase kAddCases[] = {
     {"last line without its end gets one", "900^\r\n555^", true, false, "900^\r\n555^\r\n" + kNewLine + "\r\n"},
     {"first: at the top", ";bans\r\n900^", true, true, kNewLine + "\r\n;bans\r\n900^"},
     {"first in no file", "", false, true, kNewLine + "\r\n"},
-    {"bytes not understood stay", "9\x01\xff^\tx=\x9b\r\n\r\r\n\0;\n", true, false,
-     std::string("9\x01\xff^\tx=\x9b\r\n\r\r\n\0;\n", 13) + kNewLine + "\r\n"},
+    {"bytes not understood stay", kOddBytes, true, false, kOddBytes + kNewLine + "\r\n"},
 };
 
 TEST_F(BanFileTest, AddKeepsEveryLineAndTheFilesLineEnds) {
@@ -209,8 +212,11 @@ const NeverCase kNeverCases[] = {
     {"ban after an exception that covers it", "!900^\r\n", "9001234567", {}, 1},
     {"exception wider than the ban is added", "5550^\r\n", "!555^", {}, 0},
     {"an expired ban decides nothing", "555^\te=20200101\r\n", "!5550^", {}, 0},
-    {"a ban that ends before the exception does not decide for good", "555^\te=20270101T000000Z\r\n", "!5550^",
-     {}, 0},
+    {"a ban that ends before the exception does not decide for good",
+     "555^\te=20270101T000000Z\r\n",
+     "!5550^",
+     {},
+     0},
     {"a ban that outlives the exception decides", "555^\te=20280101T000000Z\r\n", "!5550^",
      BanClock::time_point(std::chrono::seconds(1800000000)), 1},
 };
