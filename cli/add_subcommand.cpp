@@ -46,13 +46,13 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
       environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
                       << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
                       << "); add --force adds it anyway\n";
-      return cli_status::kNo;
+      return cli_status::kNothingDone;
     }
   }
   list.append(record);
   CliChangeLog(environment).record("add", record);
   if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

@@ -61,17 +61,17 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
     case BanAdded::Outcome::kPresent:
       environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(ban.pattern) << " already (line "
                       << added.earlier->line_number << "); nothing was changed\n";
-      return cli_status::kNo;
+      return cli_status::kNothingDone;
     case BanAdded::Outcome::kNeverDecides:
       environment.err << "dialguard: " << text.quoted(ban.pattern) << " would never decide: " << bans.path()
                       << " line " << added.earlier->line_number << " (" << text.quoted(ban_key(*added.earlier))
                       << ") comes first and matches every number it could; nothing was changed (ban --first "
                          "puts it at the top)\n";
-      return cli_status::kNo;
+      return cli_status::kNothingDone;
     case BanAdded::Outcome::kAdded: break;
   }
   CliChangeLog(environment).record("ban", {ban.pattern, ban.reason});
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

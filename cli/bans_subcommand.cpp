@@ -25,7 +25,7 @@ int prune(CliBans& bans, RecordOutput& output, CliEnvironment& environment) {
     log.record("unban", {ban_key(line), line.reason});
   });
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ int run_bans(const Invocation& invocation, CliEnvironment& environment) {
     return true;
   });
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

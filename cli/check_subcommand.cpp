@@ -49,7 +49,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
     if (!quiet) environment.err << "dialguard: " << bans.banned_message(typed, *ban) << '\n';
     return cli_status::kBanned;
   }
-  return found ? cli_status::kYes : cli_status::kNo;
+  return found ? cli_status::kFound : cli_status::kNotFound;
 }
 
 }  // namespace dg

@@ -38,7 +38,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
         return true;
       });
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

@@ -82,7 +82,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   environment.err << "dialguard: import" << (batching.dry_run ? " --dry-run: " : ": ")
                   << batches.tally().words(batching.dry_run) << '\n';
   if (batches.tally().banned != 0) return cli_status::kBanned;
-  return batches.tally().skipped != 0 ? cli_status::kNo : cli_status::kYes;
+  return batches.tally().skipped != 0 ? cli_status::kSomeSkipped : cli_status::kDone;
 }
 
 }  // namespace dg

@@ -29,9 +29,9 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   output.flush();
   if (removed.empty()) {
     environment.err << "dialguard: " << bans.path() << " holds no pattern " << text.quoted(pattern) << '\n';
-    return cli_status::kNo;
+    return cli_status::kNothingDone;
   }
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

@@ -8,7 +8,7 @@ namespace dg {
 namespace {
 
 std::optional<std::string> text_refusal(std::string_view field_name, std::string_view text) {
-  if (text.size() > kMaxLineLength) {
+  if (text.size() > kMaxFieldLength) {
     return "the " + std::string(field_name) + " is longer than 255 characters";
   }
   for (char c : text) {
