@@ -70,7 +70,7 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
       return cli_status::kNothingDone;
     case BanAdded::Outcome::kAdded: break;
   }
-  CliChangeLog(environment).record("ban", {ban.pattern, ban.reason});
+  CliChangeLog(environment, text.encoding).record("ban", {ban.pattern, ban.reason});
   return cli_status::kDone;
 }
 

@@ -18,8 +18,8 @@ void write_line(RecordOutput& output, const BanLine& line) {
 }
 
 // The expired lines, gone from the file, printed as bans prints lines.
-int prune(CliBans& bans, RecordOutput& output, CliEnvironment& environment) {
-  CliChangeLog log(environment);
+int prune(CliBans& bans, RecordOutput& output, CliEnvironment& environment, TextEncoding encoding) {
+  CliChangeLog log(environment, encoding);
   bans.prune_lines([&](const BanLine& line) {
     write_line(output, line);
     log.record("unban", {ban_key(line), line.reason});
@@ -41,7 +41,7 @@ int run_bans(const Invocation& invocation, CliEnvironment& environment) {
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
   RecordOutput output(environment.out, format, text.out);
   if (format == RecordFormat::kCsv) output.header_fields(kKeys);
-  if (invocation.has("--prune")) return prune(bans, output, environment);
+  if (invocation.has("--prune")) return prune(bans, output, environment, text.encoding);
   bans.visit_lines([&](const BanLine& line) {
     write_line(output, line);
     return true;
