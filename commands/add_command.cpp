@@ -91,6 +91,7 @@ std::optional<EndRepair> repair_due(PhoneList& list) {
 
 void add_command(CommandContext& context) {
   Console& console = context.console;
+  BanWarning bans(context);  // an unusable ban file is told once, not at every entry
   bool notice_shown = false;
   for (;;) {
     const std::optional<PhoneRecord> entry = read_new_entry(console);
@@ -102,7 +103,7 @@ void add_command(CommandContext& context) {
     context.trap.run_step([&] { due = repair_due(context.list); });
     context.list.read_as_repaired(due);
     // A banned number is the sysop's to take or leave, as a duplicate is.
-    const bool wanted = !warn_if_banned(context, entry->number) || operator_adds_banned_number(console);
+    const bool wanted = !bans.warn_if_banned(entry->number) || operator_adds_banned_number(console);
     const bool store = wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore;
     context.list.read_as_repaired(std::nullopt);
     if (store) {

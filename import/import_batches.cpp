@@ -92,6 +92,7 @@ void ImportBatches::commit() {
       list_.read_as_repaired(CliList::Preview::kTold);
       end_looked_at_ = true;
     }
+    match_bans();  // before the lock: a large ban file costs the other nodes nothing
     if (!settings_.force && !settings_.dry_run) {
       scanning = check_under_lock();
     } else if (!settings_.force) {
@@ -178,17 +179,22 @@ bool ImportBatches::written_by_this_import(std::uint64_t index) const {
   return false;
 }
 
+void ImportBatches::match_bans() {
+  bans_.assign(batch_.size(), std::nullopt);
+  if (settings_.force || !settings_.ban_of) return;
+  for (std::size_t i = 0; i < batch_.size(); ++i) bans_[i] = settings_.ban_of(batch_[i].record.number);
+}
+
 void ImportBatches::choose_rows() {
   chosen_.clear();
   reports_.clear();
   batch_banned_ = 0;
-  for (ImportRow& row : batch_) {
-    if (!settings_.force && settings_.ban_of) {
-      if (std::optional<std::string> ban = settings_.ban_of(row.record.number)) {
-        report(row.line, *ban + "; skipped");
-        ++batch_banned_;
-        continue;
-      }
+  for (std::size_t i = 0; i < batch_.size(); ++i) {
+    ImportRow& row = batch_[i];
+    if (bans_[i]) {
+      report(row.line, *bans_[i] + "; skipped");
+      ++batch_banned_;
+      continue;
     }
     if (!settings_.force) {
       Verdict& verdict = numbers_[compared_number(row)];
