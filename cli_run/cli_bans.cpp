@@ -45,7 +45,7 @@ auto CliBans::run(Work&& work) -> decltype(work()) {
                   std::to_string(error.number()) + ")");
   } catch (const RaisedError& error) {
     if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(path_, error, lock_wait_detail("the ban file", environment_.lock_wait_limit));
+      throw file_failure(path_, error, lock_wait_detail("the ban file", environment_.lock_wait_limit, environment_.files.lock_holders(path_)));
     }
     throw file_failure(path_, error);
   }

@@ -29,12 +29,14 @@ std::string_view shown_path(std::string_view path) {
 
 }  // namespace
 
-std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit) {
+std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit, std::string_view holders) {
   const long long tenths = (limit.count() + 50) / 100;
   std::string seconds = std::to_string(tenths / 10);
   if (tenths % 10 != 0) seconds += "." + std::to_string(tenths % 10);
-  return "another process kept " + std::string(what) + " locked for " + seconds +
-         (tenths == 10 ? " second" : " seconds");
+  std::string detail =
+      "another process kept " + std::string(what) + " locked for " + seconds + (tenths == 10 ? " second" : " seconds");
+  if (!holders.empty()) detail += " (" + std::string(holders) + ")";
+  return detail;
 }
 
 std::string describe_error(int number) {

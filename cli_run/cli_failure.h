@@ -45,7 +45,7 @@ CliFailure file_failure(std::string_view file_name, const RaisedError& error, st
 // "another process kept the list locked for 5 seconds": what a lock wait
 // that ran out (24) adds to the failure, for what ("the list", "the ban
 // file") and the wait's limit.
-std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit);
+std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit, std::string_view holders = {});
 
 // The failure for an error met outside any file the command names: the
 // file the error names, if any, and the error described, with status 2.

@@ -44,7 +44,7 @@ void CliList::run(Work&& work, long record_number) {
   } catch (const RaisedError& error) {
     list_.close_list();
     if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(name_, error, lock_wait_detail("the list", lock_wait_limit_));
+      throw file_failure(name_, error, lock_wait_detail("the list", lock_wait_limit_, files_.lock_holders(list_.path())));
     }
     if (record_number == 0) throw file_failure(name_, error);
     throw file_failure(name_, error, "in record " + std::to_string(record_number));

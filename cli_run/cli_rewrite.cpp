@@ -9,9 +9,16 @@ namespace dg {
 
 namespace {
 
-CliFailure locking_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit) {
+CliFailure locking_failure(CliEnvironment& environment, const CliList& list, const RaisedError& error) {
   if (error.number() == error_number::kDeviceTimeout) {
-    return file_failure(list.name(), error, lock_wait_detail("the list", limit));
+    return file_failure(list.name(), error,
+                        lock_wait_detail("the list", environment.lock_wait_limit,
+                                         environment.files.lock_holders(list.path())));
+  }
+  if (const auto* names = dynamic_cast<const FileHasOtherNames*>(&error)) {
+    return file_failure(list.name(), error,
+                        "the list has " + std::to_string(names->names()) +
+                            " names (hard links), which a rewrite would part; nothing was changed");
   }
   return file_failure(list.name(), error, "nothing was changed");
 }
@@ -28,7 +35,7 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
     rewrite =
         std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
   } catch (const RaisedError& error) {
-    throw locking_failure(list, error, environment.lock_wait_limit);
+    throw locking_failure(environment, list, error);
   }
   try {
     rewrite->read(decide);
