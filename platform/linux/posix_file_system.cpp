@@ -348,7 +348,10 @@ std::unique_ptr<File> PosixFileSystem::open_lock(const std::string& path, LockUs
   const std::string lock_path = lock_path_for(guarded);
   struct stat file_info {};
   const bool file_known = ::stat(guarded.c_str(), &file_info) == 0;
-  const bool writing = use == LockUse::kWriting;
+  // One who may not write the file makes no lock file for it: its own
+  // open or write meets the file's refusal.
+  const bool writing =
+      use == LockUse::kWriting && (!file_known || ::faccessat(AT_FDCWD, guarded.c_str(), W_OK, AT_EACCESS) == 0);
   const mode_t mode = lock_mode_for(file_known ? file_info.st_mode : 0666 & ~current_umask());
   bool created = false;
   const int descriptor = open_lock_file(lock_path, writing, mode, created);
