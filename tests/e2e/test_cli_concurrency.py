@@ -5,7 +5,6 @@ at once cannot both succeed.
 Run: python3 tests/e2e/test_cli_concurrency.py path/to/dialguard
 """
 
-import fcntl
 import os
 import signal
 import subprocess
