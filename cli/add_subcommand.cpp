@@ -1,10 +1,10 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/entry_rules.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/entry_rules.h"
 
 namespace dg {
 

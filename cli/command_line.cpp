@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/cli_failure.h"
 #include "cli/subcommands.h"
 #include "cli/usage.h"
+#include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 
 namespace dg {

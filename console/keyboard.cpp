@@ -1,7 +1,7 @@
 #include "console/keyboard.h"
 
+#include "base/ascii_case.h"
 #include "console/centred_band.h"
-#include "platform/ascii_case.h"
 
 namespace dg {
 

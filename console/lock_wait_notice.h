@@ -9,8 +9,8 @@
 #include <chrono>
 #include <optional>
 
+#include "base/lock_wait_watcher.h"
 #include "console/console.h"
-#include "store/lock_wait_watcher.h"
 
 namespace dg {
 

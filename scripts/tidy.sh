@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-folders="app|cli|commands|console|errors|shell|store|platform|tests|bench"
+folders="app|base|cli|cli_run|import|interchange|commands|console|errors|shell|store|platform|tests|bench"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
 log="$build/tidy.log"
 status=0

@@ -4,11 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
-#include "store/path_text.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -146,12 +146,7 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
   return report;
 }
 
-std::string PhoneList::State::list_directory() const {
-  if (!exact_path) return directory;
-  const std::size_t slash = exact_path->rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : exact_path->substr(0, slash);
-}
+std::string PhoneList::State::list_directory() const { return exact_path ? folder_of(*exact_path) : directory; }
 
 std::string PhoneList::State::fragment_path() const {
   const std::string folder = list_directory();

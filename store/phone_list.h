@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "platform/step_runner.h"
-#include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/record_output.h"
+#include "interchange/record_output.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/stored_record.h"
