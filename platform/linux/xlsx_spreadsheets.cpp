@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "base/path_text.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/xlsx_library.h"
 #include "platform/raised_error.h"
@@ -15,12 +16,6 @@ namespace dg {
 
 namespace {
 
-std::string folder_of_path(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Column widths in characters: the number, then the two texts.
 constexpr double kNumberWidth = 12;
 constexpr double kTextWidth = 30;
@@ -28,7 +23,7 @@ constexpr double kTextWidth = 30;
 class XlsxFile final : public SpreadsheetFile {
  public:
   XlsxFile(const XlsxCalls& calls, std::string path) : calls_(calls), path_(std::move(path)) {
-    std::string pattern = folder_of_path(path_) + "/.dialguard-xlsx-XXXXXX";
+    std::string pattern = path_in(folder_of(path_), ".dialguard-xlsx-XXXXXX");
     // Only the folder can be missing here: the name is new.
     if (::mkdtemp(pattern.data()) == nullptr) throw file_error(errno, path_, errno == ENOENT);
     folder_ = pattern;
