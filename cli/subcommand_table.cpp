@@ -20,9 +20,10 @@ namespace {
 
 // Taken before the subcommand and by every subcommand.
 constexpr OptionSpec kCommonOptions[] = {
-    {"--encoding", "", "ENCODING", "utf8 cp437",
+    {"--encoding", "", "ENCODING", "utf8 cp437 cp1252 latin1",
      "text outside the list: utf8 (the default in a UTF-8 locale)\n"
-     "or cp437 (the list's own bytes as they are, for old tools)"},
+     "or cp437 (the list's own bytes as they are, for old tools);\n"
+     "import reads cp1252 and latin1 too"},
 };
 constexpr OptionSpec kCheckOptions[] = {
     {"--digits", "", "", "", "compare digits only (555-010-1234 matches 5550101234)"},
