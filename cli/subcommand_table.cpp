@@ -63,6 +63,12 @@ constexpr OptionSpec kImportOptions[] = {
     {"--no-header", "", "", "", "no header row: number, real name and handle in that order"},
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},
+    {"--skip-bad", "", "", "", "import the good rows; the bad ones go to --rejects FILE"},
+    {"--rejects", "", "FILE", "", "write the bad rows, as they stood, to FILE (a CSV file\nwhose first column says what is wrong)"},
+    {"--transliterate", "", "", "", "store the nearest text for characters code page 437 lacks\n('\u2019' as ', '\u0141' as L, an emoji dropped)"},
+    {"--spreadsheet-safe", "", "", "", "take off the apostrophe export --spreadsheet-safe put\nbefore = + - @ TAB CR"},
+    {"--from", "", "FORMAT", "csv sbbs-users", "csv (the default) or sbbs-users (a Synchronet BBS's\ndata/user/user.tab)"},
+    {"--quiet", "-q", "", "", "print errors only"},
 };
 
 const std::array<Subcommand, 10> kSubcommands{{
@@ -80,8 +86,9 @@ const std::array<Subcommand, 10> kSubcommands{{
      "append the rows of a CSV file (- reads standard input), its\n"
      "columns found by the header row's names; numbers on the list\n"
      "or earlier in the file, and banned ones, are skipped unless\n"
-     "--force; nothing is added when a row is malformed; status 1\n"
-     "when rows were skipped, 3 when banned ones were",
+     "--force; nothing is added when a row is bad (every bad row\n"
+     "is named) unless --skip-bad; status 1 when rows were skipped,\n"
+     "3 when banned ones were",
      run_import},
     {"dupes", "", 0, 0, kDupesOptions,
      "print every record whose number another record holds too;\n"

@@ -52,7 +52,7 @@ std::optional<EntryRefusal> entered_record(const PhoneRecord& entered, TextEncod
 }
 
 std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored) {
-  if (auto refusal = entered_record(entered, encoding, stored, nullptr, true)) return std::move(refusal->reason);
+  if (auto refusal = entered_record(entered, encoding, stored, nullptr, false)) return std::move(refusal->reason);
   return std::nullopt;
 }
 

@@ -192,6 +192,17 @@ std::optional<std::string> entered_to_list(std::string_view text, TextEncoding e
   return encoding == TextEncoding::kCp437 ? cp437_to_list(text, out) : unicode_to_list(text, encoding, out, options);
 }
 
+bool reads_as_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<std::uint8_t>(text[at]) < 0x80) {
+      ++at;
+    } else if (!decode_utf8(text, at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 LikelyEncoding likely_encoding(std::string_view text) {
   bool cp1252 = true;
   const auto letter = [&](std::size_t i) {

@@ -52,8 +52,8 @@ struct EntryOptions {
   // the change appended here.
   std::vector<TextChange>* changes = nullptr;
   // A text that is not UTF-8 gets the hint naming the likely encoding
-  // (not_utf8_hint); off where the caller gives one hint for many.
-  bool hint_encoding = true;
+  // (not_utf8_hint), for a caller that reads text in the encodings named.
+  bool hint_encoding = false;
 };
 
 // Converts entered text to the list's bytes in out. Answers why it cannot
@@ -67,6 +67,9 @@ struct EntryOptions {
 //   bytes a list field cannot hold.
 std::optional<std::string> entered_to_list(std::string_view text, TextEncoding encoding, std::string& out,
                                            const EntryOptions& options = {});
+
+// Whether text is well-formed UTF-8.
+bool reads_as_utf8(std::string_view text);
 
 // Which encoding saved text that is not UTF-8, as far as its bytes tell:
 // Windows-1252 when every byte is one it defines and those from 0x80 read

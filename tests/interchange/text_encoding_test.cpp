@@ -95,9 +95,9 @@ TEST(TextEncoding, MalformedUtf8IsRefusedByItsFirstByteWithTheLikelyEncoding) {
   };
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out).value_or("taken"),
+    EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out, {nullptr, true}).value_or("taken"),
               "holds a byte (" + c.byte + ") that is not UTF-8 text" + c.hint);
-    EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out, {nullptr, false}).value_or("taken"),
+    EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out).value_or("taken"),
               "holds a byte (" + c.byte + ") that is not UTF-8 text");
     // The same bytes as code page 437 are letters and lines.
     EXPECT_EQ(entered_to_list(c.text, TextEncoding::kCp437, out), std::nullopt);
