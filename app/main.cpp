@@ -7,9 +7,9 @@
 
 #include "app/command_line_main.h"
 #include "commands/command_context.h"
+#include "commands/lock_wait_notice.h"
 #include "commands/printer_line.h"
 #include "console/console.h"
-#include "console/lock_wait_notice.h"
 #include "errors/error_trap.h"
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_file_system.h"

@@ -64,20 +64,16 @@ void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
 void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit) {
   open_for_scan();
   PhoneRecord record;
+  StepsAsOne steps;
   long record_number = 0;
   for (;;) {
     stop_if_requested(stop_signals_);
     if (!more_records(record_number + 1)) break;
-    const PhoneList::BufferedScan scan = list_.scan_buffered(filter, record);
-    record_number += static_cast<long>(scan.passed_over);
-    if (!scan.found) {
-      if (scan.passed_over != 0) continue;
-      read_record(record, ++record_number);
-      if (!filter.accepts(record)) continue;
-    } else {
-      ++record_number;
-    }
-    if (!visit(record)) break;
+    // A record that fails is read alone, so it is the next one.
+    PhoneList::Match match{0, false};
+    run([&] { match = list_.next_match(filter, record, steps); }, record_number + 1);
+    record_number += static_cast<long>(match.passed_over) + (match.found ? 1 : 0);
+    if (match.found && !visit(record)) break;
   }
   list_.close_list();
 }
@@ -93,9 +89,11 @@ bool CliList::more_records(long record_number) {
   return more;
 }
 
-void CliList::read_record(PhoneRecord& record, long record_number) {
+PhoneList::Batch CliList::next_batch(long record_number) {
   StepsAsOne steps;
-  run([&] { list_.read_record(record, steps); }, record_number);
+  PhoneList::Batch batch{{}, false};
+  run([&] { batch = list_.next_batch(steps); }, record_number);
+  return batch;
 }
 
 void CliList::require_existing() {

@@ -93,9 +93,9 @@ class CliList {
   void open_for_scan();
   // Whether a record follows; record_number names it in a failure.
   bool more_records(long record_number);
-  // The next record, which does not lie wholly in the read buffer, read
-  // field by field.
-  void read_record(PhoneRecord& record, long record_number);
+  // PhoneList::next_batch; record_number (the first of the batch) names a
+  // record that fails.
+  PhoneList::Batch next_batch(long record_number);
   // Runs work, turning a raised error into a CliFailure naming the list;
   // record_number, when not 0, names the record being read. A template, so
   // that a scan's work per record is a direct call, not a std::function.
@@ -114,7 +114,6 @@ class CliList {
   bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
-  PhoneRecord scratch_;  // a record read field by field
 };
 
 template <class VisitBatch, class Visit>
@@ -135,14 +134,9 @@ void CliList::scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Vis
       record_number += static_cast<long>(taken.records);
       continue;
     }
-    const std::span<const RecordView> batch = list_.buffered_records();
-    if (batch.empty()) {
-      read_record(scratch_, ++record_number);
-      if (!visit(RecordView::of(scratch_))) break;
-      continue;
-    }
-    record_number += static_cast<long>(batch.size());
-    if (!visit_batch(batch)) break;
+    const PhoneList::Batch batch = next_batch(record_number + 1);
+    record_number += static_cast<long>(batch.records.size());
+    if (!(batch.in_buffer ? visit_batch(batch.records) : visit(batch.records.front()))) break;
   }
   list_.close_list();
 }

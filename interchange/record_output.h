@@ -38,7 +38,7 @@ class RecordOutput {
   void write(const RecordView& record);
   void write(const PhoneRecord& record) { write(RecordView::of(record)); }
   // The same for records lying one after another in the list's read
-  // buffer, as PhoneList::buffered_records hands them out.
+  // buffer, as PhoneList::next_batch hands them out (in_buffer).
   void write_buffered(std::span<const RecordView> records);
   // CSV rows straight from the read buffer's bytes from a record's first
   // (plain_csv.h): how many whole records were written, and where the last

@@ -1,4 +1,4 @@
-#include "console/lock_wait_notice.h"
+#include "commands/lock_wait_notice.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // The full-screen notice of a wait for another process's lock, and the
 // stop requests that end such a wait.
-#include "console/lock_wait_notice.h"
+#include "commands/lock_wait_notice.h"
 
 #include <gtest/gtest.h>
 
