@@ -88,9 +88,6 @@ CheckedRows check_rows(ImportSource& source, const ImportSettings& settings, Imp
 
 void write_rejects_file(ImportSource& source, const ImportSettings& settings, ImportFrom from,
                         const CheckedRows& checked, const std::string& path, CliEnvironment& environment) {
-  const std::optional<FileIdentity> source_identity = source.identity();
-  if (source_identity && environment.files.identity_of(path) == source_identity)
-    throw usage_failure("import --rejects names the file being imported");
   ImportRowSource::RejectsHeader header;
   {
     // The header as the source holds it: read it again (a user base has one of its own).
@@ -124,6 +121,8 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
       invocation.values.count("--rejects") != 0 ? std::optional(invocation.value_of("--rejects")) : std::nullopt;
   if (skip_bad && !rejects) throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
   ImportSource source(environment.files, invocation.operands[0]);
+  if (rejects && source.identity() && environment.files.identity_of(*rejects) == source.identity())
+    throw usage_failure("import --rejects names the file being imported");
   const CheckedRows checked = check_rows(source, settings, from, environment);
   if (!checked.bad.empty()) {
     environment.err << bad_row_lines(source.name(), checked, kBadRowsShown, rejects);

@@ -51,8 +51,13 @@ constexpr OptionSpec kBansOptions[] = {
     {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
 };
 constexpr OptionSpec kExportOptions[] = {
-    {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},
+    {"--format", "", "FORMAT", "csv tsv json xlsx",
+     "csv (the default, with a header row), tsv, json, or xlsx\n"
+     "(a spreadsheet workbook of text cells, to --output FILE)"},
+    {"--output", "-o", "FILE", "", "write the xlsx workbook to FILE (whole, or not at all)"},
     {"--bom", "", "", "", "begin with a UTF-8 byte order mark (for spreadsheets)"},
+    {"--spreadsheet-safe", "", "", "",
+     "put an apostrophe before a field beginning with = + - @\nTAB or CR, so that no spreadsheet takes it for a formula"},
 };
 constexpr OptionSpec kImportOptions[] = {
     {"--force", "", "", "", "add every row: numbers on the list, earlier in the file\nor banned too"},
@@ -81,7 +86,7 @@ const std::array<Subcommand, 10> kSubcommands{{
      "record when NUMBER is on the list already, 3 when it is\n"
      "banned, unless --force",
      run_add},
-    {"export", "", 0, 0, kExportOptions, "the whole list on standard output", run_export},
+    {"export", "", 0, 0, kExportOptions, "the whole list on standard output (xlsx: to --output FILE)", run_export},
     {"import", "FILE|-", 1, 1, kImportOptions,
      "append the rows of a CSV file (- reads standard input), its\n"
      "columns found by the header row's names; numbers on the list\n"

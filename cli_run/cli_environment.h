@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/spreadsheet.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -39,6 +40,8 @@ struct CliEnvironment {
   // DIALGUARD_NODE) and what the change log records; none: no settings
   // and no log.
   Host* host = nullptr;
+  // Where export --format xlsx makes its workbooks; none: it cannot.
+  Spreadsheets* spreadsheets = nullptr;
 };
 
 // Exit statuses, as grep has them.
