@@ -55,8 +55,9 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
       throw usage_failure("export --format xlsx writes a file: --output FILE");
     if (invocation.has("--bom") || invocation.has("--spreadsheet-safe") ||
         invocation.values.count("--encoding") != 0) {
-      throw usage_failure("export --format xlsx holds every cell as text already: no --bom, --spreadsheet-safe "
-                          "or --encoding");
+      throw usage_failure(
+          "export --format xlsx holds every cell as text already: no --bom, --spreadsheet-safe "
+          "or --encoding");
     }
     return export_xlsx(invocation, environment);
   }

@@ -42,8 +42,9 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   const bool has_columns = !columns.empty() || invocation.values.count("--columns") != 0;
   if (from == ImportFrom::kSbbsUsers &&
       (has_columns || !settings.header || settings.digits || settings.spreadsheet_safe)) {
-    throw usage_failure("import --from sbbs-users: --columns, --no-header, --digits and --spreadsheet-safe are "
-                        "for CSV; a user base has its own fields");
+    throw usage_failure(
+        "import --from sbbs-users: --columns, --no-header, --digits and --spreadsheet-safe are "
+        "for CSV; a user base has its own fields");
   }
   if (has_columns) {
     if (!settings.header) throw usage_failure("import: --columns names header columns; --no-header has none");
@@ -119,7 +120,8 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   const bool quiet = invocation.has("--quiet");
   const std::optional<std::string> rejects =
       invocation.values.count("--rejects") != 0 ? std::optional(invocation.value_of("--rejects")) : std::nullopt;
-  if (skip_bad && !rejects) throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
+  if (skip_bad && !rejects)
+    throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
   ImportSource source(environment.files, invocation.operands[0]);
   if (rejects && source.identity() && environment.files.identity_of(*rejects) == source.identity())
     throw usage_failure("import --rejects names the file being imported");

@@ -57,7 +57,8 @@ constexpr OptionSpec kExportOptions[] = {
     {"--output", "-o", "FILE", "", "write the xlsx workbook to FILE (whole, or not at all)"},
     {"--bom", "", "", "", "begin with a UTF-8 byte order mark (for spreadsheets)"},
     {"--spreadsheet-safe", "", "", "",
-     "put an apostrophe before a field beginning with = + - @\nTAB or CR, so that no spreadsheet takes it for a formula"},
+     "put an apostrophe before a field beginning with = + - @\nTAB or CR, so that no spreadsheet takes it for a "
+     "formula"},
 };
 constexpr OptionSpec kImportOptions[] = {
     {"--force", "", "", "", "add every row: numbers on the list, earlier in the file\nor banned too"},
@@ -69,10 +70,15 @@ constexpr OptionSpec kImportOptions[] = {
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},
     {"--skip-bad", "", "", "", "import the good rows; the bad ones go to --rejects FILE"},
-    {"--rejects", "", "FILE", "", "write the bad rows, as they stood, to FILE (a CSV file\nwhose first column says what is wrong)"},
-    {"--transliterate", "", "", "", "store the nearest text for characters code page 437 lacks\n('\u2019' as ', '\u0141' as L, an emoji dropped)"},
-    {"--spreadsheet-safe", "", "", "", "take off the apostrophe export --spreadsheet-safe put\nbefore = + - @ TAB CR"},
-    {"--from", "", "FORMAT", "csv sbbs-users", "csv (the default) or sbbs-users (a Synchronet BBS's\ndata/user/user.tab)"},
+    {"--rejects", "", "FILE", "",
+     "write the bad rows, as they stood, to FILE (a CSV file\nwhose first column says what is wrong)"},
+    {"--transliterate", "", "", "",
+     "store the nearest text for characters code page 437 lacks\n('\u2019' as ', '\u0141' as L, an emoji "
+     "dropped)"},
+    {"--spreadsheet-safe", "", "", "",
+     "take off the apostrophe export --spreadsheet-safe put\nbefore = + - @ TAB CR"},
+    {"--from", "", "FORMAT", "csv sbbs-users",
+     "csv (the default) or sbbs-users (a Synchronet BBS's\ndata/user/user.tab)"},
     {"--quiet", "-q", "", "", "print errors only"},
 };
 

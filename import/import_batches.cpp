@@ -32,8 +32,8 @@ std::string compared_number(const ImportRow& row) { return read_back_form(row.re
 }  // namespace
 
 std::string ImportTally::words(bool dry_run) const {
-  std::string text = std::to_string(added) + (dry_run ? " would be added, " : " added, ") +
-                     std::to_string(skipped) + " skipped";
+  std::string text =
+      std::to_string(added) + (dry_run ? " would be added, " : " added, ") + std::to_string(skipped) + " skipped";
   if (bad != 0) text += ", " + std::to_string(bad) + " bad";
   return text;
 }

@@ -41,10 +41,11 @@ std::string bad_row_lines(const std::string& source_name, const CheckedRows& che
     text += ": " + bad.reason() + "\n";
   }
   if (count > shown) {
-    text += "dialguard: " + source_name + ": " + std::to_string(count - shown) + " more bad " +
-            (count - shown == 1 ? "row" : "rows") +
-            (rejects_path ? "; all of them are in " + *rejects_path : std::string("; --rejects FILE lists them all")) +
-            "\n";
+    text +=
+        "dialguard: " + source_name + ": " + std::to_string(count - shown) + " more bad " +
+        (count - shown == 1 ? "row" : "rows") +
+        (rejects_path ? "; all of them are in " + *rejects_path : std::string("; --rejects FILE lists them all")) +
+        "\n";
   }
   if (checked.not_utf8) {
     text += "dialguard: " + source_name + ": not UTF-8 text; " + not_utf8_hint(*checked.not_utf8) + "\n";

@@ -15,9 +15,9 @@
 namespace dg {
 
 struct ImportRow {
-  long line = 0;       // where the row stands in its source, from 1: the same on every pass
-  std::string label;   // the row in messages: "line 12", "user 12"
-  PhoneRecord record;  // in the list's bytes
+  long line = 0;          // where the row stands in its source, from 1: the same on every pass
+  std::string label;      // the row in messages: "line 12", "user 12"
+  PhoneRecord record;     // in the list's bytes
   RecordChanges changes;  // what --transliterate changed
 };
 

@@ -16,14 +16,14 @@ std::string ordinal(std::size_t n) {
   return std::to_string(n) + suffix;
 }
 
-
 }  // namespace
 
 void take_off_spreadsheet_prefix(std::string& field) {
   const std::size_t quotes = field.find_first_not_of('\'');
   if (quotes == 0 || quotes == std::string::npos) return;
   const char first = field[quotes];
-  if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r') field.erase(0, 1);
+  if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+    field.erase(0, 1);
 }
 
 ImportRows::ImportRows(ByteSource& source, const ImportSettings& settings)

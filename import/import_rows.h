@@ -16,10 +16,10 @@ namespace dg {
 
 struct ImportSettings {
   TextEncoding encoding = TextEncoding::kUtf8;
-  ColumnNames names;             // looked for in the header row
-  bool header = true;            // false: no header row, the three columns in order
-  bool digits = false;           // the number's digits alone, exactly 10 of them
-  bool transliterate = false;    // the nearest text for characters code page 437 lacks
+  ColumnNames names;              // looked for in the header row
+  bool header = true;             // false: no header row, the three columns in order
+  bool digits = false;            // the number's digits alone, exactly 10 of them
+  bool transliterate = false;     // the nearest text for characters code page 437 lacks
   bool spreadsheet_safe = false;  // an apostrophe before = + - @ TAB CR taken off
 };
 

@@ -68,8 +68,9 @@ bool SbbsUserRows::read_record() {
                                     " bytes, not 1,000: the file is not a whole user base (user.tab)");
   }
   if (record_.back() != '\n') {
-    throw CsvFormatError(slot_, "the record does not end in a line feed at its 1,000th byte: "
-                                "the file is not a user base (user.tab)");
+    throw CsvFormatError(slot_,
+                         "the record does not end in a line feed at its 1,000th byte: "
+                         "the file is not a user base (user.tab)");
   }
   return true;
 }
@@ -80,7 +81,8 @@ void SbbsUserRows::refuse(const ImportRow& row, std::string reason, const std::v
   bad.end = offset_;
   const auto field = [&](std::size_t i) {
     const std::string_view text = i < fields.size() ? fields[i] : std::string_view();
-    return csv_field(settings_.encoding == TextEncoding::kCp437 ? shown(text, OutputForm::kUtf8) : std::string(text));
+    return csv_field(settings_.encoding == TextEncoding::kCp437 ? shown(text, OutputForm::kUtf8)
+                                                                : std::string(text));
   };
   bad.as_csv = field(kNumberField) + "," + field(kPhoneField) + "," + field(kNameField) + "," + field(kAliasField);
   throw bad;
@@ -96,7 +98,8 @@ bool SbbsUserRows::next(ImportRow& row) {
     row.changes = {};
     if (fields.size() == 1 && fields[0].empty()) continue;  // a slot never used
     if (fields.size() <= kFlagsField) {
-      refuse(row, "the record has " + std::to_string(fields.size()) + " fields, not the 17 or more of a user", fields);
+      refuse(row, "the record has " + std::to_string(fields.size()) + " fields, not the 17 or more of a user",
+             fields);
     }
     const std::optional<unsigned long> flags =
         fields[kFlagsField].empty() ? std::optional<unsigned long>(0) : hexadecimal(fields[kFlagsField]);

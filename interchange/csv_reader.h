@@ -96,7 +96,7 @@ class CsvReader {
   std::size_t characters_ = 0;  // of the field being kept
   bool too_long_ = false;       // the field being kept passed 255 characters
   std::size_t column_ = 0;
-  std::uint64_t dropped_ = 0;   // bytes of the source before the buffer's first
+  std::uint64_t dropped_ = 0;  // bytes of the source before the buffer's first
   std::uint64_t row_begin_ = 0;
   std::uint64_t row_end_ = 0;
 };

@@ -39,12 +39,13 @@ std::optional<std::string> record_refusal(const PhoneRecord& record) {
 
 std::optional<EntryRefusal> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored,
                                            RecordChanges* changes, bool hint_encoding) {
-  const auto options = [&](std::vector<TextChange> RecordChanges::* field) {
+  const auto options = [&](std::vector<TextChange> RecordChanges::*field) {
     return EntryOptions{changes != nullptr ? &(changes->*field) : nullptr, hint_encoding};
   };
   if (auto why = entered_to_list(entered.number, encoding, stored.number, options(&RecordChanges::number)))
     return EntryRefusal{RecordField::kNumber, "the number " + *why};
-  if (auto why = entered_to_list(entered.real_name, encoding, stored.real_name, options(&RecordChanges::real_name)))
+  if (auto why =
+          entered_to_list(entered.real_name, encoding, stored.real_name, options(&RecordChanges::real_name)))
     return EntryRefusal{RecordField::kRealName, "the real name " + *why};
   if (auto why = entered_to_list(entered.handle, encoding, stored.handle, options(&RecordChanges::handle)))
     return EntryRefusal{RecordField::kHandle, "the handle " + *why};

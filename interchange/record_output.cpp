@@ -100,7 +100,8 @@ void RecordOutput::field(std::string_view list_text, bool first) {
   shown_.clear();
   append_shown(shown_, list_text, form_);
   // Judged as the spreadsheet program will read the field.
-  if (spreadsheet_safe_ && format_ != RecordFormat::kJson && needs_spreadsheet_prefix(shown_)) shown_.insert(0, 1, '\'');
+  if (spreadsheet_safe_ && format_ != RecordFormat::kJson && needs_spreadsheet_prefix(shown_))
+    shown_.insert(0, 1, '\'');
   switch (format_) {
     case RecordFormat::kTsv:
       if (!first) pending_ += '\t';

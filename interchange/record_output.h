@@ -71,7 +71,7 @@ class RecordOutput {
   RecordFormat format_;
   OutputForm form_;
   std::string pending_;
-  std::string shown_;              // one field in the output's form, reused
+  std::string shown_;  // one field in the output's form, reused
   bool spreadsheet_safe_ = false;
   std::unique_ptr<char[]> plain_;  // rows made straight from the list's bytes
   std::size_t plain_size_ = 0;

@@ -189,7 +189,8 @@ std::optional<TextEncoding> text_encoding_named(std::string_view name) {
 
 std::optional<std::string> entered_to_list(std::string_view text, TextEncoding encoding, std::string& out,
                                            const EntryOptions& options) {
-  return encoding == TextEncoding::kCp437 ? cp437_to_list(text, out) : unicode_to_list(text, encoding, out, options);
+  return encoding == TextEncoding::kCp437 ? cp437_to_list(text, out)
+                                          : unicode_to_list(text, encoding, out, options);
 }
 
 bool reads_as_utf8(std::string_view text) {
@@ -215,13 +216,25 @@ LikelyEncoding likely_encoding(std::string_view text) {
     const bool between_letters = i > 0 && letter(i - 1) && letter(i + 1);
     switch (byte) {
       case 0x92:  // the apostrophe, in a word too
-      case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:  // letters
+      case 0x8A:
+      case 0x8C:
+      case 0x8E:
+      case 0x9A:
+      case 0x9C:
+      case 0x9E:
+      case 0x9F:  // letters
         break;
-      case 0x80: case 0x85: case 0x91: case 0x93: case 0x94: case 0x96: case 0x97: case 0x99:
+      case 0x80:
+      case 0x85:
+      case 0x91:
+      case 0x93:
+      case 0x94:
+      case 0x96:
+      case 0x97:
+      case 0x99:
         if (between_letters) cp1252 = false;  // punctuation inside a word: a DOS letter
         break;
-      default:
-        cp1252 = false;  // a sign Windows-1252 text rarely holds, a letter in code page 437
+      default: cp1252 = false;  // a sign Windows-1252 text rarely holds, a letter in code page 437
     }
   }
   return cp1252 ? LikelyEncoding::kCp1252 : LikelyEncoding::kEither;
@@ -234,12 +247,10 @@ LikelyEncoding combined(LikelyEncoding a, LikelyEncoding b) {
 
 std::string not_utf8_hint(LikelyEncoding likely) {
   switch (likely) {
-    case LikelyEncoding::kCp1252:
-      return "it reads as Windows-1252, likely what saved it: --encoding cp1252";
+    case LikelyEncoding::kCp1252: return "it reads as Windows-1252, likely what saved it: --encoding cp1252";
     case LikelyEncoding::kCp437:
       return "nor is it Windows-1252 (a byte it leaves undefined); a DOS program's bytes: --encoding cp437";
-    case LikelyEncoding::kEither:
-      break;
+    case LikelyEncoding::kEither: break;
   }
   return "it may be Windows-1252 (--encoding cp1252) or a DOS program's code page 437 (--encoding cp437)";
 }

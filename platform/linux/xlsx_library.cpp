@@ -24,11 +24,14 @@ std::unique_ptr<XlsxCalls> load(const char* name) {
   if (library == nullptr) return nullptr;
   auto calls = std::make_unique<XlsxCalls>();
   XlsxCalls& c = *calls;
-  const bool complete =
-      find(library, "workbook_new_opt", c.new_workbook) && find(library, "workbook_add_worksheet", c.add_worksheet) &&
-      find(library, "workbook_add_format", c.add_format) && find(library, "format_set_num_format", c.set_num_format) &&
-      find(library, "worksheet_write_string", c.write_string) && find(library, "worksheet_set_column", c.set_column) &&
-      find(library, "worksheet_freeze_panes", c.freeze_panes) && find(library, "workbook_close", c.close);
+  const bool complete = find(library, "workbook_new_opt", c.new_workbook) &&
+                        find(library, "workbook_add_worksheet", c.add_worksheet) &&
+                        find(library, "workbook_add_format", c.add_format) &&
+                        find(library, "format_set_num_format", c.set_num_format) &&
+                        find(library, "worksheet_write_string", c.write_string) &&
+                        find(library, "worksheet_set_column", c.set_column) &&
+                        find(library, "worksheet_freeze_panes", c.freeze_panes) &&
+                        find(library, "workbook_close", c.close);
   if (!complete) {
     ::dlclose(library);
     return nullptr;

@@ -1,9 +1,9 @@
 #include "platform/linux/xlsx_spreadsheets.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "base/path_text.h"
 #include "platform/linux/errno_mapping.h"
@@ -56,7 +56,8 @@ class XlsxFile final : public SpreadsheetFile {
   void add_row(std::span<const std::string_view> cells) override {
     for (std::size_t column = 0; column < cells.size(); ++column) {
       cell_.assign(cells[column]);
-      const lxw_error error = calls_.write_string(sheet_, row_, static_cast<lxw_col_t>(column), cell_.c_str(), text_);
+      const lxw_error error =
+          calls_.write_string(sheet_, row_, static_cast<lxw_col_t>(column), cell_.c_str(), text_);
       if (error != LXW_NO_ERROR && failure_ == LXW_NO_ERROR) failure_ = error;
     }
     ++row_;

@@ -77,7 +77,9 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
        "line 1: the header row has no column named 'number' (--columns number=NAME names another; --no-header "
        "reads a file without one)"},
       {kSpreadsheet + "Owl,,Cy,555-0100\r\n", {"--digits"}, "line 4, column 4: the number has 7 digits, not 10"},
-      {kSpreadsheet + "Owl,,Cy,+1 555 010 1234\r\n", {"--digits"}, "line 4, column 4: the number has 11 digits, not 10"},
+      {kSpreadsheet + "Owl,,Cy,+1 555 010 1234\r\n",
+       {"--digits"},
+       "line 4, column 4: the number has 11 digits, not 10"},
       {"number,real_name,handle,number\r\n", {}, "line 1: two columns are named 'number' (1 and 4)"},
       {kSpreadsheet + "Owl,,Cy \u010cech,5550100001\r\n",
        {"--digits"},
@@ -88,7 +90,8 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
       // A comma outside quotes shifted the fields: "Quill" would be lost.
       {"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n",
        {},
-       "line 2, column 4: the 4th field holds text, but the header names 3 columns (a comma outside double quotes?)"},
+       "line 2, column 4: the 4th field holds text, but the header names 3 columns (a comma outside double "
+       "quotes?)"},
   };
   for (const Case& c : cases) {
     disk.set_file("in.csv", c.csv);

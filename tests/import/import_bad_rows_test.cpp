@@ -26,7 +26,7 @@ class ImportBadRowsTest : public ::testing::Test {
 TEST_F(ImportBadRowsTest, EveryBadRowIsNamedAndTheFirstTwentyShown) {
   std::string csv = kHeader + "5550109876,Bo Tran,Kite\r\n";
   for (int i = 0; i < 25; ++i) csv += "555010" + std::to_string(1000 + i) + ",Cy,\x1b" + "x\r\n";  // lines 3..27
-  csv += "55501,Di,Wren\r\n";  // line 28
+  csv += "55501,Di,Wren\r\n";                                                                      // line 28
   disk.set_file("in.csv", csv);
   auto run = run_cli(disk, {"import", "in.csv"});
   EXPECT_EQ(run.status, 2);
@@ -53,12 +53,12 @@ TEST_F(ImportBadRowsTest, EveryBadRowIsNamedAndTheFirstTwentyShown) {
 
 TEST_F(ImportBadRowsTest, SkipBadImportsTheGoodRowsAndTheRejectsFileHoldsTheBadOnesAsTheyStood) {
   disk.set_file("in.csv",
-                "Phone,Name,Alias\n"            // another tool's header and line ends
-                "5550109876,Bo Tran,Kite\n"     // line 2: good
-                "555-0100,\"Cy\r\nPark\",Moth\n"  // line 3: a line end in quotes, and a short number
-                "5550101234,Ann Lee,Quill\n"    // line 5: on the list already
+                "Phone,Name,Alias\n"                 // another tool's header and line ends
+                "5550109876,Bo Tran,Kite\n"          // line 2: good
+                "555-0100,\"Cy\r\nPark\",Moth\n"     // line 3: a line end in quotes, and a short number
+                "5550101234,Ann Lee,Quill\n"         // line 5: on the list already
                 "5550100001,Di \"Ace\" Shaw,Wren\n"  // line 6: a stray quote
-                "5550100002,Ed,Owl");           // line 7: good, no line end
+                "5550100002,Ed,Owl");                // line 7: good, no line end
   auto run = run_cli(disk, {"import", "--columns", "number=Phone,real_name=Name,handle=Alias", "--skip-bad",
                             "--rejects", "bad.csv", "in.csv"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -81,9 +81,9 @@ TEST_F(ImportBadRowsTest, SkipBadImportsTheGoodRowsAndTheRejectsFileHoldsTheBadO
                 "\"line 6: ...\",5550100001,\"Di \"\"Ace\"\" Shaw\",Wren\n");
   run = run_cli(disk, {"import", "--columns", "number=Phone,real_name=Name,handle=Alias", "in.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite") +
-                                         stored("5550100002", "Ed", "Owl") + stored("5550100003", "Cy Park", "Moth") +
-                                         stored("5550100001", "Di \"Ace\" Shaw", "Wren"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550109876", "Bo Tran", "Kite") + stored("5550100002", "Ed", "Owl") +
+                stored("5550100003", "Cy Park", "Moth") + stored("5550100001", "Di \"Ace\" Shaw", "Wren"));
 }
 
 TEST_F(ImportBadRowsTest, RejectsMistakesAreRefusedBeforeAnythingIsRead) {
@@ -93,7 +93,8 @@ TEST_F(ImportBadRowsTest, RejectsMistakesAreRefusedBeforeAnythingIsRead) {
     std::string message;
   } cases[] = {
       {{"import", "--skip-bad", "in.csv"}, "import --skip-bad writes the rows it passes over to --rejects FILE"},
-      {{"import", "--skip-bad", "--rejects", "in.csv", "in.csv"}, "import --rejects names the file being imported"},
+      {{"import", "--skip-bad", "--rejects", "in.csv", "in.csv"},
+       "import --rejects names the file being imported"},
   };
   for (const Case& c : cases) {
     auto run = run_cli(disk, c.args);
@@ -119,20 +120,23 @@ TEST_F(ImportBadRowsTest, QuietKeepsOnlyTheErrors) {
 
 TEST_F(ImportBadRowsTest, TextThatIsNotUtf8GetsOneHintNamingTheLikelyEncoding) {
   // Windows-1252: 'é' 0xE9, the curly apostrophe 0x92.
-  const std::string windows = kHeader + "5550109876,Jos\xe9,Kite\r\n5550100001,O\x92" "Brien,Wren\r\n";
+  const std::string windows = kHeader +
+                              "5550109876,Jos\xe9,Kite\r\n5550100001,O\x92"
+                              "Brien,Wren\r\n";
   disk.set_file("in.csv", windows);
   auto run = run_cli(disk, {"import", "in.csv"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "dialguard: in.csv: line 2, column 2: the real name holds a byte (0xE9) that is not UTF-8 text\n"
-            "dialguard: in.csv: line 3, column 2: the real name holds a byte (0x92) that is not UTF-8 text\n"
-            "dialguard: in.csv: not UTF-8 text; it reads as Windows-1252, likely what saved it: --encoding cp1252\n"
-            "dialguard: in.csv: 2 bad rows; nothing was imported (--skip-bad --rejects FILE imports the others)\n");
+  EXPECT_EQ(
+      run.err,
+      "dialguard: in.csv: line 2, column 2: the real name holds a byte (0xE9) that is not UTF-8 text\n"
+      "dialguard: in.csv: line 3, column 2: the real name holds a byte (0x92) that is not UTF-8 text\n"
+      "dialguard: in.csv: not UTF-8 text; it reads as Windows-1252, likely what saved it: --encoding cp1252\n"
+      "dialguard: in.csv: 2 bad rows; nothing was imported (--skip-bad --rejects FILE imports the others)\n");
   // As the hint says: 'é' is the list's 0x82; the apostrophe needs --transliterate.
   run = run_cli(disk, {"import", "--encoding", "cp1252", "--transliterate", "in.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Jos\x82", "Kite") +
-                                         stored("5550100001", "O'Brien", "Wren"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550109876", "Jos\x82", "Kite") + stored("5550100001", "O'Brien", "Wren"));
   // A byte Windows-1252 leaves undefined: code page 437 named, never cp1252.
   disk.set_file("in.csv", kHeader + "5550100002,M\x81ller,Owl\r\n");
   run = run_cli(disk, {"import", "in.csv"});
@@ -146,11 +150,14 @@ TEST_F(ImportBadRowsTest, TransliterateNamesEveryChangeAndWithoutItTheRowIsBad) 
                               "5550100001,Ren\u00e9e,Owl\r\n");  // 'é' the list has: no change
   auto run = run_cli(disk, {"import", "in.csv"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "dialguard: in.csv: line 2, column 2: the real name holds '\u0141' (U+0141), which code page "
-                     "437 does not have\n" + kRefused);
+  EXPECT_EQ(run.err,
+            "dialguard: in.csv: line 2, column 2: the real name holds '\u0141' (U+0141), which code page "
+            "437 does not have\n" +
+                kRefused);
   run = run_cli(disk, {"import", "--transliterate", "--dry-run", "in.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("line 2: the real name would be stored as 'Lukasz \"Ace\"'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("line 2: the real name would be stored as 'Lukasz \"Ace\"'"), std::string::npos)
+      << run.err;
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
   run = run_cli(disk, {"import", "--transliterate", "in.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -160,13 +167,17 @@ TEST_F(ImportBadRowsTest, TransliterateNamesEveryChangeAndWithoutItTheRowIsBad) 
             "(U+00F8) as 'o', '\U0001F600' (U+1F600) dropped)\n"
             "dialguard: import: 2 added, 0 skipped\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Lukasz \"Ace\"", "Bjorn ") +
-                                         stored("5550100001", "Ren\x82" "e", "Owl"));
+                                         stored("5550100001",
+                                                "Ren\x82"
+                                                "e",
+                                                "Owl"));
 }
 
 TEST_F(ImportBadRowsTest, SpreadsheetSafeTakesOffTheApostropheExportPutOn) {
   const std::vector<std::string> handles = {"=SUM(A1)", "+1", "-x", "@me", "'=x", "''+y", "'plain", "it's", "'"};
   std::string list = kAnnLines;
-  for (std::size_t i = 0; i < handles.size(); ++i) list += stored("555010000" + std::to_string(i), "N", handles[i]);
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    list += stored("555010000" + std::to_string(i), "N", handles[i]);
   disk.set_file("DGLIST.DAT", list);
   auto exported = run_cli(disk, {"export", "--spreadsheet-safe"});
   ASSERT_EQ(exported.status, 0) << exported.err;

@@ -45,9 +45,10 @@ TEST_F(SbbsUsersTest, TheHandMadeUserBaseImportsItsActiveUsersAndRefusesTheShort
   disk.set_file("user.tab", users);
   auto run = run_cli(disk, {"import", "--from", "sbbs-users", "user.tab"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "dialguard: user.tab: user 5: the phone has 7 digits, not 10\n"
-            "dialguard: user.tab: 1 bad row; nothing was imported (--skip-bad --rejects FILE imports the others)\n");
+  EXPECT_EQ(
+      run.err,
+      "dialguard: user.tab: user 5: the phone has 7 digits, not 10\n"
+      "dialguard: user.tab: 1 bad row; nothing was imported (--skip-bad --rejects FILE imports the others)\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), "");
   run = run_cli(disk, {"import", "--from", "sbbs-users", "--skip-bad", "--rejects", "bad.csv", "user.tab"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -59,7 +60,8 @@ TEST_F(SbbsUsersTest, TheHandMadeUserBaseImportsItsActiveUsersAndRefusesTheShort
   EXPECT_EQ(disk.file("bad.csv"),
             "problem,user,number,real_name,handle\r\n"
             "\"user 5: the phone has 7 digits, not 10\",5,555-0100,Bo Tran,Kite\r\n");
-  EXPECT_EQ(run.err.substr(run.err.rfind("dialguard: import")), "dialguard: import: 3 added, 0 skipped, 1 bad (in bad.csv)\n");
+  EXPECT_EQ(run.err.substr(run.err.rfind("dialguard: import")),
+            "dialguard: import: 3 added, 0 skipped, 1 bad (in bad.csv)\n");
 }
 
 TEST_F(SbbsUsersTest, ABadUserIsRefusedByItsNumberAndItsReason) {
@@ -70,8 +72,10 @@ TEST_F(SbbsUsersTest, ABadUserIsRefusedByItsNumberAndItsReason) {
       {record("7", "Owl", "Cy", "", "0"), "user 7: the phone has 0 digits, not 10"},
       {record("8", "Owl", "Cy", "+1 555 010 1234", "0"), "user 8: the phone has 11 digits, not 10"},
       {record("9", "Owl", "Cy", "5550101234", "zz"), "user 9: the flags (field 16) are not hexadecimal"},
-      {record("10", "Owl\x1b", "Cy", "5550101234", "0"), "user 10: the handle holds a control character (byte 0x1B)"},
-      {std::string("11\tOwl\tCy").append(990, '\x03') + "\n", "user 11: the record has 3 fields, not the 17 or more of a user"},
+      {record("10", "Owl\x1b", "Cy", "5550101234", "0"),
+       "user 10: the handle holds a control character (byte 0x1B)"},
+      {std::string("11\tOwl\tCy").append(990, '\x03') + "\n",
+       "user 11: the record has 3 fields, not the 17 or more of a user"},
   };
   for (const Case& c : cases) {
     disk.set_file("user.tab", record("1", "Ann", "Ann Lee", "555.010.1234", "0") + c.record);
@@ -92,11 +96,13 @@ TEST_F(SbbsUsersTest, AFileOfAnotherShapeIsRefusedWhole) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {good + good.substr(0, 500), "line 2: the record is 500 bytes, not 1,000: the file is not a whole user base (user.tab)"},
+      {good + good.substr(0, 500),
+       "line 2: the record is 500 bytes, not 1,000: the file is not a whole user base (user.tab)"},
       {"number,real_name,handle\r\n5550101234,Ann,Quill\r\n",
        "line 1: the record is 47 bytes, not 1,000: the file is not a whole user base (user.tab)"},
       {good.substr(0, 999) + "x" + good,
-       "line 1: the record does not end in a line feed at its 1,000th byte: the file is not a user base (user.tab)"},
+       "line 1: the record does not end in a line feed at its 1,000th byte: the file is not a user base "
+       "(user.tab)"},
   };
   for (const Case& c : cases) {
     disk.set_file("user.tab", c.bytes);

@@ -110,9 +110,13 @@ TEST(TextEncoding, TheLikelyEncodingIsNeverOneTheBytesRuleOut) {
     const char* text;
     LikelyEncoding likely;
   } cases[] = {
-      {"O\x92" "Brien", LikelyEncoding::kCp1252},  // the curly apostrophe
-      {"\x93" "Ace\x94 \x96 Lee", LikelyEncoding::kCp1252},  // quotes and a dash where they stand
-      {"Jos\xe9 \x8aime", LikelyEncoding::kCp1252},   // letters
+      {"O\x92"
+       "Brien",
+       LikelyEncoding::kCp1252},  // the curly apostrophe
+      {"\x93"
+       "Ace\x94 \x96 Lee",
+       LikelyEncoding::kCp1252},                     // quotes and a dash where they stand
+      {"Jos\xe9 \x8aime", LikelyEncoding::kCp1252},  // letters
       {"M\x81ller", LikelyEncoding::kCp437},         // 'ü' in code page 437, undefined in Windows-1252
       {"\x90mile", LikelyEncoding::kCp437},          // 'É'
       {"Zo\x89", LikelyEncoding::kEither},           // 'ë' or '‰'
@@ -132,10 +136,14 @@ TEST(TextEncoding, WindowsAndLatin1TextConvertsToTheListsBytes) {
   } cases[] = {
       {"Jos\xe9 M\xfcller", TextEncoding::kCp1252, "Jos\x82 M\x81ller"},
       {"Jos\xe9 M\xfcller", TextEncoding::kLatin1, "Jos\x82 M\x81ller"},
-      {"\x80", TextEncoding::kCp1252, std::nullopt},   // '€': code page 437 lacks it
-      {"\x81", TextEncoding::kCp1252, std::nullopt},   // undefined
-      {"\x85", TextEncoding::kLatin1, std::nullopt},   // a C1 control in ISO 8859-1
-      {"\xa3" "5", TextEncoding::kLatin1, "\x9c" "5"},  // '£'
+      {"\x80", TextEncoding::kCp1252, std::nullopt},  // '€': code page 437 lacks it
+      {"\x81", TextEncoding::kCp1252, std::nullopt},  // undefined
+      {"\x85", TextEncoding::kLatin1, std::nullopt},  // a C1 control in ISO 8859-1
+      {"\xa3"
+       "5",
+       TextEncoding::kLatin1,
+       "\x9c"
+       "5"},  // '£'
   };
   for (const Case& c : cases) {
     std::string out;
@@ -146,7 +154,8 @@ TEST(TextEncoding, WindowsAndLatin1TextConvertsToTheListsBytes) {
     }
   }
   std::string out;
-  EXPECT_EQ(entered_to_list("\x81", TextEncoding::kCp1252, out), "holds a byte (0x81) that Windows-1252 leaves undefined");
+  EXPECT_EQ(entered_to_list("\x81", TextEncoding::kCp1252, out),
+            "holds a byte (0x81) that Windows-1252 leaves undefined");
   EXPECT_EQ(entered_to_list("\x85", TextEncoding::kLatin1, out), "holds a control character (U+0085)");
 }
 
@@ -161,8 +170,8 @@ TEST(TextEncoding, TransliterationStoresTheNearestTextAndNamesEachChange) {
       {"\u0141ukasz", "Lukasz", {{0x0141, "L"}}},
       {"Bj\u00f8rn", "Bjorn", {{0x00F8, "o"}}},
       {"\u0152uvre", "OEuvre", {{0x0152, "OE"}}},
-      {"Ace \U0001F600", "Ace ", {{0x1F600, ""}}},                         // an emoji dropped
-      {"\U0001F44D\U0001F3FD", "", {{0x1F44D, ""}, {0x1F3FD, ""}}},       // its skin tone too
+      {"Ace \U0001F600", "Ace ", {{0x1F600, ""}}},                                         // an emoji dropped
+      {"\U0001F44D\U0001F3FD", "", {{0x1F44D, ""}, {0x1F3FD, ""}}},                        // its skin tone too
       {"Caf\u00e9 \u2014 ok\u2026", "Caf\x82 - ok...", {{0x2014, "-"}, {0x2026, "..."}}},  // 'é' it has
       {"\u266a", "", {{0x266A, ""}}},  // the picture of a line end, which a field cannot hold
   };
