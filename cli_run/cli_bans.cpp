@@ -24,8 +24,8 @@ std::string shown(std::string path) {
 CliBans::CliBans(CliEnvironment& environment, const Invocation& invocation, const std::string& list_path)
     : environment_(environment),
       file_(environment.files, named_ban_file(environment, invocation)),
-      err_form_(
-          cli_text(invocation, environment, /*reads_text_in=*/true).err) {  // the subcommand checks --encoding
+      // Only the form of standard error: the subcommand checks --encoding itself.
+      err_form_(cli_text(invocation, environment, /*reads_text_in=*/true).err) {
   path_ = shown(file_.path_for_list(list_path));
 }
 

@@ -115,18 +115,15 @@ std::optional<std::string> unicode_to_list(std::string_view text, TextEncoding e
       continue;
     }
     std::optional<char32_t> c;
-    if (first < 0x80) {
-      c = first;
-      ++at;
-    } else if (encoding == TextEncoding::kUtf8) {
+    if (first >= 0x80 && encoding == TextEncoding::kUtf8) {
       c = decode_utf8(text, at);
       if (!c) return not_utf8_message(first, text, options);
-    } else if (encoding == TextEncoding::kCp1252) {
+    } else if (first >= 0x80 && encoding == TextEncoding::kCp1252) {
       c = cp1252_character(first);
       if (!c) return "holds a byte (0x" + hex(first, 2) + ") that Windows-1252 leaves undefined";
       ++at;
     } else {
-      c = first;
+      c = first;  // ASCII, and ISO 8859-1, whose code points are its bytes
       ++at;
     }
     if (is_control(*c)) return "holds a control character (" + code_point_name(*c) + ")";
@@ -214,28 +211,13 @@ LikelyEncoding likely_encoding(std::string_view text) {
     if (byte < 0x80 || byte >= 0xC0) continue;
     if (!cp1252_character(byte)) return LikelyEncoding::kCp437;
     const bool between_letters = i > 0 && letter(i - 1) && letter(i + 1);
-    switch (byte) {
-      case 0x92:  // the apostrophe, in a word too
-      case 0x8A:
-      case 0x8C:
-      case 0x8E:
-      case 0x9A:
-      case 0x9C:
-      case 0x9E:
-      case 0x9F:  // letters
-        break;
-      case 0x80:
-      case 0x85:
-      case 0x91:
-      case 0x93:
-      case 0x94:
-      case 0x96:
-      case 0x97:
-      case 0x99:
-        if (between_letters) cp1252 = false;  // punctuation inside a word: a DOS letter
-        break;
-      default: cp1252 = false;  // a sign Windows-1252 text rarely holds, a letter in code page 437
-    }
+    // Its letters (and the apostrophe, in a word too) stand anywhere; its
+    // punctuation inside a word is a DOS letter; any other byte below 0xC0
+    // is a sign Windows-1252 text rarely holds and a letter in code page 437.
+    constexpr std::string_view kLetters = "\x92\x8A\x8C\x8E\x9A\x9C\x9E\x9F";
+    constexpr std::string_view kPunctuation = "\x80\x85\x91\x93\x94\x96\x97\x99";
+    if (kLetters.find(static_cast<char>(byte)) != std::string_view::npos) continue;
+    if (kPunctuation.find(static_cast<char>(byte)) == std::string_view::npos || between_letters) cp1252 = false;
   }
   return cp1252 ? LikelyEncoding::kCp1252 : LikelyEncoding::kEither;
 }
