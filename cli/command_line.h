@@ -1,7 +1,8 @@
 #pragma once
-// DIALGUARD as a quiet command-line tool for scripts and BBS events:
-// check, add, export, import and dupes on the phone list. main() hands
-// every run with arguments here; with none it starts the full screen.
+// DIALGUARD as a quiet command-line tool for scripts and BBS events: the
+// subcommands of cli/subcommand_table.cpp on the phone list and the ban
+// file. main() hands every run with arguments here; with none it starts
+// the full screen.
 #include "cli_run/cli_environment.h"
 
 namespace dg {

@@ -57,7 +57,7 @@ int run_dupes(const Invocation& invocation, CliEnvironment& environment) {
     for (const PhoneRecord& record : group) output.write(record);
   }
   output.flush();
-  return found ? cli_status::kNo : cli_status::kYes;
+  return found ? cli_status::kDuplicatesFound : cli_status::kNoDuplicates;
 }
 
 }  // namespace dg

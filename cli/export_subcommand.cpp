@@ -41,7 +41,7 @@ int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
   } catch (const RaisedError& error) {
     throw file_failure(path, error);
   }
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
         return true;
       });
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

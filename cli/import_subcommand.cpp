@@ -144,13 +144,14 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   list.require_existing();
   CliBans bans(environment, invocation, list.path());
-  const std::vector<BanLine> ban_lines = batching.force ? std::vector<BanLine>() : bans.lines();
+  // Made once, before any lock: each row then costs about its number's length.
+  const BanMatcher ban_matcher = batching.force ? BanMatcher() : bans.matcher();
   batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {
-    const BanLine* ban = banning_line(ban_lines, number);
-    if (ban == nullptr) return std::nullopt;
+    const std::optional<BanLine> ban = bans.ban_in(ban_matcher, number);
+    if (!ban) return std::nullopt;
     return bans.banned_message(number, *ban);
   };
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   std::unique_ptr<ImportRowSource> rows = rows_of(source.second_pass(), settings, from);
@@ -162,7 +163,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     environment.err << '\n';
   }
   if (batches.tally().banned != 0) return cli_status::kBanned;
-  return batches.tally().skipped != 0 || batches.tally().bad != 0 ? cli_status::kNo : cli_status::kYes;
+  return batches.tally().skipped != 0 || batches.tally().bad != 0 ? cli_status::kSomeSkipped : cli_status::kDone;
 }
 
 }  // namespace dg

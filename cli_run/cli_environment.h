@@ -8,6 +8,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/program_exit.h"
 #include "platform/spreadsheet.h"
 #include "platform/stop_signals.h"
 
@@ -44,13 +45,20 @@ struct CliEnvironment {
   Spreadsheets* spreadsheets = nullptr;
 };
 
-// Exit statuses, as grep has them.
+// Exit statuses, as grep has them: 0 and 1 answer the question a
+// subcommand asks, 2 is trouble. Each value has a name for each meaning.
 namespace cli_status {
-inline constexpr int kYes = 0;      // done; check found, dupes found none
-inline constexpr int kNo = 1;       // check found none, add refused, dupes found some
-inline constexpr int kTrouble = 2;  // any error or a usage mistake
-inline constexpr int kBanned = 3;   // check: the number is banned; add, import: refused as banned
-inline constexpr int kBreak = 130;  // stopped by Ctrl-C; 128 + n for signal n
+inline constexpr int kDone = 0;                     // did all it was asked
+inline constexpr int kFound = 0;                    // check: the number is on the list
+inline constexpr int kNotFound = 1;                 // check: it is not
+inline constexpr int kNoDuplicates = 0;             // dupes: no number is on the list twice
+inline constexpr int kDuplicatesFound = 1;          // dupes: some are
+inline constexpr int kNothingDone = 1;              // add of a number on the list, ban of a pattern the file
+                                                    // holds, remove, edit or unban matching nothing
+inline constexpr int kSomeSkipped = 1;              // import: rows were left out
+inline constexpr int kTrouble = 2;                  // any error or a usage mistake
+inline constexpr int kBanned = 3;                   // check: the number is banned; add, import: refused as banned
+inline constexpr int kBreak = exit_status::kBreak;  // stopped by Ctrl-C; 128 + n for signal n
 }  // namespace cli_status
 
 }  // namespace dg

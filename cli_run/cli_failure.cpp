@@ -73,7 +73,7 @@ void stop_if_requested(StopSignals* stop_signals) {
 }
 
 CliFailure usage_failure(std::string_view message) {
-  return CliFailure("dialguard: " + std::string(message), cli_status::kTrouble, true);
+  return CliFailure("dialguard: " + std::string(message), cli_status::kTrouble, CliFailure::Kind::kUsage);
 }
 
 }  // namespace dg

@@ -14,11 +14,12 @@ namespace dg {
 
 class CliFailure : public std::exception {
  public:
-  CliFailure(std::string message, int status, bool show_usage = false)
-      : message_(std::move(message)), status_(status), show_usage_(show_usage) {}
+  // kUsage: a usage mistake, which a hint to --help follows.
+  enum class Kind { kFailure, kUsage };
+  CliFailure(std::string message, int status, Kind kind = Kind::kFailure)
+      : message_(std::move(message)), status_(status), show_usage_(kind == Kind::kUsage) {}
   const std::string& message() const { return message_; }
   int status() const { return status_; }
-  // A usage mistake: a hint to --help follows the message.
   bool show_usage() const { return show_usage_; }
   const char* what() const noexcept override { return message_.c_str(); }
 

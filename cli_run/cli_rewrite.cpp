@@ -21,7 +21,7 @@ CliFailure locking_failure(const CliList& list, const RaisedError& error, std::c
 std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const CliList& list,
                                            const ListRewrite::Decide& decide,
                                            const std::function<void(const std::vector<RecordChange>&)>& approve,
-                                           bool write) {
+                                           RewriteRun run) {
   std::unique_ptr<ListRewrite> rewrite;
   StopsLockWaits stops_waiting(environment.stop_signals);
   try {
@@ -45,7 +45,7 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                     << *mark << "); nothing after it is read\n";
   }
   approve(rewrite->changes());
-  if (!write) return rewrite->changes();
+  if (run == RewriteRun::kDryRun) return rewrite->changes();
   stop_if_requested(environment.stop_signals);
   try {
     rewrite->commit();

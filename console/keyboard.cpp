@@ -23,7 +23,7 @@ std::string read_line(Console& console) {
   for (;;) {
     const Key key = console.wait_key();
     if (is_printable(key)) {
-      if (line.size() < kMaxLineLength) {
+      if (line.size() < kMaxFieldLength) {
         line.push_back(static_cast<char>(key.code));
         console.echo_character(key.code);
       }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/field_lengths.h"
 #include "platform/file_system.h"
 #include "store/record_boundary.h"
 #include "store/record_filter.h"
@@ -25,7 +26,6 @@
 
 namespace dg {
 
-inline constexpr std::size_t kMaxFieldLength = 255;
 // Ctrl-Z: wherever it stands in the list, the data ends there.
 inline constexpr char kEndOfData = 0x1A;
 
