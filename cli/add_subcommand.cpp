@@ -3,6 +3,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 
@@ -30,8 +31,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   if (!invocation.has("--force")) {
     CliBans bans(environment, invocation, list.path());
     if (auto ban = bans.ban_for(record.number)) {
-      environment.err << "dialguard: " << bans.banned_message(record.number, *ban)
-                      << "; add --force adds it anyway\n";
+      tell(environment.err, bans.banned_message(record.number, *ban) + "; add --force adds it anyway");
       return cli_status::kBanned;
     }
   }
@@ -43,15 +43,15 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     list.hold_exclusive_lock();
     list.make_end_whole();  // else the scan would stop at a part of a record
     if (auto existing = first_with_number(list, record.number)) {
-      environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
-                      << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
-                      << "); add --force adds it anyway\n";
+      tell(environment.err, text.quoted(record.number) + " is already on the list (" +
+                                text.quoted(existing->real_name) + ", " + text.quoted(existing->handle) +
+                                "); add --force adds it anyway");
       return cli_status::kNothingDone;
     }
   }
   list.append(record);
   CliChangeLog(environment).record("add", record);
-  if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
+  if (auto warning = alteration_warning(record)) tell(environment.err, *warning);
   return cli_status::kDone;
 }
 

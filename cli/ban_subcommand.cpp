@@ -3,6 +3,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "store/ban_file.h"
 
@@ -24,8 +25,7 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
   if (!bans.add_line(pattern, reason)) {
-    environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(pattern)
-                    << " already; nothing was changed\n";
+    tell(environment.err, bans.path() + " holds " + text.quoted(pattern) + " already; nothing was changed");
     return cli_status::kNothingDone;
   }
   CliChangeLog(environment).record("ban", {pattern, reason});

@@ -2,6 +2,7 @@
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
@@ -46,7 +47,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   // ever, and a list that cannot be read fails the check first.
   CliBans bans(environment, invocation, list.path());
   if (const std::optional<BanLine> ban = bans.ban_for(typed)) {
-    if (!quiet) environment.err << "dialguard: " << bans.banned_message(typed, *ban) << '\n';
+    if (!quiet) tell(environment.err, bans.banned_message(typed, *ban));
     return cli_status::kBanned;
   }
   return found ? cli_status::kFound : cli_status::kNotFound;

@@ -3,6 +3,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "import/import_batches.h"
 #include "import/import_rows.h"
@@ -35,7 +36,7 @@ void check_every_row(ImportSource& source, const ImportSettings& settings, CliEn
     try {
       stop_if_requested(environment.stop_signals);
     } catch (const CliFailure&) {
-      environment.err << "dialguard: import stopped at line " << row.line << ": 0 added, 0 skipped\n";
+      tell(environment.err, "import stopped at line " + std::to_string(row.line) + ": 0 added, 0 skipped");
       throw;
     }
   };
@@ -78,8 +79,8 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   ImportRows rows(source.second_pass(), settings);
   batches.run(rows);
-  environment.err << "dialguard: import" << (batching.dry_run ? " --dry-run: " : ": ")
-                  << batches.tally().words(batching.dry_run) << '\n';
+  tell(environment.err, std::string(batching.dry_run ? "import --dry-run: " : "import: ") +
+                            batches.tally().words(batching.dry_run));
   if (batches.tally().banned != 0) return cli_status::kBanned;
   return batches.tally().skipped != 0 ? cli_status::kSomeSkipped : cli_status::kDone;
 }

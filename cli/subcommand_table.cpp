@@ -24,13 +24,16 @@ constexpr OptionSpec kCommonOptions[] = {
      "text outside the list: utf8 (the default in a UTF-8 locale)\n"
      "or cp437 (the list's own bytes as they are, for old tools)"},
 };
+// The records' format of check, dupes and bans.
+constexpr OptionSpec kFormatOption = {"--format", "", "FORMAT", "tsv csv json",
+                                      "tsv (the default), csv (with a header row) or json"};
 constexpr OptionSpec kCheckOptions[] = {
     {"--digits", "", "", "", "compare digits only (555-010-1234 matches 5550101234)"},
     {"--quiet", "-q", "", "", "print nothing"},
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kDupesOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kAddOptions[] = {
     {"--force", "", "", "", "add the record even when its number is on the list or banned"},
@@ -47,7 +50,7 @@ constexpr OptionSpec kEditOptions[] = {
     {"--force", "", "", "", "store a banned new number all the same"},
 };
 constexpr OptionSpec kBansOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kExportOptions[] = {
     {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},

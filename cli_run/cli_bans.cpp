@@ -1,4 +1,5 @@
 #include "cli_run/cli_bans.h"
+#include "cli_run/cli_messages.h"
 
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_text.h"
@@ -14,18 +15,13 @@ std::optional<std::string> named_ban_file(CliEnvironment& environment, const Inv
   return environment.host->variable(kBansVariable);
 }
 
-std::string shown(std::string path) {
-  if (path.rfind("./", 0) == 0) path.erase(0, 2);
-  return path;
-}
-
 }  // namespace
 
 CliBans::CliBans(CliEnvironment& environment, const Invocation& invocation, const std::string& list_path)
     : environment_(environment),
       file_(environment.files, named_ban_file(environment, invocation)),
       err_form_(cli_text(invocation, environment).err) {
-  path_ = shown(file_.path_for_list(list_path));
+  path_ = std::string(shown_path(file_.path_for_list(list_path)));
 }
 
 template <typename Work>
@@ -33,10 +29,7 @@ auto CliBans::run(Work&& work) -> decltype(work()) {
   try {
     return work();
   } catch (const RaisedError& error) {
-    if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(path_, error, lock_wait_detail("the ban file", environment_.lock_wait_limit));
-    }
-    throw file_failure(path_, error);
+    throw locked_file_failure(path_, error, "the ban file", environment_.lock_wait_limit);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cli_run/cli_failure.h"
+#include "cli_run/cli_messages.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
@@ -269,13 +270,13 @@ void ImportBatches::resize_batch(Clock::duration writing, Clock::duration scanni
 }
 
 std::string ImportBatches::line_message(long line, const std::string& text) const {
-  return "dialguard: " + source_name_ + ": line " + std::to_string(line) + ": " + text + "\n";
+  return message_about(source_name_, "line " + std::to_string(line) + ": " + text) + "\n";
 }
 
 void ImportBatches::report(long line, const std::string& text) { reports_.push_back(line_message(line, text)); }
 
 void ImportBatches::stop(long line, int status) {
-  err_ << "dialguard: import stopped at line " << line << ": " << tally_.words(settings_.dry_run) << '\n';
+  tell(err_, "import stopped at line " + std::to_string(line) + ": " + tally_.words(settings_.dry_run));
   throw CliFailure("", status);
 }
 
