@@ -28,7 +28,7 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
     tell(environment.err, bans.path() + " holds " + text.quoted(pattern) + " already; nothing was changed");
     return cli_status::kNothingDone;
   }
-  CliChangeLog(environment).record("ban", {pattern, reason});
+  CliChangeLog(environment, text.encoding).record("ban", {pattern, reason});
   return cli_status::kDone;
 }
 

@@ -74,7 +74,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     if (ban == nullptr) return std::nullopt;
     return bans.banned_message(number, *ban);
   };
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   ImportRows rows(source.second_pass(), settings);

@@ -15,7 +15,7 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   CliBans bans(environment, invocation, list.path());
   const std::vector<BanLine> removed = bans.remove_lines(pattern);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   static constexpr std::string_view kKeys[] = {"pattern", "reason"};
   for (const BanLine& line : removed) {
     const std::string key = ban_key(line);

@@ -2,15 +2,22 @@
 
 #include <ctime>
 
+#include "base/code_page_437.h"
+
 namespace dg {
 
 namespace {
 
 constexpr std::string_view kSystemLog = "syslog";
 
-void append_field(std::string& line, std::string_view field) {
+void append_field(std::string& line, std::string_view field, LogText text) {
   line += '\t';
   for (char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && text == LogText::kUtf8) {
+      line += cp437_interchange_utf8(byte);  // a letter or a sign of the list's code page
+      continue;
+    }
     switch (c) {
       case '\t': line += "\\t"; break;
       case '\r': line += "\\r"; break;
@@ -44,7 +51,7 @@ std::string or_dash(const std::string& text) { return text.empty() ? "-" : text;
 
 }  // namespace
 
-ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host) {
+ChangeLog::ChangeLog(FileSystem& files, Host& host, LogText text) : files_(files), host_(host), text_(text) {
   destination_ = host.variable(kLogVariable).value_or("");
   if (!enabled()) return;
   node_ = or_dash(host.variable(kNodeVariable).value_or(""));
@@ -54,9 +61,10 @@ ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host)
 
 std::string ChangeLog::line_for(std::string_view action, std::initializer_list<std::string_view> fields) {
   std::string line = utc_time(host_.now());
+  // The node and user come from the system, in its own encoding.
   for (std::string_view field : {std::string_view(node_), std::string_view(user_), action})
-    append_field(line, field);
-  for (std::string_view field : fields) append_field(line, field);
+    append_field(line, field, LogText::kListBytes);
+  for (std::string_view field : fields) append_field(line, field, text_);
   return line + '\n';
 }
 

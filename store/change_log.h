@@ -6,7 +6,9 @@
 //
 // the time in UTC, the node (DIALGUARD_NODE, else the terminal's name, else
 // "-"), the user, the action (add, import, remove, edit, init, ban, unban)
-// and the record's fields, each a TSV field (a TAB, CR, LF or backslash in
+// and the record's fields, each a TSV field in UTF-8 (the list's code page
+// 437 bytes converted, as the command line prints them) or, where the run
+// asked for the list's bytes (--encoding cp437), as they are; (a TAB, CR, LF or backslash in
 // a field is written \t, \r, \n or \\, any other control byte as \x1b
 // and the like). A line is one write to a file opened
 // for appending, so lines from many nodes never interleave. Unset or empty:
@@ -24,10 +26,13 @@ namespace dg {
 inline constexpr const char* kLogVariable = "DIALGUARD_LOG";
 inline constexpr const char* kNodeVariable = "DIALGUARD_NODE";
 
+// How the fields' bytes from the list are written.
+enum class LogText { kUtf8, kListBytes };
+
 class ChangeLog {
  public:
   // Reads the settings from host now.
-  ChangeLog(FileSystem& files, Host& host);
+  ChangeLog(FileSystem& files, Host& host, LogText text = LogText::kUtf8);
 
   bool enabled() const { return !destination_.empty(); }
   // Where the lines go: the file's path or "syslog" ("" when disabled).
@@ -44,6 +49,7 @@ class ChangeLog {
  private:
   FileSystem& files_;
   Host& host_;
+  LogText text_;
   std::string destination_;
   std::string node_;
   std::string user_;
