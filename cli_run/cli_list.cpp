@@ -106,21 +106,27 @@ void CliList::append(std::span<const PhoneRecord> records) {
   tell(report);
 }
 
-void CliList::make_end_whole() {
-  StepsAsOne steps;
-  PhoneList::AppendReport report;
-  run([&] { report = list_.make_end_whole(steps); });
-  tell(report);
-}
-
-bool CliList::preview_end_whole() {
-  std::optional<MovedFragment> torn;
-  run([&] { torn = list_.end_to_mend(); });
-  if (!torn) return false;
+void CliList::read_as_repaired(Preview preview) {
+  std::optional<EndRepair> due;
+  run([&] {
+    try {
+      due = list_.end_repair_due();
+    } catch (const DataAfterEndMark&) {
+      throw;
+    } catch (const RaisedError& error) {
+      // A missing list is the scan's to meet.
+      if (error.number() != error_number::kFileNotFound) throw;
+    }
+  });
+  list_.read_as_repaired(due);
+  if (!due || preview == Preview::kSilent) return;
+  if (due->kind == EndRepair::Kind::kLineEndAdded) {
+    tell_about(err_, name_, "the last record lacks its line end, which would be added");
+    return;
+  }
   tell_about(err_, name_,
              "the list ends inside a record; " +
-                 moved_bytes_text(torn->length, torn->offset, fragment_name(), MoveTense::kWouldMove));
-  return true;
+                 moved_bytes_text(due->length, due->offset, fragment_name(), MoveTense::kWouldMove));
 }
 
 std::string CliList::fragment_name() const { return std::string(shown_path(list_.fragment_path())); }
@@ -135,9 +141,11 @@ void CliList::tell_data_after_end_mark() {
 }
 
 void CliList::tell(const PhoneList::AppendReport& report) {
-  if (report.moved) {
+  if (report.repair && report.repair->kind == EndRepair::Kind::kLineEndAdded) {
+    tell_about(err_, name_, "the last record lacked its line end, which was added");
+  } else if (report.repair) {
     tell_about(err_, name_,
-               "the list ended inside a record; " + moved_bytes_text(report.moved->length, report.moved->offset,
+               "the list ended inside a record; " + moved_bytes_text(report.repair->length, report.repair->offset,
                                                                      fragment_name(), MoveTense::kMoved));
   }
   if (report.close_error) {
