@@ -21,7 +21,8 @@ before and after: the figures are only as steady as the machine was.
     python3 bench/table.py build/dialguard [--sizes 10000,1000000] [--pairs 15] [--lists DIR]
 
 --lists keeps the lists in DIR (DIR/<records>/DGLIST.DAT) and uses them
-again in later runs. It measures and prints; it passes or fails nothing.
+again in later runs; --readme README.md puts the table in the README too.
+It measures and prints; it passes or fails nothing.
 """
 import argparse
 import importlib
@@ -37,6 +38,8 @@ from check_scan import PtyProgram
 from paired_runs import Row, format_table, milliseconds, paired, paired_timings, peak_kib, records_label, run_once
 
 SIZES = (10_000, 1_000_000, 10_000_000)
+README_START = "<!-- bench/table.py: the last table -->"
+README_END = "<!-- bench/table.py: end -->"
 # The sizes at which each row is held to its target; elsewhere it is shown
 # without one (at 10 000 records starting the program is all of the cost).
 LARGE = (1_000_000, 10_000_000)
@@ -164,6 +167,7 @@ def main():
     parser.add_argument("--sizes", default=",".join(str(s) for s in SIZES))
     parser.add_argument("--pairs", type=int, default=11)
     parser.add_argument("--lists", help="keep the lists in this folder and use them again")
+    parser.add_argument("--readme", help="also put the table in this README, between its two marks")
     args = parser.parse_args()
     if args.pairs < 11:
         parser.error("--pairs: at least 11")
@@ -193,12 +197,29 @@ def main():
     # Each kind of row together, its sizes in turn.
     kinds = list(dict.fromkeys((row.what, row.beside) for row in measures.rows))
     rows = sorted(measures.rows, key=lambda row: kinds.index((row.what, row.beside)))
-    print(f"Each ratio: the median of {args.pairs} pairs, this program's time over its yardstick's, the list in the "
-          f"page cache; {os.cpu_count()} cores.")
-    print(f"Load before: {before}")
-    print(f"Load after:  {after}")
-    print()
-    print(format_table(rows))
+    report = "\n".join([
+        f"- measured {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())} on {os.cpu_count()} cores; each ratio is "
+        f"the median of {args.pairs} pairs, this program's time over its yardstick's",
+        f"- load before (`uptime`): `{before}`",
+        f"- load after: `{after}`",
+        "",
+        format_table(rows),
+    ])
+    print(report)
+    if args.readme:
+        put_in_readme(args.readme, report)
+
+
+def put_in_readme(path, report):
+    """Replaces what stands between the two marks in the README."""
+    with open(path, encoding="utf-8") as readme:
+        text = readme.read()
+    start, end = text.find(README_START), text.find(README_END)
+    if start < 0 or end < start:
+        raise SystemExit(f"{path} has no {README_START} ... {README_END} to replace")
+    text = text[:start + len(README_START)] + "\n" + report + "\n" + text[end:]
+    with open(path, "w", encoding="utf-8") as readme:
+        readme.write(text)
 
 
 if __name__ == "__main__":
