@@ -5,6 +5,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "import/import_batches.h"
 #include "import/import_check.h"
@@ -68,7 +69,7 @@ CheckedRows check_rows(ImportSource& source, const ImportSettings& settings, Imp
     try {
       stop_if_requested(environment.stop_signals);
     } catch (const CliFailure&) {
-      environment.err << "dialguard: import stopped at line " << line << ": 0 added, 0 skipped\n";
+      tell(environment.err, "import stopped at line " + std::to_string(line) + ": 0 added, 0 skipped");
       throw;
     }
   };
@@ -157,10 +158,10 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   std::unique_ptr<ImportRowSource> rows = rows_of(source.second_pass(), settings, from);
   batches.run(*rows);
   if (!quiet) {
-    environment.err << "dialguard: import" << (batching.dry_run ? " --dry-run: " : ": ")
-                    << batches.tally().words(batching.dry_run);
-    if (batches.tally().bad != 0) environment.err << " (in " << *rejects << ")";
-    environment.err << '\n';
+    std::string summary = std::string(batching.dry_run ? "import --dry-run: " : "import: ") +
+                          batches.tally().words(batching.dry_run);
+    if (batches.tally().bad != 0) summary += " (in " + *rejects + ")";
+    tell(environment.err, summary);
   }
   if (batches.tally().banned != 0) return cli_status::kBanned;
   return batches.tally().skipped != 0 || batches.tally().bad != 0 ? cli_status::kSomeSkipped : cli_status::kDone;

@@ -27,15 +27,18 @@ constexpr OptionSpec kCommonOptions[] = {
      "or cp437 (the list's own bytes as they are, for old tools);\n"
      "import reads cp1252 and latin1 too"},
 };
+// The records' format of check, dupes and bans.
+constexpr OptionSpec kFormatOption = {"--format", "", "FORMAT", "tsv csv json",
+                                      "tsv (the default), csv (with a header row) or json"};
 constexpr OptionSpec kCheckOptions[] = {
     {"--digits", "", "", "", "compare digits only (555-010-1234 matches 5550101234)"},
     {"--drop-file", "", "PATH", "",
      "the caller's number from the BBS's DOOR.SYS or XTRN.DAT\n(in place of NUMBER; compared on digits)"},
     {"--quiet", "-q", "", "", "print nothing"},
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kDupesOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kAddOptions[] = {
     {"--force", "", "", "", "add the record even when its number is on the list or banned"},
@@ -75,7 +78,7 @@ constexpr OptionSpec kBanOptions[] = {
     {"--first", "", "", "", "put the line at the top of the file, where it is tried first"},
 };
 constexpr OptionSpec kBansOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
     {"--prune", "", "", "", "remove the lines whose expiry has passed, and print them"},
 };
 constexpr OptionSpec kExportOptions[] = {

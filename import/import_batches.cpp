@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cli_run/cli_failure.h"
+#include "cli_run/cli_messages.h"
 #include "interchange/csv_reader.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
@@ -310,7 +311,7 @@ std::string ImportBatches::change_note(const ImportRow& row) const {
 }
 
 std::string ImportBatches::line_message(const std::string& label, const std::string& text) const {
-  return "dialguard: " + source_name_ + ": " + label + ": " + text + "\n";
+  return message_about(source_name_, label + ": " + text) + "\n";
 }
 
 void ImportBatches::report(const ImportRow& row, const std::string& text) {
@@ -318,7 +319,7 @@ void ImportBatches::report(const ImportRow& row, const std::string& text) {
 }
 
 void ImportBatches::stop(const std::string& label, int status) {
-  err_ << "dialguard: import stopped at " << label << ": " << tally_.words(settings_.dry_run) << '\n';
+  tell(err_, "import stopped at " + label + ": " + tally_.words(settings_.dry_run));
   throw CliFailure("", status);
 }
 

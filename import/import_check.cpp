@@ -1,5 +1,7 @@
 #include "import/import_check.h"
 
+#include "cli_run/cli_messages.h"
+
 namespace dg {
 
 std::vector<long> CheckedRows::bad_lines() const {
@@ -36,9 +38,9 @@ std::string bad_row_lines(const std::string& source_name, const CheckedRows& che
   const std::size_t count = checked.bad.size();
   for (std::size_t i = 0; i < count && i < shown; ++i) {
     const BadRow& bad = checked.bad[i];
-    text += "dialguard: " + source_name + ": " + bad.label();
-    if (bad.column() != 0) text += ", column " + std::to_string(bad.column());
-    text += ": " + bad.reason() + "\n";
+    std::string where = bad.label();
+    if (bad.column() != 0) where += ", column " + std::to_string(bad.column());
+    text += message_about(source_name, where + ": " + bad.reason()) + "\n";
   }
   if (count > shown) {
     text +=
@@ -48,7 +50,7 @@ std::string bad_row_lines(const std::string& source_name, const CheckedRows& che
         "\n";
   }
   if (checked.not_utf8) {
-    text += "dialguard: " + source_name + ": not UTF-8 text; " + not_utf8_hint(*checked.not_utf8) + "\n";
+    text += message_about(source_name, "not UTF-8 text; " + not_utf8_hint(*checked.not_utf8)) + "\n";
   }
   return text;
 }
