@@ -1,4 +1,5 @@
 #include "cli_run/cli_rewrite.h"
+#include "cli_run/cli_messages.h"
 
 #include <memory>
 
@@ -6,24 +7,6 @@
 #include "platform/raised_error.h"
 
 namespace dg {
-
-namespace {
-
-CliFailure locking_failure(CliEnvironment& environment, const CliList& list, const RaisedError& error) {
-  if (error.number() == error_number::kDeviceTimeout) {
-    return file_failure(list.name(), error,
-                        lock_wait_detail("the list", environment.lock_wait_limit,
-                                         environment.files.lock_holders(list.path())));
-  }
-  if (const auto* names = dynamic_cast<const FileHasOtherNames*>(&error)) {
-    return file_failure(list.name(), error,
-                        "the list has " + std::to_string(names->names()) +
-                            " names (hard links), which a rewrite would part; nothing was changed");
-  }
-  return file_failure(list.name(), error, "nothing was changed");
-}
-
-}  // namespace
 
 std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const CliList& list,
                                            const ListRewrite::Decide& decide,
@@ -34,8 +17,14 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
   try {
     rewrite =
         std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
+  } catch (const FileHasOtherNames& error) {
+    throw file_failure(list.name(), error,
+                       "the list has " + std::to_string(error.names()) +
+                           " names (hard links), which a rewrite would part; nothing was changed");
   } catch (const RaisedError& error) {
-    throw locking_failure(environment, list, error);
+    throw locked_file_failure(
+        list.name(), error, "the list", environment.lock_wait_limit, "nothing was changed",
+        error.number() == error_number::kDeviceTimeout ? environment.files.lock_holders(list.path()) : std::string());
   }
   try {
     rewrite->read(decide);
@@ -44,12 +33,12 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                        "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
   }
   if (rewrite->torn_end()) {
-    environment.err << "dialguard: " << list.name() << ": the list ends inside record " << rewrite->record_number()
-                    << ", which stays as it stands\n";
+    tell_about(
+        environment.err, list.name(),
+        "the list ends inside record " + std::to_string(rewrite->record_number()) + ", which stays as it stands");
   }
   if (const std::optional<std::uint64_t> mark = rewrite->data_after_end_mark()) {
-    environment.err << "dialguard: " << list.name() << ": the list has data after an end mark (a Ctrl-Z at offset "
-                    << *mark << "); nothing after it is read\n";
+    tell_about(environment.err, list.name(), data_after_end_mark_text(*mark));
   }
   approve(rewrite->changes());
   if (run == RewriteRun::kDryRun) return rewrite->changes();
