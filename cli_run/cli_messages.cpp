@@ -51,8 +51,8 @@ std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds li
   const long long tenths = (limit.count() + 50) / 100;
   std::string seconds = std::to_string(tenths / 10);
   if (tenths % 10 != 0) seconds += "." + std::to_string(tenths % 10);
-  std::string detail =
-      "another process kept " + std::string(what) + " locked for " + seconds + (tenths == 10 ? " second" : " seconds");
+  std::string detail = "another process kept " + std::string(what) + " locked for " + seconds +
+                       (tenths == 10 ? " second" : " seconds");
   if (!holders.empty()) detail += " (" + std::string(holders) + ")";
   return detail;
 }

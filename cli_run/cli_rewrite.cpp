@@ -22,9 +22,10 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                        "the list has " + std::to_string(error.names()) +
                            " names (hard links), which a rewrite would part; nothing was changed");
   } catch (const RaisedError& error) {
-    throw locked_file_failure(
-        list.name(), error, "the list", environment.lock_wait_limit, "nothing was changed",
-        error.number() == error_number::kDeviceTimeout ? environment.files.lock_holders(list.path()) : std::string());
+    throw locked_file_failure(list.name(), error, "the list", environment.lock_wait_limit, "nothing was changed",
+                              error.number() == error_number::kDeviceTimeout
+                                  ? environment.files.lock_holders(list.path())
+                                  : std::string());
   }
   try {
     rewrite->read(decide);

@@ -48,10 +48,9 @@ struct ListName {
 // the name leads to still: a removal or an edit replaces the list by
 // renaming a new file over it. When it is not, the name is opened again
 // (on a disk without lock files the lock is let go and taken on the new
-// file), so that nothing is ever written to a list that has been replaced. A file opened for reading is checked until
-// its first read only: from then on it reads the list it began on to the
-// end, whole and unchanged (nobody writes to a replaced list). Raises what
-// the locking and the new open raise (53 when the name has gone).
+// file), so that nothing is ever written to a list that has been replaced. A file opened for reading is checked
+// until its first read only: from then on it reads the list it began on to the end, whole and unchanged (nobody
+// writes to a replaced list). Raises what the locking and the new open raise (53 when the name has gone).
 std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy, ListName name);
 
 }  // namespace dg

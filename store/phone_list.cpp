@@ -116,7 +116,7 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
                                                              {files, path, ListName::Opening::kAppending})
                                           : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy,
-                                {files, path, ListName::Opening::kCreating});
+                                                             {files, path, ListName::Opening::kCreating});
   mode = Mode::kWriting;
 }
 

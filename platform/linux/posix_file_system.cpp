@@ -362,7 +362,8 @@ std::unique_ptr<File> PosixFileSystem::open_lock(const std::string& path, LockUs
   auto file = std::make_unique<PosixFile>(descriptor, lock_path);
   struct stat info;
   if (::fstat(descriptor, &info) != 0) raise_errno(errno, lock_path);
-  const bool trusted = info.st_uid == ::geteuid() || info.st_uid == 0 || (file_known && info.st_uid == file_info.st_uid);
+  const bool trusted =
+      info.st_uid == ::geteuid() || info.st_uid == 0 || (file_known && info.st_uid == file_info.st_uid);
   if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !trusted) {
     if (!writing) return std::make_unique<NoLock>();
     throw file_error(EPERM, lock_path);
@@ -391,8 +392,8 @@ std::string PosixFileSystem::lock_holders(const std::string& path) {
   text += " is " + (owner != nullptr ? std::string(owner->pw_name) : "user " + std::to_string(info.st_uid)) + "'s";
   std::ifstream locks("/proc/locks");
   const std::string locks_text((std::istreambuf_iterator<char>(locks)), std::istreambuf_iterator<char>());
-  const std::vector<long> pids =
-      lock_holder_pids(locks_text, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
+  const std::vector<long> pids = lock_holder_pids(locks_text, static_cast<std::uint64_t>(info.st_dev),
+                                                  static_cast<std::uint64_t>(info.st_ino));
   for (std::size_t i = 0; i < pids.size(); ++i) {
     text += (i == 0 ? (pids.size() == 1 ? "; process " : "; processes ") : ", ") + std::to_string(pids[i]);
   }

@@ -21,8 +21,8 @@ TEST(LockHolders, GrantedLocksOnTheFileAreTold) {
   const std::string locks =
       "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234 0 EOF\n"
       "1: -> FLOCK  ADVISORY  WRITE 4800 08:01:1234 0 EOF\n"  // waiting, not holding
-      "2: FLOCK  ADVISORY  READ  4712 08:01:12345 0 EOF\n"     // another inode
-      "3: POSIX  ADVISORY  READ  4713 08:02:1234 0 EOF\n"      // another device
+      "2: FLOCK  ADVISORY  READ  4712 08:01:12345 0 EOF\n"    // another inode
+      "3: POSIX  ADVISORY  READ  4713 08:02:1234 0 EOF\n"     // another device
       "4: FLOCK  ADVISORY  READ  4714 08:01:1234 0 EOF\n"
       "5: OFDLCK ADVISORY  READ  4711 08:01:1234 0 EOF\n"
       "6: POSIX  ADVISORY  WRITE 4715 103:01:1234 0 EOF\n";
