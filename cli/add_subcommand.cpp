@@ -7,6 +7,7 @@
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -70,7 +71,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     }
   }
   list.append(record);
-  CliChangeLog(environment, text.encoding).record("add", record);
+  CliChangeLog(environment, text.encoding).record("add", as_read_back(record));
   if (auto warning = alteration_warning(record, text.err)) environment.err << "dialguard: " << *warning << '\n';
   return cli_status::kDone;
 }
