@@ -67,8 +67,15 @@ constexpr OptionSpec kInitOptions[] = {
     {"--handle", "", "TEXT", "", "the sysop's handle"},
     {"--force", "", "", "", "replace a list that exists (the old one is kept as DGLIST.BAK)"},
 };
+constexpr OptionSpec kBanOptions[] = {
+    {"--reason", "", "TEXT", "", "why (shown when a number is refused); also after PATTERN"},
+    {"--expires", "", "WHEN", "",
+     "when the ban ends: a number of days (30d) or a date\n(2027-01-31, 20270131T180000+0100)"},
+    {"--first", "", "", "", "put the line at the top of the file, where it is tried first"},
+};
 constexpr OptionSpec kBansOptions[] = {
     {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    {"--prune", "", "", "", "remove the lines whose expiry has passed, and print them"},
 };
 constexpr OptionSpec kExportOptions[] = {
     {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},
@@ -122,13 +129,10 @@ const std::array<Subcommand, 12> kSubcommands{{
      "status 0 changed, 1 none held it or the new number is on\n"
      "the list, 3 the new number is banned",
      run_edit},
-    {"ban",
-     "PATTERN [REASON]",
-     1,
-     2,
-     {},
+    {"ban", "PATTERN [REASON]", 1, 2, kBanOptions,
      "add a ban to the ban file (900^ begins, 666~ anywhere, 555*99\n"
-     "both ends, !PATTERN an exception); status 1 when it is there",
+     "both ends, !PATTERN an exception); status 1 when it is there,\n"
+     "or when an earlier line decides every number it could match",
      run_ban},
     {"unban",
      "PATTERN",
@@ -138,7 +142,10 @@ const std::array<Subcommand, 12> kSubcommands{{
      "remove the ban file's lines with PATTERN and print them;\n"
      "status 1 when none has it",
      run_unban},
-    {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns and reasons, in the order tried", run_bans},
+    {"bans", "", 0, 0, kBansOptions,
+     "print the ban file's patterns, reasons, dates added and\n"
+     "expiry dates, in the order tried",
+     run_bans},
     {"init", "NUMBER", 1, 1, kInitOptions,
      "start a new list holding the sysop's record (--real-name and\n"
      "--handle needed); status 1 when a list exists, unless --force",
