@@ -61,7 +61,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     // One exclusive lock over the duplicate scan and the append: two nodes
     // adding the same number at once cannot both find it missing.
     list.hold_exclusive_lock();
-    list.make_end_whole();  // else the scan would stop at a part of a record
+    list.read_as_repaired();  // the append repairs the end, if it comes
     if (auto existing = first_with_number(list, record.number)) {
       environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
                       << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)

@@ -85,8 +85,7 @@ class ImportBatches {
   // Where this import's batches went, as record numbers [first, end).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
   std::optional<FileIdentity> last_identity_;
-  bool end_made_whole_ = false;           // before the first batch, under the lock (a dry run: looked at)
-  bool dry_run_end_torn_ = false;         // a dry run found a part of a record at the end
+  bool end_looked_at_ = false;            // the list's end, before the first batch
   std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
   long batch_banned_ = 0;

@@ -10,7 +10,10 @@
 // 437 bytes converted, as the command line prints them) or, where the run
 // asked for the list's bytes (--encoding cp437), as they are; (a TAB, CR, LF or backslash in
 // a field is written \t, \r, \n or \\, any other control byte as \x1b
-// and the like). A line is one write to a file opened
+// and the like, in the list's bytes the C1 bytes 0x80-0x9F too). The file is
+// opened as a side file (FileSystem::open_side_file): never through a link,
+// and only one owned by this user, the super-user or the owner of the log's
+// folder. A line is one write to a file opened
 // for appending, so lines from many nodes never interleave. Unset or empty:
 // nothing is logged and no file is made.
 #include <initializer_list>

@@ -77,8 +77,10 @@ TEST_F(ChangeLogTest, ListTextIsWrittenInUtf8UnlessTheListsBytesAreAsked) {
       "2026-12-22T06:30:05Z\tpts/3\tsysop\xc3\xa9\tadd\t5550101234\tJos\xc3\xa9 \xc2\xa2\xc3\x9f\t\xe2\x96\x88\n");
   disk.set_file("changes.log", "");
   ChangeLog(disk, host, LogText::kListBytes).record("add", jose);
+  // Of the list's own bytes, those that some terminals take as controls
+  // (C1, 0x80-0x9F: 0x9B begins a sequence as ESC [ does) are escaped.
   EXPECT_EQ(disk.file("changes.log"),
-            "2026-12-22T06:30:05Z\tpts/3\tsysop\xc3\xa9\tadd\t5550101234\tJos\x82 \x9b\xe1\t\xdb\n");
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\xc3\xa9\tadd\t5550101234\tJos\\x82 \\x9b\xe1\t\xdb\n");
 }
 
 TEST_F(ChangeLogTest, SyslogGetsTheLineWithoutItsEnd) {
