@@ -26,7 +26,7 @@ constexpr OptionSpec kCommonOptions[] = {
      "text outside the list: utf8 (the default in a UTF-8 locale)\n"
      "or cp437 (the list's own bytes as they are, for old tools)"},
 };
-// The records' format of check, dupes and bans.
+// The records' format of check, find, dupes and bans.
 constexpr OptionSpec kFormatOption = {"--format", "", "FORMAT", "tsv csv json",
                                       "tsv (the default), csv (with a header row) or json"};
 constexpr OptionSpec kCheckOptions[] = {
@@ -63,7 +63,7 @@ constexpr OptionSpec kEditOptions[] = {
     {"--force", "", "", "", "store a new number that is on the list or banned all the same"},
 };
 constexpr OptionSpec kFindOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kInitOptions[] = {
     {"--real-name", "", "TEXT", "", "the sysop's real name"},
