@@ -27,7 +27,8 @@ BanFile::Clock clock_of(CliEnvironment& environment) {
 CliBans::CliBans(CliEnvironment& environment, const Invocation& invocation, const std::string& list_path)
     : environment_(environment),
       file_(environment.files, named_ban_file(environment, invocation), clock_of(environment)),
-      err_form_(cli_text(invocation, environment).err) {
+      // Only the form of standard error: the subcommand checks --encoding itself.
+      err_form_(cli_text(invocation, environment, /*reads_text_in=*/true).err) {
   path_ = std::string(shown_path(file_.path_for_list(list_path)));
 }
 
