@@ -8,7 +8,7 @@ namespace dg {
 
 int run_export(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
-  if (invocation.has("--bom") && text.encoding == TextEncoding::kCp437) {
+  if (invocation.has("--bom") && text.encoding() == TextEncoding::kCp437) {
     throw usage_failure("export --bom marks UTF-8, not --encoding cp437");
   }
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "csv"));
@@ -17,7 +17,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
     throw usage_failure("export --bom is for CSV and TSV, not --format json");
   }
   CliList list(environment, invocation.list_path);
-  RecordOutput output(environment.out, format, text.out);
+  RecordOutput output(environment.out, format, text.out());
   if (invocation.has("--bom")) output.byte_order_mark();
   output.header();
   // On a failure what is still pending is dropped: a short list's failed

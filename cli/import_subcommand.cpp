@@ -15,7 +15,7 @@ namespace {
 
 ImportSettings import_settings(const Invocation& invocation, const CliText& text) {
   ImportSettings settings;
-  settings.encoding = text.encoding;
+  settings.encoding = text.encoding();
   settings.header = !invocation.has("--no-header");
   settings.digits = invocation.has("--digits");
   const std::string columns = invocation.value_of("--columns");
@@ -74,7 +74,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     if (!ban) return std::nullopt;
     return bans.banned_message(number, *ban);
   };
-  CliChangeLog log(environment, text.encoding);
+  CliChangeLog log(environment, text.encoding());
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   ImportRows rows(source.second_pass(), settings);

@@ -208,7 +208,7 @@ void ImportBatches::choose_rows() {
       }
       verdict.added_by_this_import = true;
     }
-    if (auto warning = alteration_warning(row.record, text_.err,
+    if (auto warning = alteration_warning(row.record, text_.err(),
                                           settings_.dry_run ? StoreTense::kWouldBeStored : StoreTense::kStored))
       report(row.line, *warning);
     chosen_.push_back(std::move(row.record));
