@@ -10,6 +10,7 @@
 #include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
 #include "platform/linux/standard_streams.h"
+#include "platform/linux/xlsx_spreadsheets.h"
 
 namespace dg {
 
@@ -21,6 +22,8 @@ int run_linux_command_line(int argc, char** argv) {
   environment.stop_signals = &stop_signals;
   PosixHost host;
   environment.host = &host;
+  XlsxSpreadsheets spreadsheets;
+  environment.spreadsheets = &spreadsheets;
   environment.locale_utf8 = [] {
     // Only the character set: numbers and messages stay as they are. Set
     // up by the first text that needs it, as it costs more than the rest of

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/host.h"
 #include "platform/program_exit.h"
+#include "platform/spreadsheet.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -43,6 +44,8 @@ struct CliEnvironment {
   // DIALGUARD_NODE) and what the change log records; none: no settings
   // and no log.
   Host* host = nullptr;
+  // Where export --format xlsx makes its workbooks; none: it cannot.
+  Spreadsheets* spreadsheets = nullptr;
 };
 
 // Exit statuses, as grep has them: 0 and 1 answer the question a

@@ -1,5 +1,7 @@
 #include "cli_run/cli_text.h"
 
+#include "cli_run/cli_failure.h"
+
 namespace dg {
 
 CliText::CliText(std::optional<TextEncoding> named, const CliEnvironment& environment)
@@ -28,11 +30,13 @@ TextEncoding CliText::encoding_for(std::string_view entered) const {
   return TextEncoding::kCp437;
 }
 
-CliText cli_text(const Invocation& invocation, const CliEnvironment& environment) {
+CliText cli_text(const Invocation& invocation, const CliEnvironment& environment, bool reads_text_in) {
   const std::string named = invocation.value_of("--encoding");
-  if (named == "cp437") return {TextEncoding::kCp437, environment};
-  if (named == "utf8") return {TextEncoding::kUtf8, environment};
-  return {std::nullopt, environment};
+  const std::optional<TextEncoding> encoding = named.empty() ? std::nullopt : text_encoding_named(named);
+  if (!reads_text_in && encoding && *encoding != TextEncoding::kUtf8 && *encoding != TextEncoding::kCp437) {
+    throw usage_failure("--encoding " + named + " is for the text import reads; here: utf8 or cp437");
+  }
+  return {encoding, environment};
 }
 
 }  // namespace dg

@@ -35,6 +35,8 @@ class CliText {
   const CliEnvironment* environment_;
 };
 
-CliText cli_text(const Invocation& invocation, const CliEnvironment& environment);
+// reads_text_in: the run reads text from a file (import), which may be in
+// cp1252 or latin1 too; any other run given one raises a usage CliFailure.
+CliText cli_text(const Invocation& invocation, const CliEnvironment& environment, bool reads_text_in = false);
 
 }  // namespace dg
