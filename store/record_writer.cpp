@@ -81,8 +81,9 @@ std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start)
   return due;
 }
 
-PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records, std::span<const std::size_t> record_ends,
-                            LineEndBefore before, std::uint64_t page_size) {
+PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records,
+                            std::span<const std::size_t> record_ends, LineEndBefore before,
+                            std::uint64_t page_size) {
   PageLayout layout;
   layout.bytes.reserve(records.size() + records.size() / 16);
   std::uint64_t at = start;  // where the next byte goes in the file
@@ -226,9 +227,10 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
 // the lock is held. The layout is made anew for each try: another writer
 // may have added meanwhile.
 void RecordWriter::write_pieces(File& file) {
-  const auto before = scanned_end_.offset == record_start_ && scanned_end_.line_end == RecordBoundary::LineEndOwed::kNone
-                          ? LineEndBefore::kNo
-                          : LineEndBefore::kYes;
+  const auto before =
+      scanned_end_.offset == record_start_ && scanned_end_.line_end == RecordBoundary::LineEndOwed::kNone
+          ? LineEndBefore::kNo
+          : LineEndBefore::kYes;
   PageLayout layout = lay_out_in_pages(record_start_, records_, record_ends_, before);
   bytes_ = std::move(layout.bytes);
   std::size_t begun = 0;

@@ -154,7 +154,8 @@ struct PageLayout {
   std::string bytes;
   std::vector<std::size_t> piece_ends;  // offsets into bytes
 };
-PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records, std::span<const std::size_t> record_ends,
-                            LineEndBefore before, std::uint64_t page_size = 4096);
+PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records,
+                            std::span<const std::size_t> record_ends, LineEndBefore before,
+                            std::uint64_t page_size = 4096);
 
 }  // namespace dg

@@ -75,7 +75,8 @@ TEST(PagePieces, ABatchIsWrittenSoThatNoWriteCutAtAPageBoundaryTearsARecord) {
   std::vector<PhoneRecord> batch;
   batch.reserve(300);
   for (int i = 0; i < 300; ++i) {
-    batch.push_back({"55501" + std::to_string(10000 + i), std::string(static_cast<std::size_t>(i % 90), 'n'), "H"});
+    batch.push_back(
+        {"55501" + std::to_string(10000 + i), std::string(static_cast<std::size_t>(i % 90), 'n'), "H"});
   }
   WriteRecordingFile file;
   file.bytes = "5550101234\r\nAnn Lee\r\nQuill\r\n";
@@ -116,7 +117,8 @@ TEST(PagePieces, AListFilledWithLineFeedsReadsBackAsItsRecords) {
   for (int round = 0; round < 40; ++round) {
     std::vector<PhoneRecord> batch;
     for (int i = 0; i < round % 7 + 1; ++i) {
-      batch.push_back({"5550" + std::to_string(100000 + round * 10 + i), std::string(static_cast<std::size_t>(round * 3 + i), 'x'), "H"});
+      batch.push_back({"5550" + std::to_string(100000 + round * 10 + i),
+                       std::string(static_cast<std::size_t>(round * 3 + i), 'x'), "H"});
     }
     list.append_records(batch, steps);
     expected.insert(expected.end(), batch.begin(), batch.end());
