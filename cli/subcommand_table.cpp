@@ -15,6 +15,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment);
 int run_ban(const Invocation& invocation, CliEnvironment& environment);
 int run_unban(const Invocation& invocation, CliEnvironment& environment);
 int run_bans(const Invocation& invocation, CliEnvironment& environment);
+int run_door(const Invocation& invocation, CliEnvironment& environment);
 
 namespace {
 
@@ -63,8 +64,13 @@ constexpr OptionSpec kImportOptions[] = {
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},
 };
+constexpr OptionSpec kDoorOptions[] = {
+    {"--charset", "", "CHARSET", "cp437 utf8",
+     "what the caller's terminal takes: cp437 (the default, as BBS\n"
+     "terminals have it) or utf8"},
+};
 
-const std::array<Subcommand, 10> kSubcommands{{
+const std::array<Subcommand, 11> kSubcommands{{
     {"check", "NUMBER", 1, 1, kCheckOptions,
      "print the records holding NUMBER; status 0 found, 1 not found,\n"
      "3 banned (the ban on standard error, the records as ever)",
@@ -112,6 +118,11 @@ const std::array<Subcommand, 10> kSubcommands{{
      "status 1 when none has it",
      run_unban},
     {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns and reasons, in the order tried", run_bans},
+    {"door", "[DROPFILE]", 0, 1, kDoorOptions,
+     "the full screen for a BBS caller on standard input and output\n"
+     "(ANSI, whatever TERM says); DROPFILE (DOOR.SYS or XTRN.DAT)\n"
+     "gives the caller's time left, screen length, node and name",
+     run_door},
 }};
 
 }  // namespace
