@@ -44,7 +44,14 @@ AnsiPainter::Pen AnsiPainter::pen_of(const Cell& cell) {
 
 void AnsiPainter::forget() { started_ = false; }
 
-std::string AnsiPainter::farewell() { return "\x1b[0m"; }
+std::string AnsiPainter::farewell() const {
+  // As at the console: the screen stays in view, and the line below its
+  // first 24 rows is where what comes next begins (on 24 rows the screen
+  // moves up one for it).
+  std::string out = "\x1b[0m";
+  out += rows_ > kScreenRows - 1 ? "\x1b[25H\x1b[K" : "\x1b[24H\r\n";
+  return out;
+}
 
 std::string AnsiPainter::paint(const CellGrid& cells, int cursor_row, int cursor_column) {
   std::string out;

@@ -36,8 +36,9 @@ class AnsiPainter {
   void forget();
 
   // The bytes that end the session: the colours reset, so that what the
-  // BBS writes next is in its own.
-  static std::string farewell();
+  // BBS writes next is in its own, and the cursor at the start of the line
+  // below row 24, the screen staying in view above it.
+  std::string farewell() const;
 
  private:
   struct Pen {

@@ -175,7 +175,7 @@ void DoorTerminal::reclaim() {
 void DoorTerminal::shutdown(const CellGrid& cells, int cursor_row, int cursor_column) {
   if (ended_) return;
   present(cells, cursor_row, cursor_column);
-  send(AnsiPainter::farewell());
+  send(painter_.farewell());
   ended_ = true;
   release();
 }

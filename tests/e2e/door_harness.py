@@ -88,8 +88,13 @@ class BlinkingScreen(pyte.Screen):
                 self.blinking_cells.discard(cell)
 
     def erase_in_display(self, how=0, *args, **kwargs):
+        # pyte 0.8 erases only the cells drawn before; a terminal erases
+        # them all, in the current colours.
         super().erase_in_display(how, *args, **kwargs)
         if how in (2, 3):
+            for y in range(self.lines):
+                for x in range(self.columns):
+                    self.buffer[y][x] = self.cursor.attrs
             self.blinking_cells.clear()
 
     def erase_in_line(self, how=0, *args, **kwargs):
@@ -202,21 +207,25 @@ class DoorSession:
         while True:
             master = self._master
             if master is None:
-                return
+                break
             try:
                 ready, _, _ = select.select([master], [], [], 0.1)
                 if not ready:
                     if self._process.poll() is not None:
-                        return
+                        break
                     continue
                 chunk = os.read(master, 65536)
             except (OSError, ValueError):
-                return
+                break
             if not chunk:
-                return
+                break
             with self._lock:
                 self.received += chunk
                 self._stream.feed(self._decoder.decode(chunk))
+        # As the console's wrapper does: the status where the cursor stands.
+        status = self._process.wait()
+        with self._lock:
+            self._stream.feed(f"[exit {status if status >= 0 else 128 - status}]")
 
     # --- keys -----------------------------------------------------------
 
@@ -268,12 +277,17 @@ class DoorSession:
     # --- screen ---------------------------------------------------------
 
     def exit_status(self):
-        status = self._process.poll()
-        if status is None:
+        """The status once the program has ended and the caller's side has
+        read all it sent, else None."""
+        if self._process.poll() is None or (self._reader is not None and self._reader.is_alive()):
             return None
+        status = self._process.returncode
         return status if status >= 0 else 128 - status
 
     def screen(self):
+        return self._screen()
+
+    def _screen(self):
         with self._lock:
             return EmulatedScreen(self._emulator, self.rows, self.columns, self.exit_status())
 
@@ -287,7 +301,7 @@ class DoorSession:
         while True:
             with self._lock:
                 seen = len(self.received)
-            screen = self.screen()
+            screen = self._screen()
             if check(screen):
                 time.sleep(0.05)
                 with self._lock:
@@ -304,7 +318,7 @@ class DoorSession:
         deadline = time.monotonic() + timeout
         while self.exit_status() is None:
             if time.monotonic() > deadline:
-                raise AssertionError(f"the door did not end; the screen:\n{self.screen()}")
+                raise AssertionError(f"the door did not end; the screen:\n{self._screen()}")
             time.sleep(0.05)
         if self._reader is not None:
             self._reader.join(timeout=2)
