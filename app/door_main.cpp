@@ -10,7 +10,7 @@
 #include "app/door_caller.h"
 #include "app/door_host.h"
 #include "app/full_screen_run.h"
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "platform/linux/door_screen_size.h"
 #include "platform/linux/door_terminal.h"
 #include "platform/linux/posix_host.h"

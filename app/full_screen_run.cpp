@@ -6,7 +6,7 @@
 
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
-#include "console/lock_wait_notice.h"
+#include "commands/lock_wait_notice.h"
 #include "errors/error_trap.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/printer_factory.h"

@@ -58,11 +58,7 @@ long bulk_scan(dg::FileSystem& files, const std::string& directory, const dg::Re
   long matches = 0;
   list.open_list_for_reading();
   while (!list.list_at_end()) {
-    const dg::PhoneList::BufferedScan scan = list.scan_buffered(filter, record);
-    if (scan.found) ++matches;
-    if (scan.found || scan.passed_over != 0) continue;
-    list.read_record(record, steps);
-    if (filter.accepts(record)) ++matches;
+    if (list.next_match(filter, record, steps).found) ++matches;
   }
   list.close_list();
   return matches;
@@ -71,16 +67,9 @@ long bulk_scan(dg::FileSystem& files, const std::string& directory, const dg::Re
 long batches(dg::FileSystem& files, const std::string& directory) {
   dg::PhoneList list(files, directory);
   dg::StepsAsOne steps;
-  dg::PhoneRecord record;
   long records = 0;
   list.open_list_for_reading();
-  while (!list.list_at_end()) {
-    const auto batch = list.buffered_records();
-    records += static_cast<long>(batch.size());
-    if (!batch.empty()) continue;
-    list.read_record(record, steps);
-    ++records;
-  }
+  while (!list.list_at_end()) records += static_cast<long>(list.next_batch(steps).records.size());
   list.close_list();
   return records;
 }

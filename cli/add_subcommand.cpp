@@ -1,10 +1,10 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/entry_rules.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/entry_rules.h"
 
 namespace dg {
 
@@ -46,13 +46,13 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
       environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
                       << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
                       << "); add --force adds it anyway\n";
-      return cli_status::kNo;
+      return cli_status::kNothingDone;
     }
   }
   list.append(record);
   CliChangeLog(environment).record("add", record);
   if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "cli/cli_failure.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_failure.h"
 
 namespace dg {
 

@@ -1,9 +1,9 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
 #include "store/ban_file.h"
 
 namespace dg {
@@ -26,10 +26,10 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   if (!bans.add_line(pattern, reason)) {
     environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(pattern)
                     << " already; nothing was changed\n";
-    return cli_status::kNo;
+    return cli_status::kNothingDone;
   }
   CliChangeLog(environment).record("ban", {pattern, reason});
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

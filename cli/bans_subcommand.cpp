@@ -1,8 +1,8 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/record_output.h"
 
 namespace dg {
 
@@ -22,7 +22,7 @@ int run_bans(const Invocation& invocation, CliEnvironment& environment) {
     output.write_fields(kKeys, values);
   }
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

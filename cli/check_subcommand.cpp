@@ -1,10 +1,10 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/entry_rules.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/entry_rules.h"
+#include "interchange/record_output.h"
 #include "store/number_digits.h"
 
 namespace dg {
@@ -49,7 +49,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
     if (!quiet) environment.err << "dialguard: " << bans.banned_message(typed, *ban) << '\n';
     return cli_status::kBanned;
   }
-  return found ? cli_status::kYes : cli_status::kNo;
+  return found ? cli_status::kFound : cli_status::kNotFound;
 }
 
 }  // namespace dg

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "cli/arguments.h"
-#include "cli/cli_failure.h"
 #include "cli/subcommands.h"
 #include "cli/usage.h"
+#include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -16,11 +16,11 @@ namespace {
 int run_invocation(const Invocation& invocation, CliEnvironment& environment) {
   if (invocation.action == Invocation::Action::kHelp) {
     environment.out << usage_text();
-    return cli_status::kYes;
+    return cli_status::kDone;
   }
   if (invocation.action == Invocation::Action::kVersion) {
     environment.out << version_text();
-    return cli_status::kYes;
+    return cli_status::kDone;
   }
   if (!invocation.list_path && environment.list_from_environment && !environment.list_from_environment->empty()) {
     Invocation with_list = invocation;

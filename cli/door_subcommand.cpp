@@ -1,4 +1,4 @@
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "cli/subcommands.h"
 
 namespace dg {

@@ -4,11 +4,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
 #include "cli/number_fingerprints.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/record_output.h"
 
 namespace dg {
 
@@ -57,7 +57,7 @@ int run_dupes(const Invocation& invocation, CliEnvironment& environment) {
     for (const PhoneRecord& record : group) output.write(record);
   }
   output.flush();
-  return found ? cli_status::kNo : cli_status::kYes;
+  return found ? cli_status::kDuplicatesFound : cli_status::kNoDuplicates;
 }
 
 }  // namespace dg

@@ -1,14 +1,14 @@
 #include <optional>
 
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_rewrite.h"
-#include "cli/cli_text.h"
-#include "cli/entry_rules.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_rewrite.h"
+#include "cli_run/cli_text.h"
+#include "interchange/entry_rules.h"
+#include "interchange/record_output.h"
 #include "store/phone_list.h"
 
 namespace dg {
@@ -82,7 +82,8 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
                     "; nothing was changed (edit --all changes every one)");
     }
   };
-  const std::vector<RecordChange> changed = rewrite_cli_list(environment, list, decide, approve, true);
+  const std::vector<RecordChange> changed =
+      rewrite_cli_list(environment, list, decide, approve, RewriteRun::kWrite);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
   for (const RecordChange& change : changed) {
@@ -96,11 +97,11 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
                         change.before.handle});
   }
   output.flush();
-  if (changed.empty()) return cli_status::kNo;
+  if (changed.empty()) return cli_status::kNothingDone;
   if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}))) {
     environment.err << "dialguard: " << *warning << '\n';
   }
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

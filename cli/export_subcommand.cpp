@@ -1,8 +1,8 @@
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/record_output.h"
 
 namespace dg {
 
@@ -38,7 +38,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
         return true;
       });
   output.flush();
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

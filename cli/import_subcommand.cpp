@@ -1,12 +1,12 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/import_batches.h"
-#include "cli/import_rows.h"
-#include "cli/import_source.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "import/import_batches.h"
+#include "import/import_rows.h"
+#include "import/import_source.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -81,7 +81,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   environment.err << "dialguard: import" << (batching.dry_run ? " --dry-run: " : ": ")
                   << batches.tally().words(batching.dry_run) << '\n';
   if (batches.tally().banned != 0) return cli_status::kBanned;
-  return batches.tally().skipped != 0 ? cli_status::kNo : cli_status::kYes;
+  return batches.tally().skipped != 0 ? cli_status::kSomeSkipped : cli_status::kDone;
 }
 
 }  // namespace dg

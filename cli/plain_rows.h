@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "cli/record_output.h"
+#include "interchange/record_output.h"
 #include "store/record_view.h"
 
 namespace dg {

@@ -1,10 +1,10 @@
-#include "cli/cli_change_log.h"
-#include "cli/cli_failure.h"
-#include "cli/cli_list.h"
-#include "cli/cli_rewrite.h"
-#include "cli/cli_text.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_rewrite.h"
+#include "cli_run/cli_text.h"
+#include "interchange/record_output.h"
 #include "store/number_digits.h"
 #include "store/phone_list.h"
 
@@ -26,7 +26,8 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
     return matches ? RecordFate{RecordFate::Kind::kRemove, {}} : RecordFate{};
   };
   const std::vector<RecordChange> removed = rewrite_cli_list(
-      environment, list, decide, [](const std::vector<RecordChange>&) {}, !dry_run);
+      environment, list, decide, [](const std::vector<RecordChange>&) {},
+      dry_run ? RewriteRun::kDryRun : RewriteRun::kWrite);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
   CliChangeLog log(environment);
   for (const RecordChange& change : removed) {
@@ -34,7 +35,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
     if (!dry_run) log.record("remove", change.before);
   }
   output.flush();
-  return removed.empty() ? cli_status::kNo : cli_status::kYes;
+  return removed.empty() ? cli_status::kNothingDone : cli_status::kDone;
 }
 
 }  // namespace dg

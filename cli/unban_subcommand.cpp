@@ -1,9 +1,9 @@
-#include "cli/cli_bans.h"
-#include "cli/cli_change_log.h"
-#include "cli/cli_list.h"
-#include "cli/cli_text.h"
-#include "cli/record_output.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
+#include "cli_run/cli_change_log.h"
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/record_output.h"
 
 namespace dg {
 
@@ -25,9 +25,9 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   output.flush();
   if (removed.empty()) {
     environment.err << "dialguard: " << bans.path() << " holds no pattern " << pattern << '\n';
-    return cli_status::kNo;
+    return cli_status::kNothingDone;
   }
-  return cli_status::kYes;
+  return cli_status::kDone;
 }
 
 }  // namespace dg

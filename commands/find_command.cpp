@@ -51,7 +51,7 @@ bool operator_continues_after(Console& console, const PhoneRecord& record) {
 
 }  // namespace
 
-void find_command(CommandContext& context) {
+void find_entries_command(CommandContext& context) {
   const std::optional<std::string> typed = read_query(context.console);
   if (!typed) return;
   const FindQuery query(*typed);

@@ -3,6 +3,6 @@
 
 namespace dg {
 
-void find_command(CommandContext& context);
+void find_entries_command(CommandContext& context);
 
 }  // namespace dg

@@ -20,7 +20,7 @@ void search_list(CommandContext& context, const RecordFilter& filter, ShowMatch 
   PhoneRecord record;
   while (!list_at_end_step(context)) {
     // The band for the records passed over goes up before anything that
-    // could fail, as it did when each record wrote its own.
+    // could fail.
     if (!read_next_match_steps(context, filter, record,
                                [&] { write_centred_at(console, kPromptRow, kSearching); })) {
       continue;

@@ -19,23 +19,16 @@ void read_record_steps(CommandContext& context, PhoneRecord& record);
 void close_list_step(CommandContext& context);
 
 // One turn of a scan for the records filter accepts, after list_at_end_step
-// answered false: the records that lie wholly in the read buffer and are
-// refused are passed over at once, and passed_over() is called once for
-// them; when the next record does not lie wholly in the buffer it is read
-// field by field (each field a step) and passed_over() called if it is
-// refused. True when record holds an accepted record; false when the scan
-// goes on at the end test.
+// answered false (PhoneList::next_match, each field read a step of the
+// trap): passed_over() is called once for the records refused in the turn,
+// before anything after them can fail. True when record holds an accepted
+// record; false when the scan goes on at the end test.
 template <class PassedOver>
 bool read_next_match_steps(CommandContext& context, const RecordFilter& filter, PhoneRecord& record,
                            PassedOver&& passed_over) {
-  const PhoneList::BufferedScan scan = context.list.scan_buffered(filter, record);
-  if (scan.passed_over != 0) passed_over();
-  if (scan.found) return true;
-  if (scan.passed_over != 0) return false;
-  read_record_steps(context, record);
-  if (filter.accepts(record)) return true;
-  passed_over();
-  return false;
+  const PhoneList::Match match = context.list.next_match(filter, record, context.trap);
+  if (match.passed_over != 0) passed_over();
+  return match.found;
 }
 
 }  // namespace dg

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/same_bytes.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
-#include "platform/same_bytes.h"
 
 namespace dg {
 

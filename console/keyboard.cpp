@@ -1,7 +1,7 @@
 #include "console/keyboard.h"
 
+#include "base/ascii_case.h"
 #include "console/centred_band.h"
-#include "platform/ascii_case.h"
 
 namespace dg {
 
@@ -23,7 +23,7 @@ std::string read_line(Console& console) {
   for (;;) {
     const Key key = console.wait_key();
     if (is_printable(key)) {
-      if (line.size() < kMaxLineLength) {
+      if (line.size() < kMaxFieldLength) {
         line.push_back(static_cast<char>(key.code));
         console.echo_character(key.code);
       }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/field_lengths.h"
 #include "console/console.h"
-#include "store/phone_record.h"
 
 namespace dg {
 

@@ -71,6 +71,12 @@ std::string_view error_message(int number) {
   return kUnprintable;
 }
 
+std::string error_message(int number, std::string_view condition) {
+  std::string message(error_message(number).substr(0, kTagAndPrefixLength));
+  message += condition;
+  return message;
+}
+
 std::string_view error_condition(int number) { return error_message(number).substr(kTagAndPrefixLength); }
 
 }  // namespace dg

@@ -7,19 +7,12 @@
 #include "errors/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
-#include "store/record_writer.h"
 
 namespace dg {
 
 namespace {
 constexpr int kMessageRow = 23;
 constexpr std::string_view kRetryPrompt = "1404[R]etry or [A]bort";
-
-// An append refused because a Ctrl-Z hides what follows it: the sysop
-// needs to know where to look.
-std::string end_mark_message(const DataAfterEndMark& error) {
-  return "3101ERROR - Data After End Mark at Offset " + std::to_string(error.mark_offset());
-}
 }  // namespace
 
 void report_unhandled_error(Console& console, int number) {
@@ -40,10 +33,14 @@ void ErrorTrap::run_step(const std::function<void()>& step) {
     try {
       step();
       return;
-    } catch (const DataAfterEndMark& error) {
-      handle(error.number(), end_mark_message(error));
     } catch (const RaisedError& error) {
-      handle(error.number());
+      // An error that names its condition (an append refused because a
+      // Ctrl-Z hides what follows it: where to look) says it in its words.
+      if (error.condition().empty()) {
+        handle(error.number());
+      } else {
+        handle(error.number(), error_message(error.number(), error.condition()));
+      }
     }
   }
 }

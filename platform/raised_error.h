@@ -26,13 +26,26 @@ class RaisedError : public std::exception {
     static const std::string kNone;
     return context_ ? *context_ : kNone;
   }
+  // The condition in words of the error's own, where the number's message
+  // says too little ("Data After End Mark at Offset 28"); "": none, the
+  // number's message serves.
+  const std::string& condition() const {
+    static const std::string kNone;
+    return condition_ ? *condition_ : kNone;
+  }
   const char* what() const noexcept override { return "dialguard error"; }
+
+ protected:
+  void set_condition(std::string condition) {
+    condition_ = std::make_shared<const std::string>(std::move(condition));
+  }
 
  private:
   int number_;
   int system_error_ = 0;
   // Shared, so that copying the exception cannot throw.
   std::shared_ptr<const std::string> context_;
+  std::shared_ptr<const std::string> condition_;
 };
 
 // Error numbers raised by more than one layer.

@@ -7,14 +7,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-folders="app|cli|commands|console|errors|shell|store|platform|tests|bench"
+folders="app|base|bbs|cli|cli_run|import|interchange|commands|console|errors|shell|store|platform|tests|bench"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
 log="$build/tidy.log"
 status=0
+# A library's sources reach the headers through its include root in the
+# build tree (include_roots/<library>/<folder>/), links into the tree.
+roots="$build/include_roots/[^/]+"
 run-clang-tidy -p "$build" -j "${DIALGUARD_TEST_JOBS:-$(nproc)}" -quiet -extra-arg=-fno-color-diagnostics \
-  -header-filter="^$root/($folders)/" "^$root/($folders)/" >"$log" 2>&1 || status=$?
-# run-clang-tidy colours its output whatever it is told.
-sed -i 's/\x1b\[[0-9;]*m//g' "$log"
+  -header-filter="^($root|$roots)/($folders)/" "^$root/($folders)/" >"$log" 2>&1 || status=$?
+# run-clang-tidy colours its output whatever it is told; a header's finding
+# is named by its place in the tree.
+sed -i -E -e 's/\x1b\[[0-9;]*m//g' -e "s#^$roots/#$root/#" "$log"
 findings="$(grep -E '^/.*: (warning|error): ' "$log" | sort -u || true)"
 files="$(grep -c '"file": "'"$root"'/\('"${folders//|/\\|}"'\)/' "$build/compile_commands.json" || true)"
 if [ -n "$findings" ]; then

@@ -22,7 +22,7 @@ void run_command_named(Command command, CommandContext& context) {
     case Command::kCheck: check_command(context); break;
     case Command::kAdd: add_command(context); break;
     case Command::kView: view_command(context); break;
-    case Command::kFind: find_command(context); break;
+    case Command::kFind: find_entries_command(context); break;
     case Command::kInit: init_command(context); break;
     case Command::kNone: break;
   }

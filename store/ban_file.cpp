@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
 #include "store/file_replacement.h"
-#include "store/path_text.h"
 
 namespace dg {
 

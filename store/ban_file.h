@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "store/ban_patterns.h"
-#include "store/lock_wait_watcher.h"
 
 namespace dg {
 

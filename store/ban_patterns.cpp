@@ -1,6 +1,6 @@
 #include "store/ban_patterns.h"
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 #include "store/number_digits.h"
 
 namespace dg {

@@ -89,14 +89,22 @@ void FieldReader::copy_field(std::string& text, std::string_view field) {
   set_text(text, Span{field.data(), field.data() + field.size()});
 }
 
-void FieldReader::start(File& file) {
+void FieldReader::start(File& file) { begin_pass(file, {}, false); }
+
+void FieldReader::start_locked_by_caller(File& file, const RecordBoundary& from) {
+  data_size_ = file.size();
+  begin_pass(file, from, true);
+}
+
+void FieldReader::begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller) {
   file_ = &file;
-  buffer_offset_ = 0;
+  locked_by_caller_ = locked_by_caller;
+  buffer_offset_ = from.offset;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
   end_mark_offset_.reset();
   phase_ = Phase::kLeadingSpaces;
-  line_end_ = LineEnd::kNone;
+  line_end_ = from.line_end;
   resuming_ = false;
   partial_.clear();
 }
@@ -106,12 +114,19 @@ void FieldReader::start(File& file) {
 // met (a Ctrl-Z or the end of the file), no further read is made.
 bool FieldReader::refill() {
   if (data_ended_) return false;
+  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
   std::size_t count = 0;
-  {
+  if (locked_by_caller_) {
+    // Nobody writes meanwhile: the file ends at the size it had.
+    if (buffer_offset_ < data_size_) {
+      count = file_->read_at(
+          buffer_offset_, buffer_.get(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - buffer_offset_)));
+    }
+  } else {
     SharedLock lock(*file_);
     count = file_->read(buffer_.get(), kBufferSize);
   }
-  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
   next_ = buffer_.get();
   end_ = next_ + count;
   if (count == 0) data_ended_ = true;
@@ -158,6 +173,22 @@ void FieldReader::finish_line_end() {
     }
     next_ = skip_line_end(next_, end_, line_end_);
   }
+}
+
+// A byte skipped as part of the line end leaves LFs still owed; a line end
+// met at the next record's first byte owed what it owed before.
+RecordBoundary FieldReader::next_boundary() {
+  LineEnd owed = line_end_;
+  while (line_end_ != LineEnd::kNone) {
+    if (!has_data()) {
+      line_end_ = LineEnd::kNone;
+      break;
+    }
+    const char* from = next_;
+    next_ = skip_line_end(next_, end_, line_end_);
+    if (next_ != from) owed = LineEnd::kLineFeeds;
+  }
+  return RecordBoundary{offset(), owed};
 }
 
 // The common case, an unquoted field with its line end inside the buffer,
@@ -239,53 +270,66 @@ bool FieldReader::finish_line_end_within_buffer() {
   return line_end_ == LineEnd::kNone;
 }
 
-FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& record) {
-  BufferedScan scan{0, false};
-  if (resuming_) return scan;
-  // Past this point the bulk scanner has met bytes that are not plain; the
-  // records up to it are read by the rules before it is called again.
+// The walk both bulk reads make, between records: plain stretches go to
+// plain (the bulk scanner), which answers where it stopped; any other
+// record that lies wholly in the buffer is cut out by the rules and handed
+// to record, until the walk is past the bytes the scanner found irregular.
+// Either sets done to end the walk.
+template <class Plain, class Record>
+void FieldReader::walk_buffered(const bool& done, Plain&& plain, Record&& record) {
+  if (resuming_) return;
   const char* irregular_until = next_;
-  for (;;) {
-    if (!finish_line_end_within_buffer()) return scan;
+  while (!done) {
+    if (!finish_line_end_within_buffer()) return;
     if (next_ >= irregular_until && next_ != end_) {
-      const PlainScanStop stop = scan_plain_records(next_, end_, filter);
-      scan.passed_over += stop.passed_over;
-      irregular_until = stop.irregular_until;
-      if (stop.at != next_) {
-        move_past_plain_records(stop.at);
+      const PlainStretch stretch = plain(next_, end_);
+      irregular_until = stretch.irregular_until;
+      if (stretch.at != next_) {
+        move_past_plain_records(stretch.at);
         continue;
       }
     }
     Span spans[3];
-    if (!take_record_within_buffer(spans)) return scan;
-    record = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
-    if (filter.accepts(record.number, record.real_name, record.handle)) {
-      scan.found = true;
-      return scan;
-    }
-    ++scan.passed_over;
+    if (!take_record_within_buffer(spans)) return;
+    record(RecordView{spans[0].text(), spans[1].text(), spans[2].text()});
   }
 }
 
+FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& found) {
+  BufferedScan scan{0, false};
+  walk_buffered(
+      scan.found,
+      [&](const char* begin, const char* end) {
+        const PlainScanStop stop = scan_plain_records(begin, end, filter);
+        scan.passed_over += stop.passed_over;
+        return PlainStretch{stop.at, stop.irregular_until};
+      },
+      [&](const RecordView& record) {
+        if (filter.accepts(record.number, record.real_name, record.handle)) {
+          found = record;
+          scan.found = true;
+        } else {
+          ++scan.passed_over;
+        }
+      });
+  return scan;
+}
+
 std::size_t FieldReader::take_buffered_records(RecordView* records, std::size_t capacity) {
-  if (resuming_) return 0;
   std::size_t count = 0;
-  const char* irregular_until = next_;
-  while (count < capacity) {
-    if (!finish_line_end_within_buffer()) break;
-    if (next_ >= irregular_until && next_ != end_) {
-      const PlainTakeStop stop = take_plain_records(next_, end_, records + count, capacity - count);
-      count += stop.taken;
-      irregular_until = stop.irregular_until;
-      if (stop.at != next_) {
-        move_past_plain_records(stop.at);
-        continue;
-      }
-    }
-    Span spans[3];
-    if (!take_record_within_buffer(spans)) break;
-    records[count++] = RecordView{spans[0].text(), spans[1].text(), spans[2].text()};
-  }
+  bool full = capacity == 0;
+  walk_buffered(
+      full,
+      [&](const char* begin, const char* end) {
+        const PlainTakeStop stop = take_plain_records(begin, end, records + count, capacity - count);
+        count += stop.taken;
+        full = count == capacity;
+        return PlainStretch{stop.at, stop.irregular_until};
+      },
+      [&](const RecordView& record) {
+        records[count++] = record;
+        full = count == capacity;
+      });
   return count;
 }
 

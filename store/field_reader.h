@@ -18,13 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/field_lengths.h"
 #include "platform/file_system.h"
+#include "store/record_boundary.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
 
 namespace dg {
 
-inline constexpr std::size_t kMaxFieldLength = 255;
 // Ctrl-Z: wherever it stands in the list, the data ends there.
 inline constexpr char kEndOfData = 0x1A;
 
@@ -42,8 +43,12 @@ class FieldReader {
   };
 
   FieldReader();
-  // Starts reading file from its current position (its first byte).
+  // Starts reading file from its current position (its first byte), each
+  // refill under a shared lock of its own.
   void start(File& file);
+  // Starts reading file at from, a record boundary, by read_at and without
+  // locks: the caller holds one for the whole pass.
+  void start_locked_by_caller(File& file, const RecordBoundary& from);
 
   // True when no unread data remains: the next byte is past the end of the
   // file or is Ctrl-Z. Raises the file's error when a refill fails.
@@ -68,7 +73,7 @@ class FieldReader {
     std::size_t passed_over;
     bool found;
   };
-  BufferedScan scan_buffered(const RecordFilter& filter, RecordView& record);
+  BufferedScan scan_buffered(const RecordFilter& filter, RecordView& found);
   // Between records only: the records lying wholly in the buffer, at most
   // capacity of them, as views into the buffer (good until the next read),
   // moving past them. Never fails.
@@ -87,15 +92,28 @@ class FieldReader {
   // began. Straight after at_end() it is where the next record begins (or
   // the data ends), so two such offsets bound a record's bytes exactly.
   std::uint64_t offset() const { return buffer_offset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+  // Between records: skips what remains of a line end, then answers where
+  // the next record begins (or the data ends, when at_end() is then true)
+  // and what the rules owed the line end before that byte. Raises the
+  // file's error when a refill fails.
+  RecordBoundary next_boundary();
   // Where the pass met its first Ctrl-Z, the end of the data, if it has.
   std::optional<std::uint64_t> end_mark_offset() const { return end_mark_offset_; }
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
   // What is still to be skipped of a line end already begun.
-  enum class LineEnd : unsigned char { kNone, kLineFeeds, kOneMoreThenLineFeeds };
+  using LineEnd = RecordBoundary::LineEndOwed;
 
+  void begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller);
   bool has_data() { return next_ != end_ || refill(); }
+  // Where a stretch of plain records walked by the bulk scanner stopped.
+  struct PlainStretch {
+    const char* at;
+    const char* irregular_until;
+  };
+  template <class Plain, class Record>
+  void walk_buffered(const bool& done, Plain&& plain, Record&& record);
   bool take_record_within_buffer(Span (&spans)[3]);
   bool finish_line_end_within_buffer();
   void move_past_plain_records(const char* at);
@@ -121,6 +139,8 @@ class FieldReader {
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   File* file_ = nullptr;
+  bool locked_by_caller_ = false;    // refills by read_at, without a lock
+  std::uint64_t data_size_ = 0;      // and up to the file's size at the start
   std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
   bool data_ended_ = false;          // a Ctrl-Z or the end of the file has been met
   std::optional<std::uint64_t> end_mark_offset_;

@@ -1,7 +1,7 @@
 #include "store/file_replacement.h"
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
-#include "store/path_text.h"
 
 namespace dg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the phone list's data ends, and whether it ends at a record
-// boundary, found by the field reading rules (the reader's own rules: a
-// field may end at a comma, a quoted field may hold line ends), without
+// boundary, found by reading the list with the reader itself (FieldReader:
+// a field may end at a comma, a quoted field may hold line ends), without
 // changing the file.
 //
 // A writer killed in the middle of a record (a crash, the OOM killer, a
@@ -12,21 +12,9 @@
 #include <optional>
 
 #include "platform/file_system.h"
+#include "store/record_boundary.h"
 
 namespace dg {
-
-// A point of the list where a record ends and the next one may begin,
-// with what the reading rules still owe the line end there (the line feeds
-// after a CR are skipped by the next read).
-struct RecordBoundary {
-  enum class LineEndOwed : unsigned char {
-    kNone,
-    kLineFeeds,             // the line ended with CR: LFs after it belong to it
-    kOneMoreThenLineFeeds,  // it ended with LF: one CR or LF, then LFs
-  };
-  std::uint64_t offset = 0;
-  LineEndOwed line_end = LineEndOwed::kNone;
-};
 
 struct ListEnd {
   // The end of the last whole record (the line ends after it included).
@@ -42,7 +30,7 @@ struct ListEnd {
 
 // Reads file (opened for reading or appending; read_at only, no lock
 // taken: the caller holds one) from start, which must be a record boundary
-// (the start of the file, or one an earlier call gave back), to its size.
+// (the start of the file, or one an earlier call gave back), to its end.
 // Raises the file's errors.
 ListEnd find_list_end(File& file, const RecordBoundary& start = {});
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "store/file_replacement.h"
-#include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
 
 namespace dg {

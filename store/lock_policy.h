@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
-#include "store/lock_wait_watcher.h"
 
 namespace dg {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/path_text.h"
 #include "platform/raised_error.h"
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
-#include "store/path_text.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -48,9 +48,10 @@ struct PhoneList::State {
   std::unique_ptr<File> file;
   Mode mode = Mode::kClosed;
   std::unique_ptr<FieldReader> reader;  // made by the first open for reading
-  // What buffered_records() hands out.
+  // What next_batch() hands out, and the record it read by fields.
   static constexpr std::size_t kRecordBatch = 512;
   std::array<RecordView, kRecordBatch> batch;
+  PhoneRecord unbuffered;
   RecordWriter writer;
   LockPolicy lock_policy;
   std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
@@ -146,12 +147,7 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
   return report;
 }
 
-std::string PhoneList::State::list_directory() const {
-  if (!exact_path) return directory;
-  const std::size_t slash = exact_path->rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : exact_path->substr(0, slash);
-}
+std::string PhoneList::State::list_directory() const { return exact_path ? folder_of(*exact_path) : directory; }
 
 std::string PhoneList::State::fragment_path() const {
   const std::string folder = list_directory();
@@ -256,22 +252,31 @@ void PhoneList::read_record_by_fields(PhoneRecord& record, StepRunner& steps) {
   steps.run_step([&] { read_field(record.handle); });
 }
 
-PhoneList::BufferedScan PhoneList::scan_buffered(const RecordFilter& filter, PhoneRecord& record) {
+// The bulk scan first: a record read by fields is one that does not lie
+// wholly in the buffer (or a field read that failed, taken up again).
+PhoneList::Match PhoneList::next_match(const RecordFilter& filter, PhoneRecord& record, StepRunner& steps) {
   RecordView found;
   const FieldReader::BufferedScan scan = state_->reader_for_reading().scan_buffered(filter, found);
   if (scan.found) {
     FieldReader::copy_field(record.number, found.number);
     FieldReader::copy_field(record.real_name, found.real_name);
     FieldReader::copy_field(record.handle, found.handle);
+    return Match{scan.passed_over, true};
   }
-  return BufferedScan{scan.passed_over, scan.found};
+  if (scan.passed_over != 0) return Match{scan.passed_over, false};
+  read_record_by_fields(record, steps);
+  if (filter.accepts(record)) return Match{0, true};
+  return Match{1, false};
 }
 
-std::span<const RecordView> PhoneList::buffered_records() {
+PhoneList::Batch PhoneList::next_batch(StepRunner& steps) {
   State& state = *state_;
   const std::size_t count =
       state.reader_for_reading().take_buffered_records(state.batch.data(), State::kRecordBatch);
-  return {state.batch.data(), count};
+  if (count != 0) return Batch{{state.batch.data(), count}, true};
+  read_record_by_fields(state.unbuffered, steps);
+  state.batch[0] = RecordView::of(state.unbuffered);
+  return Batch{{state.batch.data(), 1}, false};
 }
 
 std::string_view PhoneList::buffered_bytes() { return state_->reader_for_reading().buffered_bytes(); }

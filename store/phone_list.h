@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "platform/step_runner.h"
-#include "store/lock_wait_watcher.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
@@ -45,29 +45,37 @@ class PhoneList {
   void read_record(PhoneRecord& record, StepRunner& steps);
   PhoneRecord read_record(StepRunner& steps);
 
-  // The bulk scan, between records (after list_at_end answered false):
-  // passes over the records lying wholly in the read buffer that filter
-  // refuses, without copying them, and stops at the first it accepts
-  // (found, and record holds it) or where the next record does not lie
-  // wholly in the buffer. With nothing passed over and nothing found, that
-  // next record is to be read with read_record. Reads nothing from the
-  // file, so nothing can fail (54 when the list is not open for reading).
-  struct BufferedScan {
+  // One turn of a scan for the records filter accepts, between records
+  // (after list_at_end answered false). The records lying wholly in the
+  // read buffer that filter refuses are passed over at once, uncopied, up
+  // to the first it accepts; when the next record does not lie wholly in
+  // the buffer, that one is read field by field, each field a step of
+  // steps, and put to filter. found: record holds the accepted record,
+  // which comes after the passed_over refused ones. Raises what reading
+  // a field raises (54 when the list is not open for reading).
+  struct Match {
     std::size_t passed_over;
     bool found;
   };
-  BufferedScan scan_buffered(const RecordFilter& filter, PhoneRecord& record);
-  // Between records: the records lying wholly in the read buffer (a few
-  // hundred at most), as views into it that stay good until the next call
-  // on the list, moving past them. Empty when the next record does not lie
-  // wholly in the buffer: read it with read_record. Never fails but as
-  // scan_buffered. Past the end of every field at least kPlainScanPadding
-  // bytes of the buffer may be read.
-  std::span<const RecordView> buffered_records();
+  Match next_match(const RecordFilter& filter, PhoneRecord& record, StepRunner& steps);
+  // Between records, for scans that look at every record: the records
+  // lying wholly in the read buffer (a few hundred at most), or when the
+  // next does not lie wholly in it, that one record read field by field
+  // (each field a step of steps). The views stay good until the next call
+  // on the list. Never empty; raises as next_match.
+  struct Batch {
+    std::span<const RecordView> records;
+    // The records lie one after another in the read buffer, with
+    // kPlainScanPadding readable bytes after the last: false for one
+    // record read by fields.
+    bool in_buffer;
+  };
+  Batch next_batch(StepRunner& steps);
   // Between records: the bytes of the read buffer from the next record's
   // first (FieldReader::buffered_bytes), for a caller that turns whole
   // plain records into output itself and then moves past them (at: where
-  // the last of them ended, in CR LF). Never fails but as scan_buffered.
+  // the last of them ended, in CR LF). Never fails (54 when the list is not
+  // open for reading).
   std::string_view buffered_bytes();
   void move_past_buffered_records(const char* at);
 

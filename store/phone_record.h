@@ -1,13 +1,9 @@
 #pragma once
-#include <cstddef>
 #include <string>
 
-namespace dg {
+#include "base/field_lengths.h"
 
-// The lengths an entry may have: a line of the list holds at most 255
-// characters, and a number is exactly 10.
-inline constexpr std::size_t kMaxLineLength = 255;
-inline constexpr std::size_t kPhoneNumberLength = 10;
+namespace dg {
 
 // One entry of the phone list, in its stored order.
 struct PhoneRecord {

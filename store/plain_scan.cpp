@@ -61,6 +61,7 @@ using plain_scan_detail::Walks;
 
 Walks walks_of(ByteClassifier classifier) {
   switch (classifier) {
+    case ByteClassifier::kAvx512: return plain_scan_detail::avx512_walks();
     case ByteClassifier::kAvx2: return plain_scan_detail::avx2_walks();
     case ByteClassifier::kSse2: return plain_scan_detail::sse2_walks();
     case ByteClassifier::kPlainLoop: return plain_scan_detail::plain_loop_walks();
@@ -68,14 +69,30 @@ Walks walks_of(ByteClassifier classifier) {
   return Walks{nullptr, nullptr};
 }
 
-ByteClassifier best_classifier() {
+// Whether the processor running the program has what a classifier's
+// functions are compiled for.
+bool processor_has(ByteClassifier classifier) {
 #if defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt")) {
-    return ByteClassifier::kAvx2;
+  switch (classifier) {
+    case ByteClassifier::kAvx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    case ByteClassifier::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    case ByteClassifier::kSse2:
+    case ByteClassifier::kPlainLoop: return true;
   }
+  return false;
+#else
+  return classifier == ByteClassifier::kSse2 || classifier == ByteClassifier::kPlainLoop;
 #endif
-  if (plain_scan_detail::sse2_walks().scan != nullptr) return ByteClassifier::kSse2;
+}
+
+ByteClassifier best_classifier() {
+  for (ByteClassifier classifier : {ByteClassifier::kAvx512, ByteClassifier::kAvx2, ByteClassifier::kSse2}) {
+    if (processor_has(classifier) && walks_of(classifier).scan != nullptr) return classifier;
+  }
   return ByteClassifier::kPlainLoop;
 }
 
@@ -97,8 +114,7 @@ const Choice& choice() {
 }  // namespace
 
 bool classifier_available(ByteClassifier classifier) {
-  if (classifier == ByteClassifier::kAvx2 && best_classifier() != ByteClassifier::kAvx2) return false;
-  return walks_of(classifier).scan != nullptr;
+  return processor_has(classifier) && walks_of(classifier).scan != nullptr;
 }
 
 ByteClassifier chosen_classifier() { return choice().classifier; }

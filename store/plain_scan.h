@@ -43,7 +43,7 @@ struct PlainTakeStop {
 
 // How the 64 bytes of a step are classified; every one gives the same
 // answers (the plain loop is the reference the others are tested against).
-enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2 };
+enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2, kAvx512 };
 
 // begin must be the start of a record, with no line end still to be
 // skipped before it; end the end of the data in the buffer, followed by
@@ -106,6 +106,7 @@ struct Walks {
 Walks plain_loop_walks();
 Walks sse2_walks();  // both nullptr where the processor family has none
 Walks avx2_walks();
+Walks avx512_walks();
 
 }  // namespace plain_scan_detail
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/ascii_case.h"
-#include "platform/same_bytes.h"
+#include "base/ascii_case.h"
+#include "base/same_bytes.h"
 #include "store/number_digits.h"
 
 namespace dg {

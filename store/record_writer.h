@@ -41,7 +41,9 @@ struct MovedFragment {
 class DataAfterEndMark : public RaisedError {
  public:
   explicit DataAfterEndMark(std::uint64_t mark_offset)
-      : RaisedError(error_number::kBadFileMode), mark_offset_(mark_offset) {}
+      : RaisedError(error_number::kBadFileMode), mark_offset_(mark_offset) {
+    set_condition("Data After End Mark at Offset " + std::to_string(mark_offset));
+  }
   std::uint64_t mark_offset() const { return mark_offset_; }
 
  private:

@@ -1,10 +1,10 @@
 #pragma once
 // How a byte of the screen model is shown on a Linux terminal: the glyph
-// table of platform/code_page_437.h (printable ASCII as itself, every other
+// table of base/code_page_437.h (printable ASCII as itself, every other
 // byte as the code page 437 glyph the PC would draw, or '?' outside a UTF-8
 // locale), so that no byte from the phone list can ever reach the terminal
 // raw and be taken as part of an escape sequence.
-#include "platform/code_page_437.h"
+#include "base/code_page_437.h"
 
 namespace dg {
 

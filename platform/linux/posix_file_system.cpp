@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/path_text.h"
 #include "platform/linux/errno_mapping.h"
 #include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
@@ -23,15 +24,9 @@ namespace {
 // request again.
 constexpr int kStopSlice = 100;
 
-std::string directory_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool directory_missing(const std::string& path) {
   struct stat info;
-  return ::stat(directory_of(path).c_str(), &info) != 0;
+  return ::stat(folder_of(path).c_str(), &info) != 0;
 }
 
 // Raises the error for errno_value on path, telling a missing file (53)
@@ -250,14 +245,14 @@ std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& pat
   // Readable too, so the writer can look at the list's last bytes.
   const bool new_file = !exists(path);
   std::unique_ptr<File> file = open_file(path, O_RDWR | O_APPEND | O_CREAT);
-  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(directory_of(path));
+  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(folder_of(path));
   return file;
 }
 
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
   const bool new_file = !exists(path);
   std::unique_ptr<File> file = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(directory_of(path));
+  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(folder_of(path));
   return file;
 }
 

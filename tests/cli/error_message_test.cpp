@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 #include "tests/cli/cli_runner.h"
 

@@ -2,7 +2,7 @@
 // CSV (named by line, nothing appended) and failures part way.
 #include <gtest/gtest.h>
 
-#include "cli/cli_failure.h"
+#include "cli_run/cli_failure.h"
 #include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/record_output.h"
+#include "interchange/record_output.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/stored_record.h"
@@ -45,12 +45,11 @@ Exported export_both_ways(const std::string& bytes) {
         exported.records_from_bytes += records;
         continue;
       }
-      const auto batch = list.buffered_records();
-      if (batch.empty()) {
-        list.read_record(record, steps);
-        output.write(record);
+      const PhoneList::Batch batch = list.next_batch(steps);
+      if (batch.in_buffer) {
+        output.write_buffered(batch.records);
       } else {
-        output.write_buffered(batch);
+        output.write(batch.records.front());
       }
     }
     output.flush();

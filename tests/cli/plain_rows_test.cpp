@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/plain_rows.h"
-#include "cli/record_output.h"
+#include "interchange/record_output.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/stored_record.h"
@@ -33,14 +33,13 @@ Written write_both_ways(const std::string& bytes, RecordFormat format, OutputFor
   RecordOutput by_batch(batch_out, format, form), by_record(record_out, format, form);
   Written written;
   StepsAsOne steps;
-  PhoneRecord record;
   while (!list.list_at_end()) {
-    const auto batch = list.buffered_records();
-    if (batch.empty()) {  // a quoted field: read by the rules, written alone
-      list.read_record(record, steps);
+    const PhoneList::Batch next = list.next_batch(steps);
+    const std::span<const RecordView> batch = next.records;
+    if (!next.in_buffer) {  // a quoted field: read by the rules, written alone
       written.plain = false;
-      by_batch.write(record);
-      by_record.write(record);
+      by_batch.write(batch.front());
+      by_record.write(batch.front());
       continue;
     }
     written.plain = written.plain && plain_rows_fit(batch, format);

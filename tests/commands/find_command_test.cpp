@@ -33,7 +33,7 @@ std::vector<std::string> names_found(CommandFixture& f, const std::string& typed
   std::vector<std::string> shown;
   f.type(typed);
   f.continue_at_every_match(7, 12, shown);
-  EXPECT_TRUE(f.run(find_command, ".f"));
+  EXPECT_TRUE(f.run(find_entries_command, ".f"));
   return shown;
 }
 
@@ -72,7 +72,7 @@ TEST(FindCommandTest, RecordFoundIsShownWithItsNumberOnRowsTenToThirteen) {
   CommandFixture f;
   f.set_list(kFixtureList);
   f.type("kite\r");
-  EXPECT_FALSE(f.run(find_command, ".f"));
+  EXPECT_FALSE(f.run(find_entries_command, ".f"));
   EXPECT_EQ(row_trimmed(f.console, 7), "Find: kite");
   EXPECT_EQ(row_trimmed(f.console, 10), "Entry found");
   EXPECT_EQ(row_trimmed(f.console, 11), "Number   : 5550109876");
@@ -90,7 +90,7 @@ TEST(FindCommandTest, ContinuePastTheLastRecordFoundEndsTheSearch) {
   f.set_list(kFixtureList);
   f.type("kite\rc");
   f.type_and_look(' ');
-  EXPECT_TRUE(f.run(find_command, ".f"));
+  EXPECT_TRUE(f.run(find_entries_command, ".f"));
   for (int row = 10; row <= 13; ++row) EXPECT_EQ(f.looked_row(0, row), "") << row;
   EXPECT_EQ(f.looked_row(0, 20), centred("End of Search."));
   EXPECT_EQ(f.looked_row(0, 24), centred("Press any key to continue"));
@@ -101,7 +101,7 @@ TEST(FindCommandTest, QuitAtARecordFoundEndsAtOnce) {
   CommandFixture f;
   f.set_list(kFixtureList);
   f.type("lee\rQ");
-  EXPECT_TRUE(f.run(find_command, ".f"));
+  EXPECT_TRUE(f.run(find_entries_command, ".f"));
   EXPECT_EQ(row_trimmed(f.console, 20), "");
 }
 
@@ -110,7 +110,7 @@ TEST(FindCommandTest, QAloneAtTheQueryEndsWithoutOpeningTheList) {
     CommandFixture f;
     f.set_list(kFixtureList);
     f.type(typed);
-    EXPECT_TRUE(f.run(find_command, ".f")) << typed;
+    EXPECT_TRUE(f.run(find_entries_command, ".f")) << typed;
     EXPECT_EQ(f.disk.calls(FileOperation::kOpenForReading), 0) << typed;
   }
 }
@@ -121,7 +121,7 @@ TEST(FindCommandTest, EmptyOrBlankEntryAsksAgainWithAMessage) {
   f.type_and_look('\r');
   f.type("   \r");
   f.type_and_look('x');
-  EXPECT_FALSE(f.run(find_command, ".f"));
+  EXPECT_FALSE(f.run(find_entries_command, ".f"));
   EXPECT_EQ(f.looked_row(0, 24), kFindPromptRow);
   EXPECT_EQ(f.looked_row(0, 7), "Find:");
   EXPECT_EQ(f.looked_row(1, 24), centred("Type digits or part of a name! Q to exit"));

@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(EachScan, ScanAllocationTest,
                          ::testing::Values(ScanCase{"Check", check_command, "0000000000\r "},
                                            ScanCase{"AddDuplicateScan", add_command,
                                                     "New Caller\rNew\r0000000000\rN"},
-                                           ScanCase{"FindByDigits", find_command, "77777\r "},
-                                           ScanCase{"FindByName", find_command, "nobody\r "}),
+                                           ScanCase{"FindByDigits", find_entries_command, "77777\r "},
+                                           ScanCase{"FindByName", find_entries_command, "nobody\r "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/same_bytes.h"
+#include "base/same_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 #include "platform/command_interpreter.h"
 #include "platform/raised_error.h"
 #include "tests/fakes/memory_file_system.h"

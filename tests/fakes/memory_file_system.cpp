@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 #include "platform/raised_error.h"
 
 namespace dg::testing {

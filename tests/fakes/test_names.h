@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii_case.h"
+#include "base/ascii_case.h"
 
 namespace dg::testing {
 

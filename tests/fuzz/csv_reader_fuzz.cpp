@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/csv_reader.h"
-#include "cli/import_rows.h"
-#include "cli/record_output.h"
+#include "import/import_rows.h"
+#include "interchange/csv_reader.h"
+#include "interchange/record_output.h"
 
 namespace {
 

@@ -97,8 +97,7 @@ std::vector<std::string> record_transcript(const std::string& bytes, std::size_t
   return records;
 }
 
-// The bulk scan as the commands make it: the records passed over in the
-// buffer, and a record that does not lie wholly in it read by fields.
+// The bulk scan as the commands make it, a turn of next_match at a time.
 std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t read_cap,
                                          const dg::RecordFilter& filter) {
   dg::testing::OpenedList opened(bytes, read_cap);
@@ -107,52 +106,37 @@ std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t r
   std::vector<std::string> records;
   dg::PhoneRecord record;
   while (!list.list_at_end()) {
-    const dg::PhoneList::BufferedScan scan = list.scan_buffered(filter, record);
-    records.insert(records.end(), scan.passed_over, kOther);
-    if (scan.found) {
-      add_record(records, record);
-      continue;
-    }
-    if (scan.passed_over != 0) continue;
     try {
-      list.read_record(record, steps);
+      const dg::PhoneList::Match match = list.next_match(filter, record, steps);
+      records.insert(records.end(), match.passed_over, kOther);
+      if (match.found) add_record(records, record);
     } catch (const dg::RaisedError& error) {
       if (error.number() != dg::error_number::kInputPastEnd) __builtin_trap();
       records.push_back(kPastEnd);
       return records;
-    }
-    if (filter.accepts(record)) {
-      add_record(records, record);
-    } else {
-      records.push_back(kOther);
     }
   }
   return records;
 }
 
-// Every view handed out in batches, and the records read by fields between
-// them, are the records.
+// Every view handed out in batches, those of the buffer and those read by
+// fields, are the records.
 std::vector<std::string> batch_transcript(const std::string& bytes, std::size_t read_cap) {
   dg::testing::OpenedList opened(bytes, read_cap);
   dg::PhoneList& list = opened.list;
   dg::StepsAsOne steps;
   std::vector<std::string> records;
-  dg::PhoneRecord record;
   while (!list.list_at_end()) {
-    const auto batch = list.buffered_records();
-    for (const dg::RecordView& view : batch) {
-      records.insert(records.end(),
-                     {std::string(view.number), std::string(view.real_name), std::string(view.handle)});
-    }
-    if (!batch.empty()) continue;
     try {
-      list.read_record(record, steps);
+      for (const dg::RecordView& view : list.next_batch(steps).records) {
+        records.insert(records.end(),
+                       {std::string(view.number), std::string(view.real_name), std::string(view.handle)});
+      }
     } catch (const dg::RaisedError& error) {
       if (error.number() != dg::error_number::kInputPastEnd) __builtin_trap();
       records.push_back(kPastEnd);
       return records;
     }
-    add_record(records, record);
   }
   return records;
 }
@@ -178,7 +162,8 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
   for (const dg::RecordFilter& filter : filters) {
     const dg::PlainScanStop expected =
         dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
-    for (dg::ByteClassifier classifier : {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2}) {
+    for (dg::ByteClassifier classifier :
+         {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2, dg::ByteClassifier::kAvx512}) {
       if (!dg::classifier_available(classifier)) continue;
       const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);
       if (got.at != expected.at || got.passed_over != expected.passed_over ||

@@ -47,8 +47,8 @@ Transcript reference_scan(const std::string& bytes, const RecordFilter& filter, 
   return transcript;
 }
 
-// As search_list reads it: the bulk scan, and a record that does not lie
-// wholly in the buffer read by fields. calls counts the bulk scans made.
+// As search_list reads it, a turn of next_match at a time. calls counts
+// the turns.
 Transcript bulk_scan(const std::string& bytes, const RecordFilter& filter, std::size_t read_cap,
                      int* calls = nullptr) {
   OpenedList opened(bytes, read_cap);
@@ -58,16 +58,10 @@ Transcript bulk_scan(const std::string& bytes, const RecordFilter& filter, std::
   PhoneRecord record;
   try {
     while (!list.list_at_end()) {
-      const PhoneList::BufferedScan scan = list.scan_buffered(filter, record);
+      const PhoneList::Match match = list.next_match(filter, record, steps);
       if (calls) ++*calls;
-      transcript.insert(transcript.end(), scan.passed_over, "-");
-      if (scan.found) {
-        transcript = accepted(transcript, record);
-      } else if (scan.passed_over == 0) {
-        list.read_record(record, steps);
-        transcript =
-            filter.accepts(record) ? accepted(transcript, record) : (transcript.push_back("-"), transcript);
-      }
+      transcript.insert(transcript.end(), match.passed_over, "-");
+      if (match.found) transcript = accepted(transcript, record);
     }
   } catch (const RaisedError& error) {
     transcript.push_back("<" + std::to_string(error.number()) + ">");
@@ -170,11 +164,7 @@ Transcript batch_scan(const std::string& bytes, std::size_t read_cap) {
   PhoneRecord record;
   try {
     while (!list.list_at_end()) {
-      const auto batch = list.buffered_records();
-      for (const RecordView& view : batch) transcript = accepted(transcript, view.copy());
-      if (!batch.empty()) continue;
-      list.read_record(record, steps);
-      transcript = accepted(transcript, record);
+      for (const RecordView& view : list.next_batch(steps).records) transcript = accepted(transcript, view.copy());
     }
   } catch (const RaisedError& error) {
     transcript.push_back("<" + std::to_string(error.number()) + ">");
@@ -206,10 +196,11 @@ TEST(BulkScan, CountsTheRecordsPassedOverBeforeAMatch) {
   PhoneList list(disk);
   list.open_list_for_reading();
   PhoneRecord record;
+  StepsAsOne steps;
   ASSERT_FALSE(list.list_at_end());
-  const PhoneList::BufferedScan scan = list.scan_buffered(RecordFilter::find("caller 2345"), record);
-  EXPECT_TRUE(scan.found);
-  EXPECT_EQ(scan.passed_over, 2345u);
+  const PhoneList::Match match = list.next_match(RecordFilter::find("caller 2345"), record, steps);
+  EXPECT_TRUE(match.found);
+  EXPECT_EQ(match.passed_over, 2345u);
   EXPECT_EQ(record, (PhoneRecord{"5550002345", "Caller 2345", "Handle17"}));
 }
 
@@ -220,7 +211,7 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
   for (const std::string& list : kLists) bytes += list;
   std::vector<char> buffer(bytes.begin(), bytes.end());
   buffer.resize(bytes.size() + kPlainScanPadding, '\n');
-  for (ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2}) {
+  for (ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2, ByteClassifier::kAvx512}) {
     if (!classifier_available(classifier)) continue;
     for (std::size_t end = 0; end <= 2000 && end <= bytes.size(); ++end) {
       for (const RecordFilter& filter : kFilters) {

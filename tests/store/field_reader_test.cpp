@@ -197,7 +197,7 @@ TEST(FieldReader, ReadsTheSameAfterOtherRecords) {
 TEST(FieldReader, WorkedExampleIsFiftyFiveBytes) { EXPECT_EQ(kWorkedExample.size(), 55u); }
 
 // Many records, some of them with quoted fields holding line ends, so that
-// fields and line ends straddle the reader's own 64 KiB refills.
+// fields and line ends straddle the reader's own refills.
 TEST(FieldReader, ListLargerThanTheBufferReadsBackWhole) {
   std::string bytes;
   std::vector<PhoneRecord> written;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/raised_error.h"
+#include "store/field_reader.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/scripted_steps.h"
@@ -132,7 +133,8 @@ TEST_F(TornEndTest, ReadingATornListChangesNothing) {
 // writer left after that point is still found and mended.
 TEST_F(TornEndTest, LaterAppendsReadOnlyFromTheirOwnLastRecord) {
   std::string long_list;
-  for (int i = 0; i < 10000; ++i) long_list += kAnnLines;
+  // Longer than four read buffers: the whole list takes more than four reads.
+  while (long_list.size() <= 4 * FieldReader::kBufferSize) long_list += kAnnLines;
   disk.set_file("DGLIST.DAT", long_list);
   list.append_record(kBo, steps);
   const int reads_for_the_first = disk.calls(FileOperation::kRead);

@@ -1,0 +1,26 @@
+#include "cli_run/cli_change_log.h"
+
+#include "cli_run/cli_failure.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+CliChangeLog::CliChangeLog(CliEnvironment& environment) : err_(environment.err) {
+  if (environment.host != nullptr) log_ = std::make_unique<ChangeLog>(environment.files, *environment.host);
+}
+
+void CliChangeLog::record(std::string_view action, std::initializer_list<std::string_view> fields) {
+  if (!log_ || !log_->enabled()) return;
+  try {
+    log_->record(action, fields);
+  } catch (const RaisedError& error) {
+    err_ << "dialguard: warning: " << log_->destination() << ": " << describe_error(error)
+         << "; the change was made but not logged\n";
+  }
+}
+
+void CliChangeLog::record(std::string_view action, const PhoneRecord& record) {
+  this->record(action, {record.number, record.real_name, record.handle});
+}
+
+}  // namespace dg

@@ -1,0 +1,26 @@
+#pragma once
+// The change log of a command-line run (store/change_log.h). A line that
+// cannot be written does not undo the change it tells of: it is a warning
+// on standard error, and the run's status stays as it was.
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+#include "cli_run/cli_environment.h"
+#include "store/change_log.h"
+
+namespace dg {
+
+class CliChangeLog {
+ public:
+  explicit CliChangeLog(CliEnvironment& environment);
+
+  void record(std::string_view action, std::initializer_list<std::string_view> fields);
+  void record(std::string_view action, const PhoneRecord& record);
+
+ private:
+  std::ostream& err_;
+  std::unique_ptr<ChangeLog> log_;  // none without a host
+};
+
+}  // namespace dg

@@ -1,0 +1,178 @@
+#include "cli_run/cli_list.h"
+
+#include "cli_run/cli_failure.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+PhoneList make_list(FileSystem& files, const std::optional<std::string>& path) {
+  return path ? PhoneList::at_path(files, *path) : PhoneList(files);
+}
+
+std::string shown_name(const std::optional<std::string>& path, const PhoneList& list) {
+  if (path) return *path;
+  std::string name = list.path();
+  if (name.rfind("./", 0) == 0) name.erase(0, 2);
+  return name;
+}
+
+}  // namespace
+
+CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& path)
+    : files_(environment.files),
+      lock_wait_watcher_(environment.stop_signals),
+      list_(make_list(environment.files, path)),
+      name_(shown_name(path, list_)),
+      err_(environment.err),
+      lock_wait_limit_(environment.lock_wait_limit),
+      stop_signals_(environment.stop_signals) {
+  list_.set_lock_wait_limit(lock_wait_limit_);
+  list_.set_lock_wait_watcher(&lock_wait_watcher_);
+}
+
+template <typename Work>
+void CliList::run(Work&& work, long record_number) {
+  try {
+    work();
+  } catch (const DataAfterEndMark& error) {
+    list_.close_list();
+    throw file_failure(name_, error.number(),
+                       "a Ctrl-Z end mark at offset " + std::to_string(error.mark_offset()) +
+                           " has data after it, which no reader sees; nothing was added");
+  } catch (const RaisedError& error) {
+    list_.close_list();
+    if (error.number() == error_number::kDeviceTimeout) {
+      throw file_failure(name_, error, lock_wait_detail("the list", lock_wait_limit_));
+    }
+    if (record_number == 0) throw file_failure(name_, error);
+    throw file_failure(name_, error, "in record " + std::to_string(record_number));
+  }
+}
+
+void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
+  PhoneRecord record;
+  scan_views([&](const RecordView& view) {
+    record.number.assign(view.number);
+    record.real_name.assign(view.real_name);
+    record.handle.assign(view.handle);
+    return visit(record);
+  });
+}
+
+void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit) {
+  open_for_scan();
+  PhoneRecord record;
+  StepsAsOne steps;
+  long record_number = 0;
+  for (;;) {
+    stop_if_requested(stop_signals_);
+    if (!more_records(record_number + 1)) break;
+    // A record that fails is read alone, so it is the next one.
+    PhoneList::Match match{0, false};
+    run([&] { match = list_.next_match(filter, record, steps); }, record_number + 1);
+    record_number += static_cast<long>(match.passed_over) + (match.found ? 1 : 0);
+    if (match.found && !visit(record)) break;
+  }
+  list_.close_list();
+}
+
+void CliList::open_for_scan() {
+  run([&] { list_.open_list_for_reading(); });
+}
+
+bool CliList::more_records(long record_number) {
+  bool more = false;
+  run([&] { more = !list_.list_at_end(); }, record_number);
+  if (!more) tell_data_after_end_mark();
+  return more;
+}
+
+PhoneList::Batch CliList::next_batch(long record_number) {
+  StepsAsOne steps;
+  PhoneList::Batch batch{{}, false};
+  run([&] { batch = list_.next_batch(steps); }, record_number);
+  return batch;
+}
+
+void CliList::require_existing() {
+  run([&] {
+    list_.open_list_for_reading();
+    list_.close_list();
+  });
+}
+
+void CliList::append(const PhoneRecord& record) { append(std::span<const PhoneRecord>(&record, 1)); }
+
+void CliList::append(std::span<const PhoneRecord> records) {
+  stop_if_requested(stop_signals_);
+  StepsAsOne steps;
+  PhoneList::AppendReport report;
+  run([&] { report = list_.append_records(records, steps); });
+  tell(report);
+}
+
+void CliList::make_end_whole() {
+  StepsAsOne steps;
+  PhoneList::AppendReport report;
+  run([&] { report = list_.make_end_whole(steps); });
+  tell(report);
+}
+
+bool CliList::preview_end_whole() {
+  std::optional<MovedFragment> torn;
+  run([&] { torn = list_.end_to_mend(); });
+  if (!torn) return false;
+  err_ << "dialguard: " << name_ << ": the list ends inside a record; its last " << torn->length
+       << (torn->length == 1 ? " byte" : " bytes") << " (from offset " << torn->offset << ") would be moved to "
+       << fragment_name() << '\n';
+  return true;
+}
+
+std::string CliList::fragment_name() const {
+  std::string kept_in = list_.fragment_path();
+  if (kept_in.rfind("./", 0) == 0) kept_in.erase(0, 2);
+  return kept_in;
+}
+
+// Once a run: what follows the mark is never read, so the records shown
+// (or counted) are not the whole file.
+void CliList::tell_data_after_end_mark() {
+  const std::optional<std::uint64_t> mark = list_.data_after_end_mark();
+  if (!mark || told_end_mark_) return;
+  told_end_mark_ = true;
+  err_ << "dialguard: " << name_ << ": the list has data after an end mark (a Ctrl-Z at offset " << *mark
+       << "); nothing after it is read\n";
+}
+
+void CliList::tell(const PhoneList::AppendReport& report) {
+  if (report.moved) {
+    err_ << "dialguard: " << name_ << ": the list ended inside a record; its last " << report.moved->length
+         << (report.moved->length == 1 ? " byte" : " bytes") << " (from offset " << report.moved->offset
+         << ") were moved to " << fragment_name() << '\n';
+  }
+  if (report.close_error) {
+    err_ << "dialguard: " << name_
+         << ": warning: stored, but closing the list failed: " << describe_error(*report.close_error) << '\n';
+  }
+}
+
+void CliList::hold_exclusive_lock() {
+  run([&] { list_.hold_exclusive_lock(); });
+}
+
+void CliList::release_exclusive_lock() { list_.release_exclusive_lock(); }
+
+std::optional<CliList::Mark> CliList::mark() {
+  try {
+    std::unique_ptr<File> file = files_.open_for_reading(list_.path());
+    const std::optional<FileIdentity> identity = file->identity();
+    if (!identity) return std::nullopt;
+    return Mark{*identity, file->size()};
+  } catch (const RaisedError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace dg

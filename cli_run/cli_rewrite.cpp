@@ -1,0 +1,61 @@
+#include "cli_run/cli_rewrite.h"
+
+#include <memory>
+
+#include "cli_run/cli_failure.h"
+#include "platform/raised_error.h"
+
+namespace dg {
+
+namespace {
+
+CliFailure locking_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit) {
+  if (error.number() == error_number::kDeviceTimeout) {
+    return file_failure(list.name(), error, lock_wait_detail("the list", limit));
+  }
+  return file_failure(list.name(), error, "nothing was changed");
+}
+
+}  // namespace
+
+std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const CliList& list,
+                                           const ListRewrite::Decide& decide,
+                                           const std::function<void(const std::vector<RecordChange>&)>& approve,
+                                           RewriteRun run) {
+  std::unique_ptr<ListRewrite> rewrite;
+  StopsLockWaits stops_waiting(environment.stop_signals);
+  try {
+    rewrite =
+        std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
+  } catch (const RaisedError& error) {
+    throw locking_failure(list, error, environment.lock_wait_limit);
+  }
+  try {
+    rewrite->read(decide);
+  } catch (const RaisedError& error) {
+    throw file_failure(list.name(), error,
+                       "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
+  }
+  if (rewrite->torn_end()) {
+    environment.err << "dialguard: " << list.name() << ": the list ends inside record " << rewrite->record_number()
+                    << ", which stays as it stands\n";
+  }
+  if (const std::optional<std::uint64_t> mark = rewrite->data_after_end_mark()) {
+    environment.err << "dialguard: " << list.name() << ": the list has data after an end mark (a Ctrl-Z at offset "
+                    << *mark << "); nothing after it is read\n";
+  }
+  approve(rewrite->changes());
+  if (run == RewriteRun::kDryRun) return rewrite->changes();
+  stop_if_requested(environment.stop_signals);
+  try {
+    rewrite->commit();
+  } catch (const RaisedError& error) {
+    if (rewrite->replaced()) {
+      throw file_failure(list.name(), error, "the list was changed, but its folder could not be synced");
+    }
+    throw file_failure(list.name(), error, "nothing was changed");
+  }
+  return rewrite->changes();
+}
+
+}  // namespace dg

@@ -1,0 +1,282 @@
+#include "import/import_batches.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "cli_run/cli_failure.h"
+#include "interchange/entry_rules.h"
+#include "platform/raised_error.h"
+#include "store/phone_list.h"
+
+namespace dg {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a batch may keep other processes waiting for the lock.
+constexpr Clock::duration kTargetHold = std::chrono::milliseconds(50);
+constexpr std::size_t kFirstBatchRows = 256;
+constexpr std::size_t kFewestRows = 64;
+
+std::uint64_t number_hash(const std::string& number) {
+  const std::uint64_t hash = std::hash<std::string>{}(number);
+  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+}
+
+// A row's number as the list will give it back once stored ("555010123 as
+// '555010123), which is what add compares too.
+std::string compared_number(const ImportRow& row) { return read_back_form(row.record.number); }
+
+}  // namespace
+
+std::string ImportTally::words(bool dry_run) const {
+  return std::to_string(added) + (dry_run ? " would be added, " : " added, ") + std::to_string(skipped) +
+         " skipped";
+}
+
+ImportBatches::ImportBatches(CliList& list, std::ostream& err, const CliText& text, std::string source_name,
+                             Settings settings)
+    : list_(list),
+      err_(err),
+      text_(text),
+      source_name_(std::move(source_name)),
+      settings_(std::move(settings)),
+      batch_rows_(std::min(kFirstBatchRows, std::max<std::size_t>(settings_.max_rows, 1))) {}
+
+void ImportBatches::run(ImportRows& rows) {
+  for (bool more = true; more;) {
+    try {
+      more = fill(rows);
+    } catch (const CsvFormatError& error) {
+      // Only when the source changed after it was checked: what came before stays.
+      if (!batch_.empty()) commit();
+      err_ << line_message(error.line(), error.reason());
+      stop(error.line(), cli_status::kTrouble);
+    } catch (const RaisedError& error) {
+      if (!batch_.empty()) commit();
+      err_ << file_failure(source_name_, error).message() << '\n';
+      stop(batch_.empty() ? 0 : batch_.back().line, cli_status::kTrouble);
+    }
+    if (!batch_.empty()) commit();
+  }
+}
+
+// The rows read before a failure stay in the batch; the one being read
+// when it came does not.
+bool ImportBatches::fill(ImportRows& rows) {
+  batch_.clear();
+  while (batch_.size() < batch_rows_) {
+    batch_.emplace_back();
+    bool more = false;
+    try {
+      more = rows.next(batch_.back());
+    } catch (...) {
+      batch_.pop_back();
+      throw;
+    }
+    if (!more) {
+      batch_.pop_back();
+      return false;
+    }
+  }
+  return true;
+}
+
+void ImportBatches::commit() {
+  Clock::duration scanning{};
+  Clock::duration writing{};
+  try {
+    if (settings_.dry_run && !end_made_whole_) {
+      // Told and refused as the first batch's append would find it.
+      dry_run_end_torn_ = list_.preview_end_whole();
+      end_made_whole_ = true;
+    }
+    if (!settings_.force && !settings_.dry_run) {
+      scanning = check_under_lock();
+    } else if (!settings_.force) {
+      mark_numbers_on_list();
+    }
+    const Clock::time_point start = Clock::now();
+    choose_rows();
+    if (!settings_.dry_run) write_chosen();
+    writing = Clock::now() - start;
+  } catch (const CliFailure& failure) {
+    list_.release_exclusive_lock();
+    if (!failure.message().empty()) err_ << failure.message() << '\n';
+    stop(batch_.front().line, failure.status());
+  }
+  list_.release_exclusive_lock();
+  tally_.added += static_cast<long>(chosen_.size());
+  tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
+  tally_.banned += batch_banned_;
+  for (const std::string& line : reports_) err_ << line;
+  resize_batch(writing, scanning);
+}
+
+// The list is scanned for the batch's numbers as any reader scans it, and
+// the exclusive lock taken after: when the list is then still the file it
+// was, as long as it was, when the scan began, nobody added, cut or
+// replaced anything in between, and the scan holds. Otherwise (another
+// node added meanwhile, a part of a record was mended) it is scanned again
+// under the lock. Before the first batch the list's end is made whole, under
+// a lock of its own (a reader would stop at a part of a record, or warn of a
+// Ctrl-Z that the append then refuses). Answers how long the lock was held
+// for scanning.
+Clock::duration ImportBatches::check_under_lock() {
+  if (!end_made_whole_) {
+    list_.hold_exclusive_lock();
+    list_.make_end_whole();
+    list_.release_exclusive_lock();
+    end_made_whole_ = true;
+  }
+  const std::optional<CliList::Mark> before = list_.mark();
+  bool scanned = false;
+  if (before) {
+    try {
+      mark_numbers_on_list();
+      scanned = true;
+    } catch (const CliFailure& failure) {
+      // A part of a record at the end (mended below), or a fault that the
+      // scan under the lock will meet and report; a stop goes on at once.
+      if (failure.status() != cli_status::kTrouble) throw;
+    }
+  }
+  list_.hold_exclusive_lock();
+  list_.make_end_whole();  // a writer killed since may have left a part of a record
+  const std::optional<CliList::Mark> locked = list_.mark();
+  // A list replaced by another file (a record removed or edited) has its
+  // records elsewhere: this import's own are no longer told apart.
+  if (!locked || (last_identity_ && locked->identity != *last_identity_)) written_.clear();
+  last_identity_ = locked ? std::optional<FileIdentity>(locked->identity) : std::nullopt;
+  if (scanned && locked == before) return {};
+  const Clock::time_point start = Clock::now();
+  mark_numbers_on_list();
+  return Clock::now() - start;
+}
+
+// The list's records whose numbers the batch holds: this import's own
+// (earlier batches, by where they were written) and everybody else's.
+void ImportBatches::mark_numbers_on_list() {
+  numbers_.clear();
+  for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
+  std::uint64_t index = 0;
+  try {
+    list_.scan([&](const PhoneRecord& record) {
+      auto found = numbers_.find(record.number);
+      if (found != numbers_.end())
+        (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+      ++index;
+      return true;
+    });
+  } catch (const CliFailure& failure) {
+    // A dry run leaves the part of a record at the end where it is, and
+    // the scan stops there, every whole record read.
+    if (!dry_run_end_torn_ || failure.status() != cli_status::kTrouble) throw;
+  }
+  records_on_list_ = index;
+}
+
+bool ImportBatches::written_by_this_import(std::uint64_t index) const {
+  for (const auto& [first, end] : written_) {
+    if (index >= first && index < end) return true;
+  }
+  return false;
+}
+
+void ImportBatches::choose_rows() {
+  chosen_.clear();
+  reports_.clear();
+  batch_banned_ = 0;
+  for (ImportRow& row : batch_) {
+    if (!settings_.force && settings_.ban_of) {
+      if (std::optional<std::string> ban = settings_.ban_of(row.record.number)) {
+        report(row.line, *ban + "; skipped");
+        ++batch_banned_;
+        continue;
+      }
+    }
+    if (!settings_.force) {
+      Verdict& verdict = numbers_[compared_number(row)];
+      const char* why = verdict.on_list ? " is already on the list; skipped"
+                        : verdict.added_by_this_import || !note_would_add(row)
+                            ? " is earlier in this import; skipped"
+                            : nullptr;
+      if (why != nullptr) {
+        report(row.line, text_.quoted(row.record.number) + why);
+        continue;
+      }
+      verdict.added_by_this_import = true;
+    }
+    if (auto warning = alteration_warning(row.record)) report(row.line, *warning);
+    chosen_.push_back(std::move(row.record));
+  }
+}
+
+// A dry run adds nothing to the list, so it keeps the numbers it would add
+// itself: a hash of each (8 bytes, the table at most half full). Answers
+// false when the number was there already.
+bool ImportBatches::note_would_add(const ImportRow& row) {
+  if (!settings_.dry_run) return true;
+  if ((would_add_count_ + 1) * 2 > would_add_.size()) {
+    std::vector<std::uint64_t> old = std::move(would_add_);
+    would_add_.assign(std::max<std::size_t>(1024, old.size() * 2), 0);
+    would_add_count_ = 0;
+    for (std::uint64_t hash : old) {
+      if (hash != 0) insert_hash(hash);
+    }
+  }
+  return insert_hash(number_hash(compared_number(row)));
+}
+
+bool ImportBatches::insert_hash(std::uint64_t hash) {
+  const std::size_t mask = would_add_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    if (would_add_[slot] == hash) return false;
+    if (would_add_[slot] == 0) {
+      would_add_[slot] = hash;
+      ++would_add_count_;
+      return true;
+    }
+  }
+}
+
+// The batch's records follow the records_on_list_ that its check counted
+// under the lock: where they stand tells this import's own records later.
+void ImportBatches::write_chosen() {
+  if (chosen_.empty()) return;
+  list_.append(chosen_);
+  written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
+  if (!settings_.stored) return;
+  for (const PhoneRecord& record : chosen_) settings_.stored(record);
+}
+
+// The lock is held for the list's scan, which does not grow with the batch,
+// and for the write, which does: the batch is as large as the time left
+// beside the scan allows, and as large as it may be when the scan alone
+// takes that long (fewer batches then keep other processes waiting less).
+void ImportBatches::resize_batch(Clock::duration writing, Clock::duration scanning) {
+  if (scanning >= kTargetHold * 4 / 5) {
+    batch_rows_ = settings_.max_rows;
+    return;
+  }
+  const double per_row =
+      std::max<double>(1, static_cast<double>(writing.count())) / static_cast<double>(batch_.size());
+  const double room = static_cast<double>((kTargetHold - scanning).count());
+  const auto wanted = static_cast<std::size_t>(room / per_row);
+  batch_rows_ =
+      std::clamp(wanted, std::min(kFewestRows, settings_.max_rows), std::max<std::size_t>(settings_.max_rows, 1));
+}
+
+std::string ImportBatches::line_message(long line, const std::string& text) const {
+  return "dialguard: " + source_name_ + ": line " + std::to_string(line) + ": " + text + "\n";
+}
+
+void ImportBatches::report(long line, const std::string& text) { reports_.push_back(line_message(line, text)); }
+
+void ImportBatches::stop(long line, int status) {
+  err_ << "dialguard: import stopped at line " << line << ": " << tally_.words(settings_.dry_run) << '\n';
+  throw CliFailure("", status);
+}
+
+}  // namespace dg

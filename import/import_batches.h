@@ -1,0 +1,93 @@
+#pragma once
+// Appending an import's rows in batches: each batch is checked for numbers
+// already on the list (or earlier in the import) under the exclusive lock,
+// then written in one write and synced once, and the lock is let go, so that
+// other nodes wait for one batch at most, never for the whole import. The
+// batch is sized from the time the last one held the lock (aiming at about
+// 50 ms), and holds at most the environment's import_batch_rows rows.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "import/import_rows.h"
+
+namespace dg {
+
+struct ImportTally {
+  long added = 0;
+  long skipped = 0;
+  long banned = 0;                        // of the skipped
+  std::string words(bool dry_run) const;  // "2 added, 1 skipped"
+};
+
+class ImportBatches {
+ public:
+  struct Settings {
+    bool force = false;
+    bool dry_run = false;  // nothing is written; no lock is taken
+    std::size_t max_rows = 8192;
+    // Unless forced: why a number is banned ("... is banned by ..."), or
+    // nothing; a banned row is skipped.
+    std::function<std::optional<std::string>(const std::string& number)> ban_of;
+    // Called for each record once it is stored (the change log).
+    std::function<void(const PhoneRecord& record)> stored;
+  };
+  ImportBatches(CliList& list, std::ostream& err, const CliText& text, std::string source_name, Settings settings);
+
+  // Reads every row and appends the batches. A failed batch is cut back
+  // whole; the failure's message and "import stopped at line N" with the
+  // tally of the batches before it go to err, and a CliFailure with the
+  // status and no message of its own is raised.
+  void run(ImportRows& rows);
+  const ImportTally& tally() const { return tally_; }
+
+ private:
+  struct Verdict {
+    bool on_list = false;               // a record of somebody else's holds it
+    bool added_by_this_import = false;  // one of this import's, or chosen in this batch
+  };
+  bool fill(ImportRows& rows);
+  void commit();
+  std::chrono::steady_clock::duration check_under_lock();
+  void mark_numbers_on_list();
+  bool written_by_this_import(std::uint64_t index) const;
+  void choose_rows();
+  void write_chosen();
+  bool note_would_add(const ImportRow& row);
+  bool insert_hash(std::uint64_t hash);
+  void resize_batch(std::chrono::steady_clock::duration writing, std::chrono::steady_clock::duration scanning);
+  std::string line_message(long line, const std::string& text) const;
+  void report(long line, const std::string& text);
+  [[noreturn]] void stop(long line, int status);
+
+  CliList& list_;
+  std::ostream& err_;
+  const CliText& text_;
+  std::string source_name_;
+  Settings settings_;
+  std::size_t batch_rows_;
+  std::vector<ImportRow> batch_;
+  std::vector<PhoneRecord> chosen_;
+  std::vector<std::string> reports_;  // of the batch, told once it is stored
+  std::unordered_map<std::string, Verdict> numbers_;
+  std::uint64_t records_on_list_ = 0;  // as the last check counted them
+  // Where this import's batches went, as record numbers [first, end).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
+  std::optional<FileIdentity> last_identity_;
+  bool end_made_whole_ = false;           // before the first batch, under the lock (a dry run: looked at)
+  bool dry_run_end_torn_ = false;         // a dry run found a part of a record at the end
+  std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
+  std::size_t would_add_count_ = 0;
+  long batch_banned_ = 0;
+  ImportTally tally_;
+};
+
+}  // namespace dg

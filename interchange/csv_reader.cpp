@@ -1,0 +1,132 @@
+#include "interchange/csv_reader.h"
+
+#include <cstring>
+
+namespace dg {
+
+namespace {
+constexpr int kEnd = -1;
+}  // namespace
+
+CsvReader::CsvReader(ByteSource& source, CharacterCount counting) : source_(source), counting_(counting) {}
+
+// Reads more after what is still unread, keeping it; false at the end.
+bool CsvReader::fill() {
+  if (source_ended_) return false;
+  if (position_ == filled_) {
+    position_ = filled_ = 0;
+  } else if (position_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + position_, filled_ - position_);
+    filled_ -= position_;
+    position_ = 0;
+  }
+  std::size_t got = source_.read(buffer_.data() + filled_, buffer_.size() - filled_);
+  source_ended_ = got == 0;
+  filled_ += got;
+  return got != 0;
+}
+
+int CsvReader::peek() {
+  if (position_ == filled_ && !fill()) return kEnd;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+int CsvReader::get() {
+  int c = peek();
+  if (c != kEnd) ++position_;
+  return c;
+}
+
+void CsvReader::skip_byte_order_mark() {
+  static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+  // A source may hand out a byte at a time: gather the first three.
+  while (filled_ - position_ < 3 && fill()) {
+  }
+  if (filled_ - position_ >= 3 && std::memcmp(buffer_.data() + position_, kByteOrderMark, 3) == 0) position_ += 3;
+}
+
+// CR LF, a bare LF or a bare CR: one line end.
+void CsvReader::consume_line_end() {
+  if (get() == '\r' && peek() == '\n') get();
+  ++line_;
+}
+
+bool CsvReader::start_row() {
+  if (!started_) {
+    started_ = true;
+    skip_byte_order_mark();
+  }
+  while (in_row_ && next_field(nullptr)) {
+  }
+  while (peek() == '\r' || peek() == '\n') consume_line_end();
+  if (peek() == kEnd) return false;
+  row_line_ = line_;
+  in_row_ = true;
+  field_pending_ = true;
+  return true;
+}
+
+// At a comma, a line end or the end of the input: takes it, noting whether
+// another field follows, and answers true; otherwise false.
+bool CsvReader::take_field_end() {
+  int c = peek();
+  if (c == ',') {
+    get();
+    field_pending_ = true;
+    return true;
+  }
+  if (c == kEnd || c == '\r' || c == '\n') {
+    if (c != kEnd) consume_line_end();
+    in_row_ = false;
+    return true;
+  }
+  return false;
+}
+
+void CsvReader::keep(std::string* field, int c, std::string_view what) {
+  if (field == nullptr) return;
+  const bool starts_character = counting_ == CharacterCount::kBytes || (c & 0xC0) != 0x80;
+  if (starts_character && ++characters_ > kMaxFieldCharacters) {
+    throw CsvFormatError(row_line_, std::string(what) + " is longer than 255 characters");
+  }
+  *field += static_cast<char>(c);
+}
+
+bool CsvReader::next_field(std::string* field, std::string_view what) {
+  if (!in_row_ || !field_pending_) return false;
+  field_pending_ = false;
+  if (field != nullptr) field->clear();
+  characters_ = 0;
+  if (peek() == '"') {
+    read_quoted(field, what);
+  } else {
+    read_unquoted(field, what);
+  }
+  return true;
+}
+
+void CsvReader::read_unquoted(std::string* field, std::string_view what) {
+  while (!take_field_end()) {
+    if (peek() == '"')
+      throw CsvFormatError(row_line_, "a double quote inside a field that does not begin with one");
+    keep(field, get(), what);
+  }
+}
+
+void CsvReader::read_quoted(std::string* field, std::string_view what) {
+  get();  // the opening quote
+  for (;;) {
+    int c = get();
+    if (c == kEnd) throw CsvFormatError(row_line_, "a quoted field is not closed");
+    if (c == '"') {
+      if (peek() != '"') break;
+      get();
+    }
+    // Line ends inside the field still count as lines of the file.
+    if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
+    keep(field, c, what);
+  }
+  if (!take_field_end()) throw CsvFormatError(row_line_, "text after the closing double quote of a field");
+}
+
+}  // namespace dg

@@ -1,0 +1,81 @@
+#pragma once
+// Reading CSV as export and spreadsheets write it (RFC 4180), one field at
+// a time, so that memory stays the same whatever the input: fields
+// separated by commas, rows ended by CR LF (a bare LF or CR is taken too,
+// and the last row may lack its line end), a field in double quotes may hold
+// commas, line ends and doubled double quotes. Empty lines and a UTF-8 byte
+// order mark at the start are skipped. A field that is kept holds at most
+// 255 characters; one that is passed over is never held at all.
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/byte_source.h"
+
+namespace dg {
+
+class CsvFormatError : public std::exception {
+ public:
+  CsvFormatError(long line, std::string reason) : line_(line), reason_(std::move(reason)) {}
+  long line() const { return line_; }
+  const std::string& reason() const { return reason_; }
+  const char* what() const noexcept override { return reason_.c_str(); }
+
+ private:
+  long line_;
+  std::string reason_;
+};
+
+// How the characters of a kept field are counted for its limit.
+enum class CharacterCount { kBytes, kUtf8 };
+
+class CsvReader {
+ public:
+  static constexpr std::size_t kMaxFieldCharacters = 255;
+
+  CsvReader(ByteSource& source, CharacterCount counting);
+
+  // Moves to the next row (passing over what is left of the current one);
+  // false when the input has no more.
+  bool start_row();
+  // The line the current row begins on, from 1.
+  long row_line() const { return row_line_; }
+  // Reads the row's next field into *field, or passes over it when field is
+  // null; false (nothing read) when the row has no more fields. what names
+  // the field in the error for a kept field longer than the limit ("the
+  // real name is longer than 255 characters"), raised as soon as its 256th
+  // character is met.
+  bool next_field(std::string* field, std::string_view what = "a field");
+
+  // Raises CsvFormatError (naming the row's first line) for a double quote
+  // inside an unquoted field, text after a closing double quote, a quoted
+  // field still open at the end, or a kept field too long; RaisedError when
+  // reading the source fails.
+
+ private:
+  int peek();
+  int get();
+  bool fill();
+  void skip_byte_order_mark();
+  void consume_line_end();
+  bool take_field_end();
+  void keep(std::string* field, int c, std::string_view what);
+  void read_unquoted(std::string* field, std::string_view what);
+  void read_quoted(std::string* field, std::string_view what);
+
+  ByteSource& source_;
+  CharacterCount counting_;
+  std::vector<char> buffer_ = std::vector<char>(std::size_t{64} * 1024);
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool source_ended_ = false;
+  bool started_ = false;
+  long line_ = 1;
+  long row_line_ = 0;
+  bool in_row_ = false;
+  bool field_pending_ = false;  // a comma was taken: one more field follows
+  std::size_t characters_ = 0;  // of the field being kept
+};
+
+}  // namespace dg

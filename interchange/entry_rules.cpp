@@ -1,0 +1,49 @@
+#include "interchange/entry_rules.h"
+
+#include "store/field_reader.h"
+#include "store/phone_list.h"
+
+namespace dg {
+
+namespace {
+
+std::optional<std::string> text_refusal(std::string_view field_name, std::string_view text) {
+  if (text.size() > kMaxFieldLength) {
+    return "the " + std::string(field_name) + " is longer than 255 characters";
+  }
+  for (char c : text) {
+    if (c == '\r' || c == '\n') return "the " + std::string(field_name) + " holds a line end";
+    if (c == kEndOfData) return "the " + std::string(field_name) + " holds a Ctrl-Z byte";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> record_refusal(const PhoneRecord& record) {
+  if (record.number.size() != kPhoneNumberLength) {
+    return "the number must be 10 characters, not " + std::to_string(record.number.size());
+  }
+  if (auto refusal = text_refusal("number", record.number)) return refusal;
+  if (auto refusal = text_refusal("real name", record.real_name)) return refusal;
+  return text_refusal("handle", record.handle);
+}
+
+std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored) {
+  if (auto why = entered_to_list(entered.number, encoding, stored.number)) return "the number " + *why;
+  if (auto why = entered_to_list(entered.real_name, encoding, stored.real_name)) return "the real name " + *why;
+  if (auto why = entered_to_list(entered.handle, encoding, stored.handle)) return "the handle " + *why;
+  return record_refusal(stored);
+}
+
+std::optional<std::string> alteration_warning(const PhoneRecord& record) {
+  bool name_altered = !stored_as_typed(record.real_name);
+  bool handle_altered = !stored_as_typed(record.handle);
+  if (!name_altered && !handle_altered) return std::nullopt;
+  std::string fields = name_altered && handle_altered ? "the real name and the handle"
+                       : name_altered                 ? "the real name"
+                                                      : "the handle";
+  return "warning: the list cannot hold " + fields + " exactly as given; the nearest text it can hold was stored";
+}
+
+}  // namespace dg

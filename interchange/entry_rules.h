@@ -1,0 +1,34 @@
+#pragma once
+// Which texts a command-line run may put on the list. The full-screen Add
+// takes up to 255 printable characters per line and a number of exactly
+// 10; the command line takes the same lengths, converts what it is given to
+// the list's code page, and refuses control characters (the full-screen
+// entry drops them; on the command line they could drive the terminal of
+// whoever later reads the list) and the bytes that would break the list:
+// CR and LF (a record is three lines) and Ctrl-Z (it ends the list's data
+// wherever it stands).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interchange/text_encoding.h"
+#include "store/phone_record.h"
+
+namespace dg {
+
+// The one check of a record entered from outside (add, import, edit):
+// converts each field of entered, in encoding, to the list's bytes in
+// stored. Answers why the record cannot be stored ("the real name holds a
+// control character (U+001B)", "the number must be 10 characters, not
+// 12"), or nothing when it can. The message never quotes the entered text.
+std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored);
+
+// The same checks on a record already in the list's bytes, but for control
+// bytes (which the code page's pictures of them may stand for).
+std::optional<std::string> record_refusal(const PhoneRecord& record);
+
+// A warning naming the fields of the record the list cannot hold exactly,
+// or nothing when it holds them all as given.
+std::optional<std::string> alteration_warning(const PhoneRecord& record);
+
+}  // namespace dg

@@ -1,0 +1,65 @@
+// The bulk scanner classifying all 64 bytes of a step per instruction
+// (AVX-512 with byte compares), each compare giving the step's mask
+// directly. Compiled for AVX-512 through the target attribute alone and
+// only called when the processor has it: the binary runs everywhere.
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "store/plain_scan.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace dg::plain_scan_detail {
+
+namespace {
+
+#define DG_SCAN_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
+
+struct Classes {
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline unsigned count_bits(std::uint64_t bits) {
+    return static_cast<unsigned>(__builtin_popcountll(bits));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline __m512i load(const char* p) {
+    return _mm512_loadu_si512(reinterpret_cast<const void*>(p));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline StepMasks classify(const char* p) {
+    const __m512i bytes = load(p);
+    return StepMasks{
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('"')) |
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
+    };
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal(const char* p, char c) {
+    return _mm512_cmpeq_epi8_mask(load(p), _mm512_set1_epi8(c));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal_both(const char* p, char a,
+                                                                               bool a_folded, const char* q,
+                                                                               char b, bool b_folded) {
+    const __m512i or_a = _mm512_set1_epi8(a_folded ? 0x20 : 0), or_b = _mm512_set1_epi8(b_folded ? 0x20 : 0);
+    return _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(p), or_a), _mm512_set1_epi8(a)) &
+           _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(q), or_b), _mm512_set1_epi8(b));
+  }
+};
+
+#include "store/plain_scan_kernel.inc"
+
+#undef DG_SCAN_TARGET
+
+}  // namespace
+
+Walks avx512_walks() { return Walks{&scan, &take}; }
+
+}  // namespace dg::plain_scan_detail
+
+#else
+
+namespace dg::plain_scan_detail {
+Walks avx512_walks() { return Walks{nullptr, nullptr}; }
+}  // namespace dg::plain_scan_detail
+
+#endif
