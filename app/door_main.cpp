@@ -65,7 +65,8 @@ int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignal
   }
   settings.rows = size.rows > kScreenRows ? kScreenRows : size.rows;
   if (caller.seconds_left) {
-    settings.session_end = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(*caller.seconds_left, 0L));
+    settings.session_end =
+        std::chrono::steady_clock::now() + std::chrono::seconds(std::max(*caller.seconds_left, 0L));
   }
   enter_list_folder(request.list_path);
   signals.own_terminal();

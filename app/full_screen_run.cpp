@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "commands/command_context.h"
-#include "commands/printer_line.h"
 #include "commands/lock_wait_notice.h"
+#include "commands/printer_line.h"
 #include "errors/error_trap.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/printer_factory.h"

@@ -1,5 +1,5 @@
-#include "cli_run/cli_failure.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_failure.h"
 
 namespace dg {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/code_page_437.h"
+#include "base/code_page_437.h"
 #include "platform/linux/terminal_colours.h"
 
 namespace dg {
@@ -93,8 +93,9 @@ void AnsiPainter::clear_screen(std::string& out, const CellGrid& cells) {
   change_pen(out, blank_pen, !started_);
   started_ = true;
   out += kClear;
-  for (CellRow& row : sent_) row.fill(Cell{' ', static_cast<std::uint8_t>(blank_pen.foreground), false,
-                                           static_cast<std::uint8_t>(blank_pen.background)});
+  for (CellRow& row : sent_)
+    row.fill(Cell{' ', static_cast<std::uint8_t>(blank_pen.foreground), false,
+                  static_cast<std::uint8_t>(blank_pen.background)});
   cursor_row_ = cursor_column_ = 0;
 }
 

@@ -47,7 +47,8 @@ Key lettered_key(std::uint8_t final_byte) {
 
 // ESC[n~, by n.
 Key numbered_key(const std::string& parameters) {
-  if (parameters.empty() || parameters.size() > 2 || parameters.find_first_not_of("0123456789") != std::string::npos) {
+  if (parameters.empty() || parameters.size() > 2 ||
+      parameters.find_first_not_of("0123456789") != std::string::npos) {
     return Key::scan(kUnknownKey);
   }
   switch (std::stoi(parameters)) {
@@ -108,7 +109,10 @@ void DoorKeyDecoder::ground(std::uint8_t byte, Clock::time_point now) {
     return;
   }
   switch (byte) {
-    case '\r': emit(Key::character(key_code::kEnter)); state_ = State::kAfterCr; return;
+    case '\r':
+      emit(Key::character(key_code::kEnter));
+      state_ = State::kAfterCr;
+      return;
     case '\n': emit(Key::character(key_code::kEnter)); return;
     case 0x08:
     case 0x7F: emit(Key::character(key_code::kBackspace)); return;

@@ -4,20 +4,27 @@
 // DoorKeyDecoder. No terminfo and no curses: TERM plays no part.
 //
 // Standard input is put in raw mode when it is a terminal (restored by the
-// destructor), else read as bytes come (a pipe or a socket). Byte 0x03 is
-// the break: it raises SIGINT, which the stop signals mark as for Ctrl-C at
-// the console. The end of input, a read or write error (EIO, EPIPE) raises
-// SIGHUP once, so the run ends as a hang-up at the console does; nothing is
+// destructor), else read as bytes come (a pipe or a socket). A thread of
+// its own reads it all the time, as a terminal's driver does, so the break
+// and a hang-up take effect while the program works as at the console: byte
+// 0x03 sends the process SIGINT, which the stop signals mark as for Ctrl-C;
+// the end of input, or a read or write error (EIO, EPIPE), sends SIGHUP
+// once, so the run ends as a hang-up at the console does; nothing is
 // written after it.
 //
 // Time: a key wait past the session's end (the caller's time left) or
 // after the idle limit without a byte from the caller throws SessionTimeUp
 // once. After that, key waits return the caller's next key, or Enter when
 // none comes within the goodbye pause, so the goodbye screen ends by itself.
-#include <chrono>
-#include <deque>
-#include <optional>
 #include <termios.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/cells.h"
 #include "platform/key.h"
@@ -63,25 +70,33 @@ class DoorTerminal final : public Terminal {
  private:
   void set_raw_mode();
   void send(const std::string& bytes);
-  void read_available(int timeout_ms);
+  void read_input();
+  void read_available(std::unique_lock<std::mutex>& lock, int timeout_ms);
   void hang_up();
   void check_time(std::chrono::steady_clock::time_point now);
-  std::optional<Key> next_decoded();
 
   DoorSettings settings_;
   AnsiPainter painter_;
-  DoorKeyDecoder decoder_;
-  std::deque<Key> pending_;
   std::optional<termios> saved_modes_;
-  bool hung_up_ = false;
   bool ended_ = false;
   bool timed_out_ = false;
   std::chrono::steady_clock::time_point timed_out_at_{};
-  std::chrono::steady_clock::time_point last_input_;
   std::chrono::steady_clock::time_point last_present_{};
   CellGrid cells_{};
   int cursor_row_ = 1;
   int cursor_column_ = 1;
+
+  // Shared with the reading thread, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable keys_came_;
+  DoorKeyDecoder decoder_;
+  std::deque<Key> pending_;
+  std::chrono::steady_clock::time_point last_input_;
+  bool paused_ = false;  // a child program has the line
+  bool stopping_ = false;
+  std::atomic<bool> hung_up_ = false;
+  int wake_pipe_[2] = {-1, -1};  // wakes the reader from its poll
+  std::thread reader_;
 };
 
 }  // namespace dg

@@ -12,7 +12,8 @@ back as tmux_harness.Screen, cells of DOS colours.
 
 split_reads: the caller's bytes reach the program one byte per write, with
 a short pause between (a BBS relaying a slow line), so every key sequence
-crosses reads.
+crosses reads. relay: the door runs behind bbs_relay.py, on a socket rather
+than a terminal, and every key sequence comes split across reads.
 """
 
 import codecs
@@ -133,7 +134,7 @@ class DoorSession:
     context manager, so the process and the temporary directory always go."""
 
     def __init__(self, binary, rows=25, columns=80, term=None, charset="cp437", workdir=None, env=None,
-                 arguments=(), split_reads=False, pty_size=None, **_console_only):
+                 arguments=(), split_reads=False, relay=False, pty_size=None, **_console_only):
         self.binary = os.path.abspath(binary)
         self.rows = rows
         self.columns = columns
@@ -142,6 +143,7 @@ class DoorSession:
         self.extra_env = dict(env or {})
         self.arguments = list(arguments)
         self.split_reads = split_reads
+        self.relay = relay
         self.pty_size = pty_size or (rows, columns)
         self._base = tempfile.mkdtemp(prefix="dialguard-door-")
         self.workdir = workdir or os.path.join(self._base, "work")
@@ -174,6 +176,8 @@ class DoorSession:
             env["TERM"] = self.term
         env.update(self.extra_env)
         arguments = [self.binary, "door"]
+        if self.relay:
+            arguments = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "bbs_relay.py")] + arguments
         if self.charset != "cp437":
             arguments += ["--charset", self.charset]
         self._process = subprocess.Popen(arguments + self.arguments, stdin=slave, stdout=slave, stderr=slave,

@@ -45,7 +45,8 @@ class StrictAnsiTerminal {
     EXPECT_LT(at + 1, bytes.size());
     EXPECT_EQ(bytes[at + 1], '[');
     std::size_t end = at + 2;
-    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';'))
+      ++end;
     const std::string parameters = bytes.substr(at + 2, end - at - 2);
     std::vector<int> numbers;
     std::size_t from = 0;

@@ -61,7 +61,10 @@ TEST(DoorKeyDecoder, BbsTerminalBytesAreTheConsolesKeys) {
       {"\x1bx", {scan(45)}, "Esc with a letter is Alt with it, as at the console"},
       {"\x1b[", {scan(26)}, "ESC [ and nothing more"},
       {"\x1b\r", {kEsc, kEnter}, "Esc then Enter"},
-      {"a\x03" "b", {ch('a'), kBreak, ch('b')}, "0x03 is the break, in its place"},
+      {"a\x03"
+       "b",
+       {ch('a'), kBreak, ch('b')},
+       "0x03 is the break, in its place"},
       {std::string("\0", 1), {}, "a lone NUL is padding"},
       {"\x82", {scan(0)}, "a code page 437 letter is no key of the PC keyboard's"},
   };
@@ -91,7 +94,10 @@ TEST(DoorKeyDecoder, EscFollowedAfterThePauseIsEscAndThenTheKeys) {
 }
 
 TEST(DoorKeyDecoder, Utf8CharactersAreOneDroppedKeyEach) {
-  EXPECT_EQ(decode("\xc3\xa9" "a\xe2\x94\x82", 0, true), (std::vector<Input>{scan(0), ch('a'), scan(0)}));
+  EXPECT_EQ(decode("\xc3\xa9"
+                   "a\xe2\x94\x82",
+                   0, true),
+            (std::vector<Input>{scan(0), ch('a'), scan(0)}));
   EXPECT_EQ(decode("\xc3\xa9", 40, true), (std::vector<Input>{scan(0)}));
   // Without UTF-8 each byte is one.
   EXPECT_EQ(decode("\xc3\xa9"), (std::vector<Input>{scan(0), scan(0)}));
