@@ -77,17 +77,18 @@ bool AnsiPainter::clearing_costs_less(const CellGrid& cells) const {
 void AnsiPainter::clear_screen(std::string& out, const CellGrid& cells) {
   // The screen is cleared in the colours most of its blanks have, so that
   // only the other cells need sending.
-  std::array<int, 16 * 8> blanks_by_pen{};
+  constexpr std::size_t kBackgrounds = 8;
+  std::array<int, 16 * kBackgrounds> blanks_by_pen{};
   for (int row = 1; row <= rows_; ++row) {
     for (const Cell& cell : cells[row - 1]) {
-      if (is_blank(cell)) ++blanks_by_pen[static_cast<std::size_t>(cell.foreground * 8 + cell.background)];
+      if (is_blank(cell)) ++blanks_by_pen[std::size_t{cell.foreground} * kBackgrounds + cell.background];
     }
   }
-  std::size_t most = 7 * 8;  // light grey on black when there are no blanks
+  std::size_t most = std::size_t{7} * kBackgrounds;  // light grey on black when there are no blanks
   for (std::size_t i = 0; i < blanks_by_pen.size(); ++i) {
     if (blanks_by_pen[i] > blanks_by_pen[most]) most = i;
   }
-  const Pen blank_pen{static_cast<int>(most / 8), static_cast<int>(most % 8), false};
+  const Pen blank_pen{static_cast<int>(most / kBackgrounds), static_cast<int>(most % kBackgrounds), false};
   // What the caller's terminal was left in is unknown: the first colours
   // are set from a reset.
   change_pen(out, blank_pen, !started_);

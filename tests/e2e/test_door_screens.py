@@ -41,6 +41,11 @@ CONSOLE_ONLY = {
     "test_shell.TerminalSizeTest.test_a_terminal_smaller_than_80_by_24_is_refused":
         "a door's size comes from the pty only when it is at least 80 x 24 (test_door.py has the refusal)",
 }
+# Tests whose console run cannot show every cell's colours: the console is
+# run as another user, who may not read the harness's private terminfo.
+TEXT_ONLY = {
+    "test_init_backup.ReadOnlyList.test_a_read_only_list_is_kept_with_error_75",
+}
 # The pictures of bytes 0x01-0x1F and 0x7F, which a code page 437 door sends as '?'.
 CONTROL_PICTURES = set("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂")
 
@@ -86,6 +91,7 @@ class ComparingDoor(DoorSession):
     script = None
     term = None
     failures = None
+    text_only = False
 
     def __init__(self, binary, rows=25, columns=80, **kwargs):
         kwargs.pop("term", None)
@@ -103,7 +109,7 @@ class ComparingDoor(DoorSession):
             if seen != console:
                 self.failures.append(f"look {self._looks}: the cursor at {seen}, at the console {console}")
         elif console.exit_status() is None:
-            difference = screen_difference(console, seen)
+            difference = screen_difference(console, seen, self.text_only)
             if difference:
                 self.failures.append(f"look {self._looks}: {difference}\nconsole:\n{console}\ndoor:\n{seen}")
         return seen
@@ -118,7 +124,7 @@ class ComparingDoor(DoorSession):
         return self._compare(super().cursor())
 
 
-def screen_difference(console, door):
+def screen_difference(console, door, text_only=False):
     """The first cells where the door's screen is not the console's, or ''."""
     differences = []
     for row in range(1, console.rows + 1):
@@ -129,6 +135,8 @@ def screen_difference(console, door):
             if want.char in CONTROL_PICTURES:
                 want = tmux_harness.Cell("?", want.fg, want.bg, want.blink)
             got = door.cell(row, column)
+            if text_only:
+                got, want = got.char, want.char
             if got != want:
                 differences.append(f"row {row} column {column}: {got} for {want}")
     return "; ".join(differences[:5]) + (f" (and {len(differences) - 5} more)" if len(differences) > 5 else "")
@@ -178,6 +186,7 @@ class DoorShowsWhatTheConsoleShows(unittest.TestCase):
             script.sessions = 0
             failures = []
             ComparingDoor.script, ComparingDoor.term, ComparingDoor.failures = script, term, failures
+            ComparingDoor.text_only = test_name in TEXT_ONLY
             module.DialguardSession = ComparingDoor
             door = run_one(test.__class__(test._testMethodName))
             where = f"{test_name} as a door, TERM={term if term is not None else '(unset)'}"
