@@ -1,4 +1,6 @@
+#include "cli/drop_file_caller.h"
 #include "cli/subcommands.h"
+#include "cli/ten_digits.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
@@ -19,13 +21,31 @@ std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& n
   return found;
 }
 
+// The record as the list will hold it, from the operands or the drop file.
+PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environment, const CliText& text) {
+  PhoneRecord record;
+  if (takes_drop_file(invocation, "add")) {
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "add");
+    record = {ten_digits(caller.number, "add: " + caller.number_source), caller.real_name, caller.handle};
+    if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
+    return record;
+  }
+  PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
+  if (invocation.has("--digits")) {
+    std::string number;
+    if (auto why = entered_to_list(entered.number, text.encoding, number))
+      throw trouble("add: the number " + *why);
+    entered.number = ten_digits(number, "add");
+  }
+  if (auto refusal = entered_record(entered, text.encoding, record)) throw trouble("add: " + *refusal);
+  return record;
+}
+
 }  // namespace
 
 int run_add(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
-  PhoneRecord record;
-  const PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
-  if (auto refusal = entered_record(entered, text.encoding, record)) throw trouble("add: " + *refusal);
+  const PhoneRecord record = record_to_add(invocation, environment, text);
   CliList list(environment, invocation.list_path);
   if (!invocation.has("--force")) {
     CliBans bans(environment, invocation, list.path());
@@ -41,7 +61,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     // One exclusive lock over the duplicate scan and the append: two nodes
     // adding the same number at once cannot both find it missing.
     list.hold_exclusive_lock();
-    list.make_end_whole();  // else the scan would stop at a part of a record
+    list.read_as_repaired();  // the append repairs the end, if it comes
     if (auto existing = first_with_number(list, record.number)) {
       environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
                       << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
@@ -50,8 +70,8 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     }
   }
   list.append(record);
-  CliChangeLog(environment).record("add", record);
-  if (auto warning = alteration_warning(record)) environment.err << "dialguard: " << *warning << '\n';
+  CliChangeLog(environment, text.encoding).record("add", record);
+  if (auto warning = alteration_warning(record, text.err)) environment.err << "dialguard: " << *warning << '\n';
   return cli_status::kDone;
 }
 

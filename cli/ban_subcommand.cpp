@@ -1,3 +1,4 @@
+#include "cli/ban_expiry.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
@@ -8,27 +9,68 @@
 
 namespace dg {
 
+namespace {
+
+// A reason longer than this would not leave the line room in the longest
+// line a ban file may hold.
+constexpr std::size_t kLongestReason = 1024;
+
+std::string reason_given(const Invocation& invocation, const CliText& text) {
+  const bool by_option = invocation.values.count("--reason") != 0;
+  if (by_option && invocation.operands.size() > 1)
+    throw usage_failure("ban: give the reason once, as --reason or after the pattern");
+  const std::string given = by_option                        ? invocation.value_of("--reason")
+                            : invocation.operands.size() > 1 ? invocation.operands[1]
+                                                             : "";
+  std::string reason;
+  if (auto why = entered_to_list(given, text.encoding, reason)) throw trouble("ban: the reason " + *why);
+  if (reason.find_first_of("\r\n") != std::string::npos) throw trouble("ban: the reason holds a line end");
+  if (reason.find('\t') != std::string::npos) throw trouble("ban: the reason holds a TAB, which ends a field");
+  if (reason.size() > kLongestReason)
+    throw trouble("ban: the reason is longer than " + std::to_string(kLongestReason) + " bytes");
+  return reason;
+}
+
+std::optional<BanClock::time_point> expiry_given(const Invocation& invocation, BanClock::time_point now) {
+  if (invocation.values.count("--expires") == 0) return std::nullopt;
+  const std::optional<BanClock::time_point> expiry = ban_expiry_from(invocation.value_of("--expires"), now);
+  if (!expiry)
+    throw usage_failure(
+        "ban --expires: give a number of days (30d) or a date: YYYYMMDD, YYYY-MM-DD, "
+        "YYYYMMDDThhmmss with an optional +hhmm");
+  if (*expiry <= now) throw trouble("ban --expires: that time has passed already; nothing was changed");
+  return expiry;
+}
+
+}  // namespace
+
 int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
+  NewBan ban;
   // Matched against the list's bytes, so kept in them.
-  std::string pattern;
-  std::string reason;
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, pattern))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, ban.pattern))
     throw trouble("ban: the pattern " + *why);
-  if (invocation.operands.size() > 1) {
-    if (auto why = entered_to_list(invocation.operands[1], text.encoding, reason))
-      throw trouble("ban: the reason " + *why);
-  }
-  if (auto refusal = ban_pattern_refusal(pattern)) throw trouble("ban: that cannot be a pattern: " + *refusal);
-  if (reason.find_first_of("\r\n") != std::string::npos) throw trouble("ban: the reason holds a line end");
+  if (auto refusal = ban_pattern_refusal(ban.pattern)) throw trouble("ban: that cannot be a pattern: " + *refusal);
+  ban.reason = reason_given(invocation, text);
+  ban.first = invocation.has("--first");
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
-  if (!bans.add_line(pattern, reason)) {
-    environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(pattern)
-                    << " already; nothing was changed\n";
-    return cli_status::kNothingDone;
+  ban.expiry = expiry_given(invocation, bans.now());
+  const BanAdded added = bans.add_line(ban);
+  switch (added.outcome) {
+    case BanAdded::Outcome::kPresent:
+      environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(ban.pattern) << " already (line "
+                      << added.earlier->line_number << "); nothing was changed\n";
+      return cli_status::kNothingDone;
+    case BanAdded::Outcome::kNeverDecides:
+      environment.err << "dialguard: " << text.quoted(ban.pattern) << " would never decide: " << bans.path()
+                      << " line " << added.earlier->line_number << " (" << text.quoted(ban_key(*added.earlier))
+                      << ") comes first and matches every number it could; nothing was changed (ban --first "
+                         "puts it at the top)\n";
+      return cli_status::kNothingDone;
+    case BanAdded::Outcome::kAdded: break;
   }
-  CliChangeLog(environment).record("ban", {pattern, reason});
+  CliChangeLog(environment, text.encoding).record("ban", {ban.pattern, ban.reason});
   return cli_status::kDone;
 }
 

@@ -1,3 +1,4 @@
+#include "cli/drop_file_caller.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
@@ -13,12 +14,22 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   // The number is looked for as the list holds it: in the list's bytes.
   std::string typed;
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
-    throw trouble("check: the number " + *why);
-  const bool on_digits = invocation.has("--digits");
-  // With --digits the same digits count, whatever else either number holds.
-  const std::string digits = on_digits ? number_digits(typed) : std::string();
-  if (on_digits && digits.empty()) throw trouble("check --digits: the number holds no digits");
+  std::string digits;          // with --digits the same digits count, whatever else either number holds
+  std::string also_banned_as;  // a drop file's number is banned as its digits or as written
+  if (takes_drop_file(invocation, "check")) {
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "check");
+    typed = caller.digits;
+    digits = caller.digits;
+    also_banned_as = caller.number;
+  } else {
+    if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
+      throw trouble("check: the number " + *why);
+    if (invocation.has("--digits")) {
+      digits = number_digits(typed);
+      if (digits.empty()) throw trouble("check --digits: the number holds no digits");
+    }
+  }
+  const bool on_digits = !digits.empty();
   const bool quiet = invocation.has("--quiet");
   CliList list(environment, invocation.list_path);
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
@@ -45,9 +56,12 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   // The ban is told once the list has been read: its records come out as
   // ever, and a list that cannot be read fails the check first.
   CliBans bans(environment, invocation, list.path());
-  if (const std::optional<BanLine> ban = bans.ban_for(typed)) {
-    if (!quiet) environment.err << "dialguard: " << bans.banned_message(typed, *ban) << '\n';
-    return cli_status::kBanned;
+  for (const std::string& number : {typed, also_banned_as}) {
+    if (number.empty()) continue;
+    if (const std::optional<BanLine> ban = bans.ban_for(number)) {
+      if (!quiet) environment.err << "dialguard: " << bans.banned_message(number, *ban) << '\n';
+      return cli_status::kBanned;
+    }
   }
   return found ? cli_status::kFound : cli_status::kNotFound;
 }

@@ -1,6 +1,8 @@
 #include <optional>
 
+#include "cli/record_pick.h"
 #include "cli/subcommands.h"
+#include "cli/ten_digits.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
@@ -9,6 +11,7 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
+#include "store/number_digits.h"
 #include "store/phone_list.h"
 
 namespace dg {
@@ -41,6 +44,12 @@ NewTexts new_texts(const Invocation& invocation, const CliText& text) {
   if (!texts.number && !texts.real_name && !texts.handle) {
     throw usage_failure("edit needs --number, --real-name or --handle");
   }
+  if (texts.number && invocation.has("--digits")) {
+    std::string number;
+    if (auto why = entered_to_list(*texts.number, text.encoding, number))
+      throw trouble("edit: the number " + *why);
+    texts.number = ten_digits(number, "edit");
+  }
   PhoneRecord stored;
   if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding, stored)) {
     throw trouble("edit: " + *refusal);
@@ -61,6 +70,35 @@ void refuse_banned_number(CliEnvironment& environment, const Invocation& invocat
   }
 }
 
+// A new number that another record holds already makes two records of one
+// number, which edit refuses as add does.
+class DuplicateWatch {
+ public:
+  explicit DuplicateWatch(const NewTexts& texts)
+      : new_number_(texts.number ? read_back_form(*texts.number) : "") {}
+  // Sees each record the edit leaves as it is.
+  void see_kept(const PhoneRecord& record) {
+    if (!new_number_.empty() && !holder_ && record.number == new_number_) holder_ = record;
+  }
+  // Sees each record the edit changes: one that holds the new number now
+  // makes no new duplicate.
+  void see_changed(const PhoneRecord& record) {
+    if (record.number == new_number_) changes_own_number_ = true;
+  }
+  void refuse(const CliText& text) const {
+    if (!holder_ || changes_own_number_) return;
+    throw CliFailure("dialguard: edit: " + text.quoted(new_number_) + " is already on the list (" +
+                         text.quoted(holder_->real_name) + ", " + text.quoted(holder_->handle) +
+                         "); nothing was changed (edit --force stores it anyway)",
+                     cli_status::kNothingDone);
+  }
+
+ private:
+  std::string new_number_;
+  std::optional<PhoneRecord> holder_;
+  bool changes_own_number_ = false;
+};
+
 }  // namespace
 
 int run_edit(const Invocation& invocation, CliEnvironment& environment) {
@@ -69,23 +107,35 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   if (auto why = entered_to_list(invocation.operands[0], text.encoding, number))
     throw trouble("edit: the number " + *why);
   number = read_back_form(number);  // as check compares it
+  const bool on_digits = invocation.has("--digits");
+  const std::string digits = on_digits ? number_digits(number) : std::string();
+  if (on_digits && digits.empty()) throw trouble("edit --digits: the number holds no digits");
   const NewTexts texts = new_texts(invocation, text);
+  const RecordPick pick(invocation, text, "edit", "--old-handle", "--old-real-name");
   CliList list(environment, invocation.list_path);
   refuse_banned_number(environment, invocation, list, texts);
+  DuplicateWatch duplicates(texts);
   const auto decide = [&](const PhoneRecord& record) {
-    if (record.number != number) return RecordFate{};
+    const bool holds = on_digits ? same_digits(record.number, digits) : record.number == number;
+    if (!holds || !pick.accepts(record)) {
+      duplicates.see_kept(record);
+      return RecordFate{};
+    }
+    duplicates.see_changed(record);
     return RecordFate{RecordFate::Kind::kReplace, texts.applied_to(record)};
   };
   const auto approve = [&](const std::vector<RecordChange>& changes) {
     if (changes.size() > 1 && !invocation.has("--all")) {
       throw trouble("edit: " + std::to_string(changes.size()) + " records hold " + text.quoted(number) +
+                    (pick.picks_some() ? " with that handle and real name" : "") +
                     "; nothing was changed (edit --all changes every one)");
     }
+    if (!changes.empty() && !invocation.has("--force")) duplicates.refuse(text);
   };
   const std::vector<RecordChange> changed =
       rewrite_cli_list(environment, list, decide, approve, RewriteRun::kWrite);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   for (const RecordChange& change : changed) {
     // As the list gives it back now (a text it cannot hold as given, in
     // the nearest form it can).
@@ -98,7 +148,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   }
   output.flush();
   if (changed.empty()) return cli_status::kNothingDone;
-  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}))) {
+  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err)) {
     environment.err << "dialguard: " << *warning << '\n';
   }
   return cli_status::kDone;

@@ -67,13 +67,14 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   list.require_existing();
   CliBans bans(environment, invocation, list.path());
-  const std::vector<BanLine> ban_lines = batching.force ? std::vector<BanLine>() : bans.lines();
+  // Made once, before any lock: each row then costs about its number's length.
+  const BanMatcher ban_matcher = batching.force ? BanMatcher() : bans.matcher();
   batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {
-    const BanLine* ban = banning_line(ban_lines, number);
-    if (ban == nullptr) return std::nullopt;
+    const std::optional<BanLine> ban = bans.ban_in(ban_matcher, number);
+    if (!ban) return std::nullopt;
     return bans.banned_message(number, *ban);
   };
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   ImportRows rows(source.second_pass(), settings);

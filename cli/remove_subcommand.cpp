@@ -1,3 +1,5 @@
+#include "cli/drop_file_caller.h"
+#include "cli/record_pick.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
@@ -12,24 +14,32 @@ namespace dg {
 
 int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
-  std::string typed;  // in the list's bytes, as check has it
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
-    throw trouble("remove: the number " + *why);
-  typed = read_back_form(typed);  // as check compares it
-  const bool on_digits = invocation.has("--digits");
-  const std::string digits = on_digits ? number_digits(typed) : std::string();
-  if (on_digits && digits.empty()) throw trouble("remove --digits: the number holds no digits");
+  std::string typed;   // in the list's bytes, as check has it
+  std::string digits;  // compared on digits alone: --digits, and a drop file's number
+  if (takes_drop_file(invocation, "remove")) {
+    digits = drop_file_caller(invocation, environment, "remove").digits;
+  } else {
+    if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
+      throw trouble("remove: the number " + *why);
+    typed = read_back_form(typed);  // as check compares it
+    if (invocation.has("--digits")) {
+      digits = number_digits(typed);
+      if (digits.empty()) throw trouble("remove --digits: the number holds no digits");
+    }
+  }
+  const bool on_digits = !digits.empty();
+  const RecordPick pick(invocation, text, "remove", "--handle", "--real-name");
   const bool dry_run = invocation.has("--dry-run");
   CliList list(environment, invocation.list_path);
   const auto decide = [&](const PhoneRecord& record) {
     const bool matches = on_digits ? same_digits(record.number, digits) : record.number == typed;
-    return matches ? RecordFate{RecordFate::Kind::kRemove, {}} : RecordFate{};
+    return matches && pick.accepts(record) ? RecordFate{RecordFate::Kind::kRemove, {}} : RecordFate{};
   };
   const std::vector<RecordChange> removed = rewrite_cli_list(
       environment, list, decide, [](const std::vector<RecordChange>&) {},
       dry_run ? RewriteRun::kDryRun : RewriteRun::kWrite);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   for (const RecordChange& change : removed) {
     output.write(change.before);
     if (!dry_run) log.record("remove", change.before);

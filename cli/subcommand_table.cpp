@@ -15,6 +15,8 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment);
 int run_ban(const Invocation& invocation, CliEnvironment& environment);
 int run_unban(const Invocation& invocation, CliEnvironment& environment);
 int run_bans(const Invocation& invocation, CliEnvironment& environment);
+int run_find(const Invocation& invocation, CliEnvironment& environment);
+int run_init(const Invocation& invocation, CliEnvironment& environment);
 int run_door(const Invocation& invocation, CliEnvironment& environment);
 
 namespace {
@@ -27,6 +29,8 @@ constexpr OptionSpec kCommonOptions[] = {
 };
 constexpr OptionSpec kCheckOptions[] = {
     {"--digits", "", "", "", "compare digits only (555-010-1234 matches 5550101234)"},
+    {"--drop-file", "", "PATH", "",
+     "the caller's number from the BBS's DOOR.SYS or XTRN.DAT\n(in place of NUMBER; compared on digits)"},
     {"--quiet", "-q", "", "", "print nothing"},
     {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
 };
@@ -35,20 +39,44 @@ constexpr OptionSpec kDupesOptions[] = {
 };
 constexpr OptionSpec kAddOptions[] = {
     {"--force", "", "", "", "add the record even when its number is on the list or banned"},
+    {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
+    {"--drop-file", "", "PATH", "",
+     "the caller's number, real name and handle from the BBS's\nDOOR.SYS or XTRN.DAT (in place of the operands)"},
 };
 constexpr OptionSpec kRemoveOptions[] = {
     {"--digits", "", "", "", "compare digits only"},
+    {"--drop-file", "", "PATH", "", "the caller's number from the BBS's drop file (in place of NUMBER)"},
+    {"--handle", "", "TEXT", "", "only the records with this handle (any letter case)"},
+    {"--real-name", "", "TEXT", "", "only the records with this real name (any letter case)"},
     {"--dry-run", "", "", "", "print what would be removed and change nothing"},
 };
 constexpr OptionSpec kEditOptions[] = {
     {"--number", "", "NEW", "", "the new number (10 characters)"},
     {"--real-name", "", "TEXT", "", "the new real name"},
     {"--handle", "", "TEXT", "", "the new handle"},
+    {"--digits", "", "", "", "compare NUMBER on digits; store the new number's 10 digits"},
+    {"--old-handle", "", "TEXT", "", "only the records with this handle now (any letter case)"},
+    {"--old-real-name", "", "TEXT", "", "only the records with this real name now (any letter case)"},
     {"--all", "", "", "", "change every record with NUMBER (else more than one is refused)"},
-    {"--force", "", "", "", "store a banned new number all the same"},
+    {"--force", "", "", "", "store a new number that is on the list or banned all the same"},
+};
+constexpr OptionSpec kFindOptions[] = {
+    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+};
+constexpr OptionSpec kInitOptions[] = {
+    {"--real-name", "", "TEXT", "", "the sysop's real name"},
+    {"--handle", "", "TEXT", "", "the sysop's handle"},
+    {"--force", "", "", "", "replace a list that exists (the old one is kept as DGLIST.BAK)"},
+};
+constexpr OptionSpec kBanOptions[] = {
+    {"--reason", "", "TEXT", "", "why (shown when a number is refused); also after PATTERN"},
+    {"--expires", "", "WHEN", "",
+     "when the ban ends: a number of days (30d) or a date\n(2027-01-31, 20270131T180000+0100)"},
+    {"--first", "", "", "", "put the line at the top of the file, where it is tried first"},
 };
 constexpr OptionSpec kBansOptions[] = {
     {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    {"--prune", "", "", "", "remove the lines whose expiry has passed, and print them"},
 };
 constexpr OptionSpec kExportOptions[] = {
     {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},
@@ -70,16 +98,21 @@ constexpr OptionSpec kDoorOptions[] = {
      "terminals have it) or utf8"},
 };
 
-const std::array<Subcommand, 11> kSubcommands{{
-    {"check", "NUMBER", 1, 1, kCheckOptions,
+const std::array<Subcommand, 13> kSubcommands{{
+    {"check", "NUMBER", 0, 1, kCheckOptions,
      "print the records holding NUMBER; status 0 found, 1 not found,\n"
      "3 banned (the ban on standard error, the records as ever)",
      run_check},
-    {"add", "NUMBER REAL_NAME HANDLE", 3, 3, kAddOptions,
+    {"add", "NUMBER REAL_NAME HANDLE", 0, 3, kAddOptions,
      "append a record (NUMBER of 10 characters); status 1 and no\n"
      "record when NUMBER is on the list already, 3 when it is\n"
      "banned, unless --force",
      run_add},
+    {"find", "TEXT", 1, 1, kFindOptions,
+     "print the records whose number holds TEXT's digits or whose\n"
+     "real name or handle holds TEXT (any letter case), as Find\n"
+     "does; status 0 found, 1 not found",
+     run_find},
     {"export", "", 0, 0, kExportOptions, "the whole list on standard output", run_export},
     {"import", "FILE|-", 1, 1, kImportOptions,
      "append the rows of a CSV file (- reads standard input), its\n"
@@ -93,21 +126,19 @@ const std::array<Subcommand, 11> kSubcommands{{
      "status 0 when no number is held twice, 1 when some are\n"
      "(as diff answers), 2 on an error",
      run_dupes},
-    {"remove", "NUMBER", 1, 1, kRemoveOptions,
+    {"remove", "NUMBER", 0, 1, kRemoveOptions,
      "remove every record holding NUMBER and print them; status 0\n"
      "removed, 1 none held it",
      run_remove},
     {"edit", "NUMBER", 1, 1, kEditOptions,
      "change the record holding NUMBER and print it as it is now;\n"
-     "status 0 changed, 1 none held it, 3 the new number is banned",
+     "status 0 changed, 1 none held it or the new number is on\n"
+     "the list, 3 the new number is banned",
      run_edit},
-    {"ban",
-     "PATTERN [REASON]",
-     1,
-     2,
-     {},
+    {"ban", "PATTERN [REASON]", 1, 2, kBanOptions,
      "add a ban to the ban file (900^ begins, 666~ anywhere, 555*99\n"
-     "both ends, !PATTERN an exception); status 1 when it is there",
+     "both ends, !PATTERN an exception); status 1 when it is there,\n"
+     "or when an earlier line decides every number it could match",
      run_ban},
     {"unban",
      "PATTERN",
@@ -117,7 +148,14 @@ const std::array<Subcommand, 11> kSubcommands{{
      "remove the ban file's lines with PATTERN and print them;\n"
      "status 1 when none has it",
      run_unban},
-    {"bans", "", 0, 0, kBansOptions, "print the ban file's patterns and reasons, in the order tried", run_bans},
+    {"bans", "", 0, 0, kBansOptions,
+     "print the ban file's patterns, reasons, dates added and\n"
+     "expiry dates, in the order tried",
+     run_bans},
+    {"init", "NUMBER", 1, 1, kInitOptions,
+     "start a new list holding the sysop's record (--real-name and\n"
+     "--handle needed); status 1 when a list exists, unless --force",
+     run_init},
     {"door", "[DROPFILE]", 0, 1, kDoorOptions,
      "the full screen for a BBS caller on standard input and output\n"
      "(ANSI, whatever TERM says); DROPFILE (DOOR.SYS or XTRN.DAT)\n"

@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
+#include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
@@ -8,13 +9,16 @@
 namespace dg {
 
 int run_unban(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string& pattern = invocation.operands[0];
   const CliText text = cli_text(invocation, environment);
+  // The file's patterns are in the list's bytes, as ban wrote them.
+  std::string pattern;
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding, pattern))
+    throw trouble("unban: the pattern " + *why);
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
   const std::vector<BanLine> removed = bans.remove_lines(pattern);
   RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment);
+  CliChangeLog log(environment, text.encoding);
   static constexpr std::string_view kKeys[] = {"pattern", "reason"};
   for (const BanLine& line : removed) {
     const std::string key = ban_key(line);
@@ -24,7 +28,7 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   }
   output.flush();
   if (removed.empty()) {
-    environment.err << "dialguard: " << bans.path() << " holds no pattern " << pattern << '\n';
+    environment.err << "dialguard: " << bans.path() << " holds no pattern " << text.quoted(pattern) << '\n';
     return cli_status::kNothingDone;
   }
   return cli_status::kDone;

@@ -14,6 +14,13 @@ std::optional<std::string> named_ban_file(CliEnvironment& environment, const Inv
   return environment.host->variable(kBansVariable);
 }
 
+// The host's clock, where the run has one (tests fix it).
+BanFile::Clock clock_of(CliEnvironment& environment) {
+  if (environment.host == nullptr) return {};
+  Host* host = environment.host;
+  return [host] { return host->now(); };
+}
+
 std::string shown(std::string path) {
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
   return path;
@@ -23,7 +30,7 @@ std::string shown(std::string path) {
 
 CliBans::CliBans(CliEnvironment& environment, const Invocation& invocation, const std::string& list_path)
     : environment_(environment),
-      file_(environment.files, named_ban_file(environment, invocation)),
+      file_(environment.files, named_ban_file(environment, invocation), clock_of(environment)),
       err_form_(cli_text(invocation, environment).err) {
   path_ = shown(file_.path_for_list(list_path));
 }
@@ -32,6 +39,10 @@ template <typename Work>
 auto CliBans::run(Work&& work) -> decltype(work()) {
   try {
     return work();
+  } catch (const BanLineTooLong& error) {
+    throw trouble(path_ + ": line " + std::to_string(error.line_number()) + " is longer than " +
+                  std::to_string(kLongestBanLine) + " bytes, which no ban line is (error " +
+                  std::to_string(error.number()) + ")");
   } catch (const RaisedError& error) {
     if (error.number() == error_number::kDeviceTimeout) {
       throw file_failure(path_, error, lock_wait_detail("the ban file", environment_.lock_wait_limit));
@@ -44,18 +55,31 @@ std::optional<BanLine> CliBans::ban_for(std::string_view number) {
   return run([&] { return file_.ban_for(path_, number); });
 }
 
-std::vector<BanLine> CliBans::lines() {
-  return run([&] { return file_.read_lines(path_); });
+void CliBans::visit_lines(const std::function<bool(const BanLine&)>& visit) {
+  run([&] { file_.visit_lines(path_, visit); });
 }
 
-std::optional<std::string> CliBans::add_line(std::string_view pattern, std::string_view reason) {
+BanMatcher CliBans::matcher() {
+  return run([&] { return file_.matcher(path_); });
+}
+
+std::optional<BanLine> CliBans::ban_in(const BanMatcher& matcher, std::string_view number) {
+  return run([&] { return matcher.ban_for(number); });
+}
+
+BanAdded CliBans::add_line(const NewBan& ban) {
   StopsLockWaits stops_waiting(environment_.stop_signals);
-  return run([&] { return file_.add_line(path_, pattern, reason, environment_.lock_wait_limit, &stops_waiting); });
+  return run([&] { return file_.add_line(path_, ban, environment_.lock_wait_limit, &stops_waiting); });
 }
 
 std::vector<BanLine> CliBans::remove_lines(std::string_view pattern) {
   StopsLockWaits stops_waiting(environment_.stop_signals);
   return run([&] { return file_.remove_lines(path_, pattern, environment_.lock_wait_limit, &stops_waiting); });
+}
+
+std::size_t CliBans::prune_lines(const std::function<void(const BanLine&)>& removed) {
+  StopsLockWaits stops_waiting(environment_.stop_signals);
+  return run([&] { return file_.prune_lines(path_, environment_.lock_wait_limit, &stops_waiting, removed); });
 }
 
 std::string CliBans::banned_message(std::string_view number, const BanLine& line) const {

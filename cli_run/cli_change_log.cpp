@@ -5,8 +5,11 @@
 
 namespace dg {
 
-CliChangeLog::CliChangeLog(CliEnvironment& environment) : err_(environment.err) {
-  if (environment.host != nullptr) log_ = std::make_unique<ChangeLog>(environment.files, *environment.host);
+CliChangeLog::CliChangeLog(CliEnvironment& environment, TextEncoding encoding) : err_(environment.err) {
+  if (environment.host != nullptr) {
+    log_ = std::make_unique<ChangeLog>(environment.files, *environment.host,
+                                       encoding == TextEncoding::kCp437 ? LogText::kListBytes : LogText::kUtf8);
+  }
 }
 
 void CliChangeLog::record(std::string_view action, std::initializer_list<std::string_view> fields) {

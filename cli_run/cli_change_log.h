@@ -1,5 +1,7 @@
 #pragma once
-// The change log of a command-line run (store/change_log.h). A line that
+// The change log of a command-line run (store/change_log.h), its fields
+// converted as the run's output is: UTF-8, or the list's bytes as they are
+// with --encoding cp437. A line that
 // cannot be written does not undo the change it tells of: it is a warning
 // on standard error, and the run's status stays as it was.
 #include <initializer_list>
@@ -7,13 +9,14 @@
 #include <string_view>
 
 #include "cli_run/cli_environment.h"
+#include "interchange/text_encoding.h"
 #include "store/change_log.h"
 
 namespace dg {
 
 class CliChangeLog {
  public:
-  explicit CliChangeLog(CliEnvironment& environment);
+  CliChangeLog(CliEnvironment& environment, TextEncoding encoding);
 
   void record(std::string_view action, std::initializer_list<std::string_view> fields);
   void record(std::string_view action, const PhoneRecord& record);

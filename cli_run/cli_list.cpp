@@ -113,21 +113,27 @@ void CliList::append(std::span<const PhoneRecord> records) {
   tell(report);
 }
 
-void CliList::make_end_whole() {
-  StepsAsOne steps;
-  PhoneList::AppendReport report;
-  run([&] { report = list_.make_end_whole(steps); });
-  tell(report);
-}
-
-bool CliList::preview_end_whole() {
-  std::optional<MovedFragment> torn;
-  run([&] { torn = list_.end_to_mend(); });
-  if (!torn) return false;
-  err_ << "dialguard: " << name_ << ": the list ends inside a record; its last " << torn->length
-       << (torn->length == 1 ? " byte" : " bytes") << " (from offset " << torn->offset << ") would be moved to "
+void CliList::read_as_repaired(Preview preview) {
+  std::optional<EndRepair> due;
+  run([&] {
+    try {
+      due = list_.end_repair_due();
+    } catch (const DataAfterEndMark&) {
+      throw;
+    } catch (const RaisedError& error) {
+      // A missing list is the scan's to meet.
+      if (error.number() != error_number::kFileNotFound) throw;
+    }
+  });
+  list_.read_as_repaired(due);
+  if (!due || preview == Preview::kSilent) return;
+  if (due->kind == EndRepair::Kind::kLineEndAdded) {
+    err_ << "dialguard: " << name_ << ": the last record lacks its line end, which would be added\n";
+    return;
+  }
+  err_ << "dialguard: " << name_ << ": the list ends inside a record; its last " << due->length
+       << (due->length == 1 ? " byte" : " bytes") << " (from offset " << due->offset << ") would be moved to "
        << fragment_name() << '\n';
-  return true;
 }
 
 std::string CliList::fragment_name() const {
@@ -147,9 +153,11 @@ void CliList::tell_data_after_end_mark() {
 }
 
 void CliList::tell(const PhoneList::AppendReport& report) {
-  if (report.moved) {
-    err_ << "dialguard: " << name_ << ": the list ended inside a record; its last " << report.moved->length
-         << (report.moved->length == 1 ? " byte" : " bytes") << " (from offset " << report.moved->offset
+  if (report.repair && report.repair->kind == EndRepair::Kind::kLineEndAdded) {
+    err_ << "dialguard: " << name_ << ": the last record lacked its line end, which was added\n";
+  } else if (report.repair) {
+    err_ << "dialguard: " << name_ << ": the list ended inside a record; its last " << report.repair->length
+         << (report.repair->length == 1 ? " byte" : " bytes") << " (from offset " << report.repair->offset
          << ") were moved to " << fragment_name() << '\n';
   }
   if (report.close_error) {

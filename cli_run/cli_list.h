@@ -59,14 +59,14 @@ class CliList {
   void append(const PhoneRecord& record);
   // The same for several records in one write: all of them or none.
   void append(std::span<const PhoneRecord> records);
-  // The check of the list's end that an append makes, before a duplicate
-  // scan reads the list: told and failing as append() is.
-  void make_end_whole();
-  // What make_end_whole would do, for a dry run, changing nothing: fails
-  // as it would on a Ctrl-Z with data after it, and tells of a part of a
-  // record at the end as one it would move. Answers whether there is such
-  // a part (a scan of the list then fails at it, with 62).
-  bool preview_end_whole();
+  // Before a duplicate scan: finds the repair of the list's end that the
+  // next append makes, changing nothing, and until that append has the
+  // list read as the repair would leave it (a scan would stop at a part of
+  // a record), so that a run that appends nothing changes nothing. Fails as
+  // append() on a Ctrl-Z with data after it. kTold (a dry run) tells what
+  // the repair would do.
+  enum class Preview { kSilent, kTold };
+  void read_as_repaired(Preview preview = Preview::kSilent);
   // Holds the exclusive lock for the life of this object, so that a
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).

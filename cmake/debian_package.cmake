@@ -2,8 +2,12 @@
 # dialguard_<version>_<arch>.deb (the binary stripped, the man page) and
 # dialguard-dbgsym_<version>_<arch>.ddeb (the debug info split off, found by
 # build id). The runtime dependencies come from dpkg-shlibdeps, so they are
-# the libraries the binary links (libc, libstdc++, ncursesw), and libcups2,
-# named here because the binary loads it only to print (dlopen).
+# the libraries the binary links (libc alone with DIALGUARD_STATIC_RUNTIME,
+# else libstdc++ and ncursesw too), and libcups2, named here because the
+# binary loads it only to print (dlopen). The full screen reads the
+# terminal's description from the terminfo database at run time:
+# ncurses-base (essential, so never named) holds the common terminals
+# (xterm, screen, tmux, linux, vt100), ncurses-term the rest.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dialguard)
 set(CPACK_PACKAGE_VENDOR "DIALGUARD")
@@ -19,6 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CUPS_FOUND)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2)")  # shlibdeps' list is added to it
 endif()
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term")
 # Splits the debug info off and strips the binary (so no CPACK_STRIP_FILES,
 # which would leave nothing to split).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

@@ -57,35 +57,65 @@ bool operator_wants_another(Console& console) {
   return read_choice(console, "YN") == 'Y';
 }
 
-// A writer killed in the middle of a record left part of it at the end;
-// the append moved it aside first. Told where the trap tells its errors.
-void show_moved_fragment(Console& console, const PhoneList& list, const PhoneList::AppendReport& report) {
-  if (!report.moved) return;
+// What the append's repair of the list's end did, told where the trap
+// tells its errors; true when something was told.
+bool show_end_repair(Console& console, const PhoneList& list, const PhoneList::AppendReport& report) {
+  if (!report.repair) return false;
+  if (report.repair->kind == EndRepair::Kind::kLineEndAdded) {
+    write_centred_at(console, kMessageRow, "3101Line end added to the last record");
+    return true;
+  }
   std::string kept_in = list.fragment_path();
   const std::size_t slash = kept_in.rfind('/');
   if (slash != std::string::npos) kept_in.erase(0, slash + 1);
   write_centred_at(
       console, kMessageRow,
-      "3101Part of a record (" + std::to_string(report.moved->length) + " bytes) moved to " + kept_in);
+      "3101Part of a record (" + std::to_string(report.repair->length) + " bytes) moved to " + kept_in);
+  return true;
+}
+
+// The repair the list's end awaits, for the duplicate scan to read past. A
+// list that is missing or cannot be read is the scan's to meet; a Ctrl-Z
+// with data after it refuses the Add here, as the append would.
+std::optional<EndRepair> repair_due(PhoneList& list) {
+  try {
+    return list.end_repair_due();
+  } catch (const DataAfterEndMark&) {
+    throw;
+  } catch (const RaisedError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
 
 void add_command(CommandContext& context) {
   Console& console = context.console;
+  BanWarning bans(context);  // an unusable ban file is told once, not at every entry
+  bool notice_shown = false;
   for (;;) {
     const std::optional<PhoneRecord> entry = read_new_entry(console);
     if (!entry) return;
-    // The scan would stop at a part of a record that a killed writer left.
-    show_moved_fragment(console, context.list, context.list.make_end_whole(context.trap));
+    // The scan reads the list as the repair of its end would leave it (it
+    // would stop at a part of a record a killed writer left); the repair
+    // itself comes with the append, so an Add given up changes nothing.
+    std::optional<EndRepair> due;
+    context.trap.run_step([&] { due = repair_due(context.list); });
+    context.list.read_as_repaired(due);
     // A banned number is the sysop's to take or leave, as a duplicate is.
-    const bool wanted = !warn_if_banned(context, entry->number) || operator_adds_banned_number(console);
-    if (wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore) {
-      show_moved_fragment(console, context.list, context.list.append_record(*entry, context.trap));
+    const bool wanted = !bans.warn_if_banned(entry->number) || operator_adds_banned_number(console);
+    const bool store = wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore;
+    context.list.read_as_repaired(std::nullopt);
+    if (store) {
+      notice_shown =
+          show_end_repair(console, context.list, context.list.append_record(*entry, context.trap)) || notice_shown;
       log_change(context, "add", *entry);
     }
     if (!operator_wants_another(console)) return;
     clear_rows(console, kFirstEntryRow, kAnotherRow);
+    // The repair's notice is about the entry just made.
+    if (notice_shown) console.clear_row(kMessageRow);
+    notice_shown = false;
   }
 }
 

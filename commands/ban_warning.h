@@ -4,8 +4,10 @@
 // rows 16 and 17, which neither dialogue uses, before the list is scanned.
 // Without a ban file, or with no ban that matches, nothing is drawn.
 //
-// Failures: reading the ban file is a step of the error trap, which may
-// leave by CommandAbandoned.
+// A ban file that cannot be read (a folder, unreadable, a line too long) is
+// no reason to stop the sysop: the number is checked as if there were no
+// ban file, and row 23 says so, once in the command however many numbers
+// it takes.
 #include <optional>
 #include <string_view>
 
@@ -14,9 +16,20 @@
 
 namespace dg {
 
-// Looks number up; when a line bans it, shows the warning (the reason, or
-// the pattern where the line gives none) and answers the line.
-std::optional<BanLine> warn_if_banned(CommandContext& context, std::string_view number);
+class BanWarning {
+ public:
+  explicit BanWarning(CommandContext& context) : context_(context) {}
+
+  // Looks number up; when a line bans it, shows the warning (the reason, or
+  // the pattern where the line gives none) and answers the line.
+  std::optional<BanLine> warn_if_banned(std::string_view number);
+
+ private:
+  void tell_unusable(int error_number);
+
+  CommandContext& context_;
+  bool unusable_told_ = false;
+};
 
 // Add's question under the warning, "a[B]ort   [A]dd anyway": true for A.
 // Either way the warning's rows are blank again afterwards.

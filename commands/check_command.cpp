@@ -28,7 +28,7 @@ bool operator_continues_after(Console& console, const PhoneRecord& record) {
 void check_command(CommandContext& context) {
   const std::optional<std::string> number = read_phone_number(context.console, kCheckNumberField);
   if (!number) return;
-  warn_if_banned(context, *number);  // the warning stays up through the scan
+  BanWarning(context).warn_if_banned(*number);  // the warning stays up through the scan
   // Only a record carrying the number is copied out of the list.
   search_list(context, RecordFilter::same_number(read_back_form(*number)), operator_continues_after);
 }

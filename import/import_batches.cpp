@@ -87,11 +87,12 @@ void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
   try {
-    if (settings_.dry_run && !end_made_whole_) {
+    if (settings_.dry_run && !end_looked_at_) {
       // Told and refused as the first batch's append would find it.
-      dry_run_end_torn_ = list_.preview_end_whole();
-      end_made_whole_ = true;
+      list_.read_as_repaired(CliList::Preview::kTold);
+      end_looked_at_ = true;
     }
+    match_bans();  // before the lock: a large ban file costs the other nodes nothing
     if (!settings_.force && !settings_.dry_run) {
       scanning = check_under_lock();
     } else if (!settings_.force) {
@@ -119,16 +120,16 @@ void ImportBatches::commit() {
 // was, as long as it was, when the scan began, nobody added, cut or
 // replaced anything in between, and the scan holds. Otherwise (another
 // node added meanwhile, a part of a record was mended) it is scanned again
-// under the lock. Before the first batch the list's end is made whole, under
-// a lock of its own (a reader would stop at a part of a record, or warn of a
-// Ctrl-Z that the append then refuses). Answers how long the lock was held
-// for scanning.
+// under the lock. The scans read the list as the repair of its end would
+// leave it (a reader would stop at a part of a record); the repair itself
+// comes with the batch's append, so a batch that adds nothing changes
+// nothing. Answers how long the lock was held for scanning.
 Clock::duration ImportBatches::check_under_lock() {
-  if (!end_made_whole_) {
+  if (!end_looked_at_) {
     list_.hold_exclusive_lock();
-    list_.make_end_whole();
+    list_.read_as_repaired();
     list_.release_exclusive_lock();
-    end_made_whole_ = true;
+    end_looked_at_ = true;
   }
   const std::optional<CliList::Mark> before = list_.mark();
   bool scanned = false;
@@ -143,7 +144,7 @@ Clock::duration ImportBatches::check_under_lock() {
     }
   }
   list_.hold_exclusive_lock();
-  list_.make_end_whole();  // a writer killed since may have left a part of a record
+  list_.read_as_repaired();  // a writer killed since may have left a part of a record
   const std::optional<CliList::Mark> locked = list_.mark();
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
@@ -161,19 +162,13 @@ void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
   for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   std::uint64_t index = 0;
-  try {
-    list_.scan([&](const PhoneRecord& record) {
-      auto found = numbers_.find(record.number);
-      if (found != numbers_.end())
-        (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
-      ++index;
-      return true;
-    });
-  } catch (const CliFailure& failure) {
-    // A dry run leaves the part of a record at the end where it is, and
-    // the scan stops there, every whole record read.
-    if (!dry_run_end_torn_ || failure.status() != cli_status::kTrouble) throw;
-  }
+  list_.scan([&](const PhoneRecord& record) {
+    auto found = numbers_.find(record.number);
+    if (found != numbers_.end())
+      (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+    ++index;
+    return true;
+  });
   records_on_list_ = index;
 }
 
@@ -184,17 +179,22 @@ bool ImportBatches::written_by_this_import(std::uint64_t index) const {
   return false;
 }
 
+void ImportBatches::match_bans() {
+  bans_.assign(batch_.size(), std::nullopt);
+  if (settings_.force || !settings_.ban_of) return;
+  for (std::size_t i = 0; i < batch_.size(); ++i) bans_[i] = settings_.ban_of(batch_[i].record.number);
+}
+
 void ImportBatches::choose_rows() {
   chosen_.clear();
   reports_.clear();
   batch_banned_ = 0;
-  for (ImportRow& row : batch_) {
-    if (!settings_.force && settings_.ban_of) {
-      if (std::optional<std::string> ban = settings_.ban_of(row.record.number)) {
-        report(row.line, *ban + "; skipped");
-        ++batch_banned_;
-        continue;
-      }
+  for (std::size_t i = 0; i < batch_.size(); ++i) {
+    ImportRow& row = batch_[i];
+    if (bans_[i]) {
+      report(row.line, *bans_[i] + "; skipped");
+      ++batch_banned_;
+      continue;
     }
     if (!settings_.force) {
       Verdict& verdict = numbers_[compared_number(row)];
@@ -208,7 +208,9 @@ void ImportBatches::choose_rows() {
       }
       verdict.added_by_this_import = true;
     }
-    if (auto warning = alteration_warning(row.record)) report(row.line, *warning);
+    if (auto warning = alteration_warning(row.record, text_.err,
+                                          settings_.dry_run ? StoreTense::kWouldBeStored : StoreTense::kStored))
+      report(row.line, *warning);
     chosen_.push_back(std::move(row.record));
   }
 }

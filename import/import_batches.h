@@ -35,7 +35,8 @@ class ImportBatches {
     bool dry_run = false;  // nothing is written; no lock is taken
     std::size_t max_rows = 8192;
     // Unless forced: why a number is banned ("... is banned by ..."), or
-    // nothing; a banned row is skipped.
+    // nothing; a banned row is skipped. Asked for each row of a batch
+    // before the batch takes the list's lock.
     std::function<std::optional<std::string>(const std::string& number)> ban_of;
     // Called for each record once it is stored (the change log).
     std::function<void(const PhoneRecord& record)> stored;
@@ -59,6 +60,7 @@ class ImportBatches {
   std::chrono::steady_clock::duration check_under_lock();
   void mark_numbers_on_list();
   bool written_by_this_import(std::uint64_t index) const;
+  void match_bans();
   void choose_rows();
   void write_chosen();
   bool note_would_add(const ImportRow& row);
@@ -75,6 +77,7 @@ class ImportBatches {
   Settings settings_;
   std::size_t batch_rows_;
   std::vector<ImportRow> batch_;
+  std::vector<std::optional<std::string>> bans_;  // of each row of the batch
   std::vector<PhoneRecord> chosen_;
   std::vector<std::string> reports_;  // of the batch, told once it is stored
   std::unordered_map<std::string, Verdict> numbers_;
@@ -82,8 +85,7 @@ class ImportBatches {
   // Where this import's batches went, as record numbers [first, end).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
   std::optional<FileIdentity> last_identity_;
-  bool end_made_whole_ = false;           // before the first batch, under the lock (a dry run: looked at)
-  bool dry_run_end_torn_ = false;         // a dry run found a part of a record at the end
+  bool end_looked_at_ = false;            // the list's end, before the first batch
   std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
   long batch_banned_ = 0;

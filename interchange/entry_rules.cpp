@@ -36,14 +36,19 @@ std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncodi
   return record_refusal(stored);
 }
 
-std::optional<std::string> alteration_warning(const PhoneRecord& record) {
-  bool name_altered = !stored_as_typed(record.real_name);
-  bool handle_altered = !stored_as_typed(record.handle);
+std::optional<std::string> alteration_warning(const PhoneRecord& record, OutputForm form, StoreTense tense) {
+  const bool name_altered = !stored_as_typed(record.real_name);
+  const bool handle_altered = !stored_as_typed(record.handle);
   if (!name_altered && !handle_altered) return std::nullopt;
-  std::string fields = name_altered && handle_altered ? "the real name and the handle"
-                       : name_altered                 ? "the real name"
-                                                      : "the handle";
-  return "warning: the list cannot hold " + fields + " exactly as given; the nearest text it can hold was stored";
+  const auto as_stored = [&](std::string_view text) { return " as '" + shown(read_back_form(text), form) + "'"; };
+  const std::string fields = name_altered && handle_altered ? "the real name and the handle"
+                             : name_altered                 ? "the real name"
+                                                            : "the handle";
+  const std::string first = name_altered ? "the real name" : "the handle";
+  std::string what = tense == StoreTense::kStored ? "stored " + first : first + " would be stored";
+  what += as_stored(name_altered ? record.real_name : record.handle);
+  if (name_altered && handle_altered) what += " and the handle" + as_stored(record.handle);
+  return "warning: the list cannot hold " + fields + " exactly as given; " + what;
 }
 
 }  // namespace dg

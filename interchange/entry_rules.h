@@ -27,8 +27,14 @@ std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncodi
 // bytes (which the code page's pictures of them may stand for).
 std::optional<std::string> record_refusal(const PhoneRecord& record);
 
-// A warning naming the fields of the record the list cannot hold exactly,
-// or nothing when it holds them all as given.
-std::optional<std::string> alteration_warning(const PhoneRecord& record);
+// Whether a warning tells of a change made or of one a dry run would make.
+enum class StoreTense { kStored, kWouldBeStored };
+
+// A warning naming the fields of the record the list cannot hold exactly
+// and the text it holds for each, shown in form ("...; stored the handle
+// as 'Ace'", or "the handle would be stored as 'Ace'"), or nothing when it
+// holds them all as given.
+std::optional<std::string> alteration_warning(const PhoneRecord& record, OutputForm form,
+                                              StoreTense tense = StoreTense::kStored);
 
 }  // namespace dg

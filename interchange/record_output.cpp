@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "cli/plain_csv.h"
-#include "cli/plain_rows.h"
+#include "store/plain_csv.h"
+#include "store/plain_rows.h"
 
 namespace dg {
 

@@ -15,11 +15,10 @@
 
 #include "interchange/text_encoding.h"
 #include "store/phone_record.h"
+#include "store/record_format.h"
 #include "store/record_view.h"
 
 namespace dg {
-
-enum class RecordFormat { kTsv, kCsv, kJson };
 
 // "tsv", "csv" or "json" (as --format takes them); nothing for another.
 std::optional<RecordFormat> record_format_named(std::string_view name);

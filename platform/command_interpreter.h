@@ -16,11 +16,12 @@ class CommandInterpreter {
   virtual ~CommandInterpreter() = default;
   virtual void run_command(const std::string& command_line) = 0;
   // Takes the phone list (DGLIST.DAT in any letter case) away from the
-  // current directory; one that is missing or cannot be taken away passes
-  // unreported. An interpreter of DOS command lines runs
-  // kRemovePhoneListCommand; the Linux one moves the list to DGLIST.BAK
-  // (replacing an older one, other spellings deleted), so that it can be
-  // brought back.
+  // current directory. An interpreter of DOS command lines runs
+  // kRemovePhoneListCommand (a list that cannot be deleted passes
+  // unreported); the Linux one moves the list to DGLIST.BAK (replacing an
+  // older one, other spellings deleted), so that it can be brought back,
+  // and raises the move's error (75 for a folder at DGLIST.BAK) with the
+  // list left where it was.
   virtual void remove_phone_list() { run_command(kRemovePhoneListCommand); }
 };
 

@@ -63,7 +63,17 @@ class File {
   // and group where the user may give them (the super-user may: a list
   // rewritten by root stays the BBS user's); otherwise they stay.
   virtual void set_access(const FileAccess&) {}
+  // How many names (hard links) the file has; nothing where that cannot be
+  // told.
+  virtual std::optional<std::uint64_t> link_count() { return std::nullopt; }
+  // For a file from FileSystem::create_unnamed only: gives it the name
+  // path in one step, replacing whatever path named (a link at path is
+  // replaced, never followed). Raises the file system's error; path is
+  // as it was then. Files of other kinds raise 51.
+  virtual void put_in_place(const std::string& path);
 };
+
+inline void File::put_in_place(const std::string&) { throw RaisedError(error_number::kInternalError); }
 
 class FileSystem {
  public:
@@ -79,8 +89,23 @@ class FileSystem {
   virtual std::unique_ptr<File> open_for_reading(const std::string& path) = 0;
   // Opens for writing at the end, creating an empty file if none exists.
   virtual std::unique_ptr<File> open_for_appending(const std::string& path) = 0;
-  // Creates the file, or cuts an existing one to length 0.
+  // Creates a new file, open for writing: never through a symbolic link
+  // and never over anything that stands at the name already (58, File
+  // Already Exists, whatever it is).
   virtual std::unique_ptr<File> create(const std::string& path) = 0;
+  // Opens a file beside the list that the program appends to (DGLIST.BAD,
+  // the change log), creating it when missing, in a folder that others may
+  // write: never through a symbolic link (76), only a regular file (75 for
+  // a folder, 64 for anything else), and only one owned by this user, the
+  // super-user or trusted_owner (75, EPERM): nobody else's file gets our
+  // lines. Readable too (read_at).
+  virtual std::unique_ptr<File> open_side_file(const std::string& path,
+                                               std::optional<std::uint32_t> trusted_owner);
+  // A new, empty file in folder that no other process can have opened or
+  // named: open for writing and read_at, nameless (or under a name nobody
+  // can guess) until File::put_in_place gives it one; one never put in
+  // place is gone once closed. Raises the file system's error.
+  virtual std::unique_ptr<File> create_unnamed(const std::string& folder);
   virtual void remove(const std::string& path) = 0;
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
@@ -92,6 +117,8 @@ class FileSystem {
 
   // Which file path leads to now; nothing when no file has that name.
   virtual std::optional<FileIdentity> identity_of(const std::string& path);
+  // Who owns what path leads to; nothing when that cannot be told.
+  virtual std::optional<std::uint32_t> owner_of(const std::string&) { return std::nullopt; }
   // Gives the file from the name to, in one step: a file that to named
   // before is replaced (both names in one folder). Raises the file
   // system's error; nothing has changed then.
@@ -107,6 +134,12 @@ class FileSystem {
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() { throw RaisedError(error_number::kFileNotFound); }
 inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
+inline std::unique_ptr<File> FileSystem::open_side_file(const std::string& path, std::optional<std::uint32_t>) {
+  return open_for_appending(path);
+}
+inline std::unique_ptr<File> FileSystem::create_unnamed(const std::string&) {
+  throw RaisedError(error_number::kInternalError);
+}
 // A disk that cannot tell which file a name leads to answers nothing (and
 // no check is made); one that cannot rename or sync a folder raises 51.
 inline std::optional<FileIdentity> FileSystem::identity_of(const std::string&) { return std::nullopt; }

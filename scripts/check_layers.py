@@ -52,9 +52,9 @@ def reachable(layer: str) -> set[str]:
 
 
 ALLOWED = {layer: reachable(layer) for layer in BELOW}
-# The plain-row writers stand in cli/ but belong to the record output, whose
-# library builds them (CMakeLists.txt).
-PLACED = {"cli/plain_csv": "interchange", "cli/plain_rows": "interchange"}
+# Sources that stand in one folder but belong to another layer, whose
+# library builds them (CMakeLists.txt): none at present.
+PLACED: dict[str, str] = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 # <string>, <cstdint>: the C++ library; <immintrin.h>: SIMD intrinsics.

@@ -1,6 +1,7 @@
 #include "store/ban_patterns.h"
 
 #include "base/ascii_case.h"
+#include "store/ban_file_dates.h"
 #include "store/number_digits.h"
 
 namespace dg {
@@ -33,44 +34,116 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// The named field's value goes to its member; names are the BBS's short
+// ones and their long forms, in any letter case.
+void take_field(std::string_view field, BanLine& line) {
+  const std::size_t equals = field.find('=');
+  if (equals == std::string_view::npos) return;
+  const std::string_view key = trimmed(field.substr(0, equals));
+  const std::string value(trimmed(field.substr(equals + 1)));
+  auto named = [&](std::string_view short_name, std::string_view long_name) {
+    return same_folded(key, short_name) || same_folded(key, long_name);
+  };
+  if (named("r", "reason")) {
+    line.reason = value;
+  } else if (named("t", "added")) {
+    line.added = value;
+  } else if (named("e", "expires")) {
+    line.expires = value;
+    line.expiry = parse_ban_date(line.expires);
+  } else if (named("u", "user")) {
+    line.user = value;
+  }
+}
+
+// What follows the pattern's TAB: a reason of our own, or the BBS's fields.
+void take_details(std::string_view details, BanLine& line) {
+  if (details.find('=') == std::string_view::npos) {
+    line.reason = std::string(trimmed(details));
+    return;
+  }
+  while (!details.empty()) {
+    const std::size_t tab = details.find('\t');
+    take_field(details.substr(0, tab), line);
+    if (tab == std::string_view::npos) break;
+    details.remove_prefix(tab + 1);
+  }
+}
+
 }  // namespace
 
 std::optional<BanLine> parse_ban_line(std::string_view line, long line_number) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  BanLine parsed;
-  parsed.line_number = line_number;
-  parsed.text = std::string(line);
-  if (line.empty() || line.front() == ';') return std::nullopt;
-  const std::size_t tab = line.find('\t');
-  std::string_view pattern = line.substr(0, tab);
-  if (tab != std::string_view::npos) parsed.reason = std::string(trimmed(line.substr(tab + 1)));
-  pattern = trimmed(pattern);
+  std::string_view rest = line;
+  while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
+  if (rest.empty() || rest.front() == ';') return std::nullopt;
+  const std::size_t tab = rest.find('\t');
+  std::string_view pattern = trimmed(rest.substr(0, tab));
+  bool exception = false;
   if (!pattern.empty() && pattern.front() == '!') {
-    parsed.exception = true;
+    exception = true;
     pattern = trimmed(pattern.substr(1));
   }
   if (pattern.empty()) return std::nullopt;
+  BanLine parsed;
+  parsed.line_number = line_number;
+  parsed.text = std::string(line);
   parsed.pattern = std::string(pattern);
+  parsed.exception = exception;
+  if (tab != std::string_view::npos) take_details(rest.substr(tab + 1), parsed);
   return parsed;
 }
 
-bool pattern_matches(std::string_view pattern, std::string_view candidate) {
-  if (!pattern.empty() && pattern.back() == '~') return holds(candidate, pattern.substr(0, pattern.size() - 1));
-  if (!pattern.empty() && pattern.back() == '^')
-    return begins_with(candidate, pattern.substr(0, pattern.size() - 1));
+bool ban_line_expired(const BanLine& line, BanClock::time_point now) { return line.expiry && *line.expiry <= now; }
+
+PatternShape pattern_shape(std::string_view pattern) {
+  using Kind = PatternShape::Kind;
+  if (!pattern.empty() && pattern.back() == '~')
+    return {Kind::kAnywhere, pattern.substr(0, pattern.size() - 1), {}};
+  if (!pattern.empty() && pattern.back() == '^') return {Kind::kPrefix, pattern.substr(0, pattern.size() - 1), {}};
   const std::size_t star = pattern.find('*');
-  if (star != std::string_view::npos) {
-    const std::string_view before = pattern.substr(0, star);
-    const std::string_view after = pattern.substr(star + 1);
-    return candidate.size() >= before.size() + after.size() && begins_with(candidate, before) &&
-           ends_with(candidate, after);
+  if (star != std::string_view::npos) return {Kind::kBothEnds, pattern.substr(0, star), pattern.substr(star + 1)};
+  return {Kind::kWhole, pattern, {}};
+}
+
+bool pattern_matches(std::string_view pattern, std::string_view candidate) {
+  const PatternShape shape = pattern_shape(pattern);
+  switch (shape.kind) {
+    case PatternShape::Kind::kAnywhere: return holds(candidate, shape.text);
+    case PatternShape::Kind::kPrefix: return begins_with(candidate, shape.text);
+    case PatternShape::Kind::kBothEnds:
+      return candidate.size() >= shape.text.size() + shape.after.size() && begins_with(candidate, shape.text) &&
+             ends_with(candidate, shape.after);
+    case PatternShape::Kind::kWhole: break;
   }
   return same_folded(pattern, candidate);
 }
 
-const BanLine* banning_line(const std::vector<BanLine>& lines, std::string_view number) {
+// Each kind as the set of texts it matches: anywhere(t) holds t; prefix(p)
+// begins with p; both(b, a) begins with b and ends with a, at least |b| +
+// |a| long; whole(w) is w. A text that holds t covers every text holding a
+// longer part that holds t, and so on.
+bool pattern_covers(std::string_view earlier, std::string_view later) {
+  using Kind = PatternShape::Kind;
+  const PatternShape e = pattern_shape(earlier);
+  const PatternShape l = pattern_shape(later);
+  switch (e.kind) {
+    case Kind::kWhole: return l.kind == Kind::kWhole && same_folded(e.text, l.text);
+    case Kind::kAnywhere:
+      return holds(l.text, e.text) || (l.kind == Kind::kBothEnds && holds(l.after, e.text)) || e.text.empty();
+    case Kind::kPrefix: return l.kind != Kind::kAnywhere ? begins_with(l.text, e.text) : e.text.empty();
+    case Kind::kBothEnds:
+      if (l.kind == Kind::kWhole) return pattern_matches(earlier, later);
+      if (e.after.empty()) return l.kind != Kind::kAnywhere && begins_with(l.text, e.text);
+      return l.kind == Kind::kBothEnds && begins_with(l.text, e.text) && ends_with(l.after, e.after);
+  }
+  return false;
+}
+
+const BanLine* banning_line(const std::vector<BanLine>& lines, std::string_view number, BanClock::time_point now) {
   const std::string digits = number_digits(number);
   for (const BanLine& line : lines) {
+    if (ban_line_expired(line, now)) continue;
     if (pattern_matches(line.pattern, number) || pattern_matches(line.pattern, digits)) {
       return line.exception ? nullptr : &line;
     }

@@ -2,15 +2,25 @@
 
 #include <ctime>
 
+#include "base/code_page_437.h"
+#include "base/path_text.h"
+
 namespace dg {
 
 namespace {
 
 constexpr std::string_view kSystemLog = "syslog";
 
-void append_field(std::string& line, std::string_view field) {
+// system_text: the node and user, in the system's own encoding (UTF-8,
+// whose bytes past 0x7F are never controls on their own).
+void append_field(std::string& line, std::string_view field, LogText text, bool system_text = false) {
   line += '\t';
   for (char c : field) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && text == LogText::kUtf8) {
+      line += cp437_interchange_utf8(byte);  // a letter or a sign of the list's code page
+      continue;
+    }
     switch (c) {
       case '\t': line += "\\t"; break;
       case '\r': line += "\\r"; break;
@@ -18,12 +28,14 @@ void append_field(std::string& line, std::string_view field) {
       case '\\': line += "\\\\"; break;
       default:
         // No other control byte either (ESC, BEL, DEL ... from a list edited
-        // by other means): a log read on a terminal cannot drive it.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+        // by other means, and in the list's own bytes the C1 bytes
+        // 0x80-0x9F, which some terminals take as controls: 0x9B begins a
+        // sequence as ESC [ does): a log read on a terminal cannot drive it.
+        if (byte < 0x20 || byte == 0x7f || (!system_text && byte >= 0x80 && byte <= 0x9f)) {
           constexpr char kHex[] = "0123456789abcdef";
           line += "\\x";
-          line += kHex[static_cast<unsigned char>(c) >> 4];
-          line += kHex[c & 0xf];
+          line += kHex[byte >> 4];
+          line += kHex[byte & 0xf];
         } else {
           line += c;
         }
@@ -44,7 +56,7 @@ std::string or_dash(const std::string& text) { return text.empty() ? "-" : text;
 
 }  // namespace
 
-ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host) {
+ChangeLog::ChangeLog(FileSystem& files, Host& host, LogText text) : files_(files), host_(host), text_(text) {
   destination_ = host.variable(kLogVariable).value_or("");
   if (!enabled()) return;
   node_ = or_dash(host.variable(kNodeVariable).value_or(""));
@@ -54,9 +66,10 @@ ChangeLog::ChangeLog(FileSystem& files, Host& host) : files_(files), host_(host)
 
 std::string ChangeLog::line_for(std::string_view action, std::initializer_list<std::string_view> fields) {
   std::string line = utc_time(host_.now());
+  // The node and user come from the system, in its own encoding.
   for (std::string_view field : {std::string_view(node_), std::string_view(user_), action})
-    append_field(line, field);
-  for (std::string_view field : fields) append_field(line, field);
+    append_field(line, field, LogText::kListBytes, true);
+  for (std::string_view field : fields) append_field(line, field, text_);
   return line + '\n';
 }
 
@@ -67,7 +80,9 @@ void ChangeLog::record(std::string_view action, std::initializer_list<std::strin
     host_.write_system_log(line.substr(0, line.size() - 1));
     return;
   }
-  std::unique_ptr<File> log = files_.open_for_appending(destination_);
+  // The log may stand in a folder others write: never through a link, and
+  // only into a file of this user's, the super-user's or the folder's owner's.
+  std::unique_ptr<File> log = files_.open_side_file(destination_, files_.owner_of(folder_of(destination_)));
   log->write(line.data(), line.size());
   log->close();
 }

@@ -6,9 +6,14 @@
 //
 // the time in UTC, the node (DIALGUARD_NODE, else the terminal's name, else
 // "-"), the user, the action (add, import, remove, edit, init, ban, unban)
-// and the record's fields, each a TSV field (a TAB, CR, LF or backslash in
+// and the record's fields, each a TSV field in UTF-8 (the list's code page
+// 437 bytes converted, as the command line prints them) or, where the run
+// asked for the list's bytes (--encoding cp437), as they are; (a TAB, CR, LF or backslash in
 // a field is written \t, \r, \n or \\, any other control byte as \x1b
-// and the like). A line is one write to a file opened
+// and the like, in the list's bytes the C1 bytes 0x80-0x9F too). The file is
+// opened as a side file (FileSystem::open_side_file): never through a link,
+// and only one owned by this user, the super-user or the owner of the log's
+// folder. A line is one write to a file opened
 // for appending, so lines from many nodes never interleave. Unset or empty:
 // nothing is logged and no file is made.
 #include <initializer_list>
@@ -24,10 +29,13 @@ namespace dg {
 inline constexpr const char* kLogVariable = "DIALGUARD_LOG";
 inline constexpr const char* kNodeVariable = "DIALGUARD_NODE";
 
+// How the fields' bytes from the list are written.
+enum class LogText { kUtf8, kListBytes };
+
 class ChangeLog {
  public:
   // Reads the settings from host now.
-  ChangeLog(FileSystem& files, Host& host);
+  ChangeLog(FileSystem& files, Host& host, LogText text = LogText::kUtf8);
 
   bool enabled() const { return !destination_.empty(); }
   // Where the lines go: the file's path or "syslog" ("" when disabled).
@@ -44,6 +52,7 @@ class ChangeLog {
  private:
   FileSystem& files_;
   Host& host_;
+  LogText text_;
   std::string destination_;
   std::string node_;
   std::string user_;

@@ -23,6 +23,11 @@ FileReplacement::FileReplacement(FileSystem& files, const std::string& path,
   // A read-only file is the sysop's protection, and a rename would get
   // round it: the change is refused as an append would be (75).
   if (!create) files_.open_for_appending(path_)->close();
+  // A second name would keep the old content once the new file is renamed
+  // in, and appends through it would go where nobody reads.
+  if (const std::optional<std::uint64_t> links = current_->link_count(); links && *links > 1) {
+    throw FileHasOtherNames(path_, *links);
+  }
 }
 
 FileReplacement::~FileReplacement() {
@@ -35,33 +40,22 @@ FileReplacement::~FileReplacement() {
   }
 }
 
-std::string FileReplacement::temporary_path(const std::string& path) { return path + ".tmp"; }
-
 void FileReplacement::replace(const std::function<void(File& out)>& write) {
-  const std::string temporary = temporary_path(path_);
-  std::unique_ptr<File> out;
-  try {
-    out = files_.create(temporary);
-    if (const std::optional<FileAccess> access = current_->access()) out->set_access(*access);
-    write(*out);
-    out->sync();
-    out->close();
-    files_.rename(temporary, path_);
-  } catch (...) {
-    out.reset();
-    remove_temporary();
-    throw;
-  }
+  // Dropped without being put in place, the new file goes with its
+  // descriptor: nothing is left behind, and nothing at any other name is
+  // touched.
+  std::unique_ptr<File> out = files_.create_unnamed(folder_of(path_));
+  if (const std::optional<FileAccess> access = current_->access()) out->set_access(*access);
+  write(*out);
+  out->sync();
+  out->put_in_place(path_);
   replaced_ = true;
-  files_.sync_directory(folder_of(path_));
-}
-
-void FileReplacement::remove_temporary() noexcept {
   try {
-    files_.remove(temporary_path(path_));
-  } catch (...) {
-    // Not made, or not removable: nothing more to do.
+    out->close();
+  } catch (const RaisedError&) {
+    // Synced and in place already: nothing is lost.
   }
+  files_.sync_directory(folder_of(path_));
 }
 
 }  // namespace dg

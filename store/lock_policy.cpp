@@ -50,6 +50,8 @@ class PolicedFile final : public File {
   std::optional<FileIdentity> identity() override { return file_->identity(); }
   std::optional<FileAccess> access() override { return file_->access(); }
   void set_access(const FileAccess& access) override { file_->set_access(access); }
+  std::optional<std::uint64_t> link_count() override { return file_->link_count(); }
+  void put_in_place(const std::string& path) override { file_->put_in_place(path); }
 
   // While the list holds the exclusive lock, this file's own locks would
   // only conflict with it (advisory locks of two open files do, even in one

@@ -6,10 +6,12 @@
 
 #include "base/path_text.h"
 #include "platform/raised_error.h"
+#include "store/cut_part_entry.h"
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
 #include "store/record_writer.h"
+#include "store/repaired_view.h"
 
 namespace dg {
 
@@ -17,6 +19,9 @@ namespace {
 
 enum class Mode { kClosed, kReading, kWriting };
 enum class WriteOpening { kAppend, kCreate };
+
+// The file's own name, without its folder.
+std::string name_in_folder(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 }  // namespace
 
@@ -35,7 +40,7 @@ struct PhoneList::State {
                                              WriteOpening opening);
   std::string list_directory() const;
   std::string fragment_path() const;
-  void keep_fragment(std::string_view bytes);
+  void keep_part(const CutPart& part);
   void open_for_writing(WriteOpening opening);
   void close();
   void discard() noexcept;
@@ -57,6 +62,7 @@ struct PhoneList::State {
   std::unique_ptr<File> lock_holder;  // open while the exclusive lock is held
   bool end_noted = false;
   std::optional<std::uint64_t> data_after_mark_at;
+  std::optional<EndRepair> read_as_repaired;
 };
 
 std::string PhoneList::State::list_path() const {
@@ -74,6 +80,7 @@ void PhoneList::State::open_for_reading() {
   const std::string path = list_path();
   std::unique_ptr<File> opened =
       with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
+  if (read_as_repaired) opened = repaired_view(std::move(opened), *read_as_repaired);
   end_noted = false;
   data_after_mark_at.reset();
   if (!reader) reader = std::make_unique<FieldReader>();
@@ -105,10 +112,10 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   ensure_closed();
   const std::string path = list_path();
   // An append goes to whatever file the name leads to once it is locked;
-  // a list created afresh is nobody else's yet.
+  // a list created afresh is nobody else's until it is put in place whole.
   file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
                                                              {files, path, ListName::Opening::kAppending})
-                                          : with_lock_policy(files.create(path), lock_policy);
+                                          : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy);
   mode = Mode::kWriting;
 }
 
@@ -119,6 +126,7 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 // them twice).
 PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps,
                                                         WriteOpening opening) {
+  read_as_repaired.reset();  // the append repairs the end itself
   steps.run_step([&] { open_for_writing(opening); });
   return write_to_open_file(records, steps, opening);
 }
@@ -128,9 +136,16 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
   PhoneList::AppendReport report;
   try {
     const auto check =
-        opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kMend : RecordWriter::EndCheck::kNone;
-    writer.write(*file, records, steps, check, [this](std::string_view bytes) { keep_fragment(bytes); });
-    report.moved = writer.moved_fragment();
+        opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kRepair : RecordWriter::EndCheck::kNone;
+    writer.write(*file, records, steps, check, [this](const CutPart& part) { keep_part(part); });
+    report.repair = writer.end_repair();
+    if (opening == WriteOpening::kCreate) {
+      // Whatever stands at the name (an old list, a link) is replaced, never
+      // opened or followed.
+      const std::string path = list_path();
+      steps.run_step([&] { file->put_in_place(path); });
+      steps.run_step([&] { files.sync_directory(folder_of(path)); });
+    }
   } catch (...) {
     discard();
     throw;
@@ -155,11 +170,12 @@ std::string PhoneList::State::fragment_path() const {
   return path_in(folder, found.value_or(kFragmentFileName));
 }
 
-// Appended, never overwritten: an earlier rescue stays too.
-void PhoneList::State::keep_fragment(std::string_view bytes) {
-  std::unique_ptr<File> side = files.open_for_appending(fragment_path());
-  side->write(bytes.data(), bytes.size());
-  side->sync();
+// Appended, never overwritten: an earlier rescue stays too. The side file
+// stands in the list's folder, which others may write: it is never opened
+// through a link, nor appended to when someone else's.
+void PhoneList::State::keep_part(const CutPart& part) {
+  std::unique_ptr<File> side = files.open_side_file(fragment_path(), part.list_owner);
+  keep_entry_once(*side, cut_part_entry(name_in_folder(list_path()), part));
   side->close();
 }
 
@@ -299,34 +315,19 @@ PhoneList::AppendReport PhoneList::append_records(std::span<const PhoneRecord> r
   return state_->write_records(records, steps, WriteOpening::kAppend);
 }
 
-// A list that is missing or cannot be written is left to what comes next
-// (the scan's 53, the append's own error): nothing could be mended, and a
-// duplicate found in a read-only list is still a duplicate.
-PhoneList::AppendReport PhoneList::make_end_whole(StepRunner& steps) {
-  try {
-    state_->files.open_for_reading(state_->list_path())->close();  // an append would create it
-    state_->open_for_writing(WriteOpening::kAppend);
-  } catch (const RaisedError&) {
-    state_->discard();
-    return {};
-  }
-  return state_->write_to_open_file({}, steps, WriteOpening::kAppend);
-}
-
-std::optional<MovedFragment> PhoneList::end_to_mend() {
+std::optional<EndRepair> PhoneList::end_repair_due() {
   state_->ensure_closed();
   const std::string path = state_->list_path();
   std::unique_ptr<File> file = with_lock_policy(state_->files.open_for_reading(path), state_->lock_policy,
                                                 {state_->files, path, ListName::Opening::kReading});
   file->lock(LockMode::kShared);
-  const ListEnd end = find_list_end(*file);
-  // Ctrl-Z marks alone at the very end are cut off before an append.
-  if (end.end_mark && data_after_mark(*file, *end.end_mark)) throw DataAfterEndMark(*end.end_mark);
+  std::optional<EndRepair> due = dg::end_repair_due(*file);
   file->unlock();
   file->close();
-  if (!end.torn()) return std::nullopt;
-  return MovedFragment{end.whole_end, end.data_end - end.whole_end};
+  return due;
 }
+
+void PhoneList::read_as_repaired(std::optional<EndRepair> repair) { state_->read_as_repaired = std::move(repair); }
 
 void PhoneList::require_replaceable() {
   state_->ensure_closed();

@@ -87,30 +87,28 @@ class PhoneList {
   // up (any exception but a retried error leaves here) is cut back, so the
   // file never holds part of a record; records written before stay.
   //
-  // Where the list ends inside a record (a writer was killed in the
-  // middle), that part is appended to DGLIST.BAD beside the list and cut
-  // off first; where a Ctrl-Z has data after it, nothing is written and
-  // DataAfterEndMark (54) is raised. A close that fails after the sync is
+  // The list's end is repaired first (EndRepair, store/record_writer.h): a
+  // last record lacking only its line end gets it; a part of a record at
+  // the end goes to DGLIST.BAD beside the list (store/cut_part_entry.h)
+  // and is cut off; where a Ctrl-Z has data after it, nothing is written
+  // and DataAfterEndMark (54) is raised. A close that fails after the sync is
   // reported, not raised, when it reaches here (the record is stored).
   struct AppendReport {
-    std::optional<MovedFragment> moved;  // the part moved to fragment_path()
-    std::optional<int> close_error;      // stored, but the close failed
+    std::optional<EndRepair> repair;  // what the repair of the list's end did
+    std::optional<int> close_error;   // stored, but the close failed
   };
   AppendReport append_record(const PhoneRecord& record, StepRunner& steps);
   // The same for several records in one write: all of them or none.
   AppendReport append_records(std::span<const PhoneRecord> records, StepRunner& steps);
-  // The check of the list's end that an append makes, alone, for a
-  // command to make before it reads the list (a duplicate scan would stop
-  // at the part of a record): moves such a part aside and raises
-  // DataAfterEndMark as append_record does. A list that is missing, or
-  // cannot be opened for writing, is left as it is without an error (what
-  // comes next meets it).
-  AppendReport make_end_whole(StepRunner& steps);
-  // What make_end_whole would find, changing nothing (a dry run), under a
-  // shared lock: raises DataAfterEndMark as it would, and answers the part
-  // of a record at the end that it would move, if any. Raises 53 when
-  // there is no list, and the file's errors.
-  std::optional<MovedFragment> end_to_mend();
+  // The repair that the next append would make, changing nothing,
+  // under a shared lock: raises DataAfterEndMark as it would. Raises 53
+  // when there is no list, and the file's errors.
+  std::optional<EndRepair> end_repair_due();
+  // From the next open for reading on, while repair is set (until the next
+  // append): reads see the list as that repair would leave it, changing
+  // nothing (store/repaired_view.h), for a scan before an append that may
+  // not come.
+  void read_as_repaired(std::optional<EndRepair> repair);
   // Makes sure the existing list may be replaced before anything takes it
   // away: raises what opening it for writing meets (75 for a read-only
   // list, 70 on a write-protected disk ...); nothing when there is none.

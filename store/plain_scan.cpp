@@ -1,5 +1,7 @@
 #include "store/plain_scan.h"
 
+#include "store/plain_csv.h"
+
 namespace dg {
 
 namespace plain_scan_detail {
@@ -66,7 +68,7 @@ Walks walks_of(ByteClassifier classifier) {
     case ByteClassifier::kSse2: return plain_scan_detail::sse2_walks();
     case ByteClassifier::kPlainLoop: return plain_scan_detail::plain_loop_walks();
   }
-  return Walks{nullptr, nullptr};
+  return Walks{nullptr, nullptr, nullptr, nullptr};
 }
 
 // Whether the processor running the program has what a classifier's
@@ -135,6 +137,24 @@ PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView*
 PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       RecordView* out, std::size_t capacity) {
   return walks_of(classifier).take(begin, end, out, capacity);
+}
+
+PlainCsvStop write_plain_csv_rows(char* rows, std::string_view bytes, std::size_t& length) {
+  return choice().walks.csv_rows(rows, bytes.data(), bytes.data() + bytes.size(), length);
+}
+
+bool plain_text_fits(const char* begin, const char* end, char escaped_a, char escaped_b) {
+  return choice().walks.text_fits(begin, end, escaped_a, escaped_b);
+}
+
+PlainCsvStop write_plain_csv_rows_with(ByteClassifier classifier, char* rows, std::string_view bytes,
+                                       std::size_t& length) {
+  return walks_of(classifier).csv_rows(rows, bytes.data(), bytes.data() + bytes.size(), length);
+}
+
+bool plain_text_fits_with(ByteClassifier classifier, const char* begin, const char* end, char escaped_a,
+                          char escaped_b) {
+  return walks_of(classifier).text_fits(begin, end, escaped_a, escaped_b);
 }
 
 }  // namespace dg

@@ -41,6 +41,12 @@ struct PlainTakeStop {
   const char* irregular_until;
 };
 
+// What write_plain_csv_rows (plain_csv.h) did.
+struct PlainCsvStop {
+  const char* at;       // where the last record turned into a row ended
+  std::size_t records;  // how many were
+};
+
 // How the 64 bytes of a step are classified; every one gives the same
 // answers (the plain loop is the reference the others are tested against).
 enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2, kAvx512 };
@@ -58,11 +64,20 @@ PlainScanStop scan_plain_records(const char* begin, const char* end, const Recor
 // 4 GiB (a read buffer is).
 PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity);
 
+// Whether every byte of [begin, end) is CR, LF or printable ASCII (0x20 to
+// 0x7E) other than escaped_a and escaped_b: text an output format shows as
+// it is. kPlainScanPadding readable bytes must follow end.
+bool plain_text_fits(const char* begin, const char* end, char escaped_a, char escaped_b);
+
 // The same with a given classifier, which must be available.
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       const RecordFilter& filter);
 PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       RecordView* out, std::size_t capacity);
+PlainCsvStop write_plain_csv_rows_with(ByteClassifier classifier, char* rows, std::string_view bytes,
+                                       std::size_t& length);
+bool plain_text_fits_with(ByteClassifier classifier, const char* begin, const char* end, char escaped_a,
+                          char escaped_b);
 bool classifier_available(ByteClassifier classifier);
 // The one scan_plain_records uses.
 ByteClassifier chosen_classifier();
@@ -99,9 +114,13 @@ Sieve sieve_for(const RecordFilter& filter);
 
 using ScanFunction = PlainScanStop (*)(const char* begin, const char* end, const Sieve& sieve);
 using TakeFunction = PlainTakeStop (*)(const char* begin, const char* end, RecordView* out, std::size_t capacity);
+using CsvRowsFunction = PlainCsvStop (*)(char* rows, const char* begin, const char* end, std::size_t& length);
+using TextFitsFunction = bool (*)(const char* begin, const char* end, char a, char b);
 struct Walks {
   ScanFunction scan;
   TakeFunction take;
+  CsvRowsFunction csv_rows;
+  TextFitsFunction text_fits;
 };
 Walks plain_loop_walks();
 Walks sse2_walks();  // both nullptr where the processor family has none

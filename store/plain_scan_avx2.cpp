@@ -3,6 +3,7 @@
 // and only called when the processor has it: the binary runs everywhere.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "store/plain_scan.h"
@@ -54,6 +55,20 @@ struct Classes {
                                           _mm256_cmpeq_epi8(_mm256_or_si256(load(q + 32), or_b), want_b));
     return to_mask(low, high);
   }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline __m256i plain_text_32(const char* p, char a, char b) {
+    const __m256i bytes = load(p);
+    // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
+    const __m256i printable = _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(0x1F)),
+                                               _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), bytes));
+    const __m256i escaped = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(a)),
+                                            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(b)));
+    const __m256i line_end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+    return _mm256_or_si256(_mm256_andnot_si256(escaped, printable), line_end);
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t plain_text(const char* p, char a, char b) {
+    return to_mask(plain_text_32(p, a, b), plain_text_32(p + 32, a, b));
+  }
 };
 
 #include "store/plain_scan_kernel.inc"
@@ -62,14 +77,14 @@ struct Classes {
 
 }  // namespace
 
-Walks avx2_walks() { return Walks{&scan, &take}; }
+Walks avx2_walks() { return Walks{&scan, &take, &csv_rows, &text_fits}; }
 
 }  // namespace dg::plain_scan_detail
 
 #else
 
 namespace dg::plain_scan_detail {
-Walks avx2_walks() { return Walks{nullptr, nullptr}; }
+Walks avx2_walks() { return Walks{nullptr, nullptr, nullptr, nullptr}; }
 }  // namespace dg::plain_scan_detail
 
 #endif

@@ -4,6 +4,7 @@
 // only called when the processor has it: the binary runs everywhere.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "store/plain_scan.h"
@@ -44,6 +45,17 @@ struct Classes {
     return _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(p), or_a), _mm512_set1_epi8(a)) &
            _mm512_cmpeq_epi8_mask(_mm512_or_si512(load(q), or_b), _mm512_set1_epi8(b));
   }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t plain_text(const char* p, char a, char b) {
+    const __m512i bytes = load(p);
+    // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
+    const std::uint64_t printable = _mm512_cmpgt_epi8_mask(bytes, _mm512_set1_epi8(0x1F)) &
+                                    _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+    const std::uint64_t escaped =
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(a)) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(b));
+    const std::uint64_t line_end = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
+                                   _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    return (printable & ~escaped) | line_end;
+  }
 };
 
 #include "store/plain_scan_kernel.inc"
@@ -52,14 +64,14 @@ struct Classes {
 
 }  // namespace
 
-Walks avx512_walks() { return Walks{&scan, &take}; }
+Walks avx512_walks() { return Walks{&scan, &take, &csv_rows, &text_fits}; }
 
 }  // namespace dg::plain_scan_detail
 
 #else
 
 namespace dg::plain_scan_detail {
-Walks avx512_walks() { return Walks{nullptr, nullptr}; }
+Walks avx512_walks() { return Walks{nullptr, nullptr, nullptr, nullptr}; }
 }  // namespace dg::plain_scan_detail
 
 #endif

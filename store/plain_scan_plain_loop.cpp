@@ -2,6 +2,7 @@
 // classifiers are tested against, and the one used where neither exists.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "store/plain_scan.h"
@@ -48,6 +49,16 @@ struct Classes {
     }
     return mask;
   }
+  static std::uint64_t plain_text(const char* p, char a, char b) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      const bool printable =
+          c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(a) && c != static_cast<unsigned char>(b);
+      mask |= std::uint64_t{printable || c == '\r' || c == '\n'} << i;
+    }
+    return mask;
+  }
 };
 
 #include "store/plain_scan_kernel.inc"
@@ -56,6 +67,6 @@ struct Classes {
 
 }  // namespace
 
-Walks plain_loop_walks() { return Walks{&scan, &take}; }
+Walks plain_loop_walks() { return Walks{&scan, &take, &csv_rows, &text_fits}; }
 
 }  // namespace dg::plain_scan_detail

@@ -2,6 +2,7 @@
 // x86-64 processor has).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "store/plain_scan.h"
@@ -61,6 +62,21 @@ struct Classes {
     };
     return to_mask(both(0), both(16), both(32), both(48));
   }
+  [[gnu::always_inline]] static inline std::uint64_t plain_text(const char* p, char a, char b) {
+    const __m128i below_printable = _mm_set1_epi8(0x1F), delete_byte = _mm_set1_epi8(0x7F);
+    const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b);
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    auto fits = [&](int at) {
+      const __m128i bytes = load(p + at);
+      // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
+      const __m128i printable =
+          _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
+      const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, want_a), _mm_cmpeq_epi8(bytes, want_b));
+      const __m128i line_end = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+      return _mm_or_si128(_mm_andnot_si128(escaped, printable), line_end);
+    };
+    return to_mask(fits(0), fits(16), fits(32), fits(48));
+  }
 };
 
 #include "store/plain_scan_kernel.inc"
@@ -69,14 +85,14 @@ struct Classes {
 
 }  // namespace
 
-Walks sse2_walks() { return Walks{&scan, &take}; }
+Walks sse2_walks() { return Walks{&scan, &take, &csv_rows, &text_fits}; }
 
 }  // namespace dg::plain_scan_detail
 
 #else
 
 namespace dg::plain_scan_detail {
-Walks sse2_walks() { return Walks{nullptr, nullptr}; }
+Walks sse2_walks() { return Walks{nullptr, nullptr, nullptr, nullptr}; }
 }  // namespace dg::plain_scan_detail
 
 #endif

@@ -1,5 +1,8 @@
 #include "store/record_writer.h"
 
+#include <algorithm>
+
+#include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
 
@@ -7,31 +10,128 @@ namespace dg {
 
 namespace {
 constexpr char kLineEnd[] = "\r\n";
+
+// The list's data up to data_end with a CR LF after it, for read_at and
+// size alone: what the list would be once the line end is added.
+class WithLineEnd final : public File {
+ public:
+  WithLineEnd(File& list, std::uint64_t data_end) : list_(list), data_end_(data_end) {}
+  std::uint64_t size() override { return data_end_ + 2; }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    std::size_t count = 0;
+    if (offset < data_end_) {
+      const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, data_end_ - offset));
+      count = list_.read_at(offset, buffer, wanted);
+      if (count < wanted) return count;
+    }
+    for (std::uint64_t at = offset + count; count < size && at < data_end_ + 2; ++at, ++count) {
+      buffer[count] = kLineEnd[at - data_end_];
+    }
+    return count;
+  }
+  std::size_t read(char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
+  void write(const char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
+  void truncate(std::uint64_t) override { throw RaisedError(error_number::kInternalError); }
+  void sync() override {}
+  void lock(LockMode) override {}
+  bool try_lock(LockMode) override { return true; }
+  void unlock() override {}
+  void close() override {}
+
+ private:
+  File& list_;
+  std::uint64_t data_end_;
+};
+
+// Whether the last record lacks nothing but its final line end: the data
+// does not end in one, and with CR LF added it ends where a record ends.
+bool lacks_only_line_end(File& list, const ListEnd& end) {
+  char last = 0;
+  if (end.data_end == 0 || list.read_at(end.data_end - 1, &last, 1) != 1) return false;
+  if (last == '\r' || last == '\n') return false;
+  WithLineEnd completed(list, end.data_end);
+  const ListEnd after = find_list_end(completed, end.boundary);
+  return !after.torn() && after.whole_end == end.data_end + 2;
+}
+
+std::optional<EndRepair> repair_for(File& file, const ListEnd& end) {
+  if (!end.torn()) return std::nullopt;
+  const auto kind =
+      lacks_only_line_end(file, end) ? EndRepair::Kind::kLineEndAdded : EndRepair::Kind::kPartMovedAside;
+  EndRepair repair;
+  repair.kind = kind;
+  repair.offset = end.whole_end;
+  repair.length = end.data_end - end.whole_end;
+  return repair;
+}
+
 }  // namespace
+
+std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start) {
+  const ListEnd end = find_list_end(file, start);
+  if (end.end_mark && data_after_mark(file, *end.end_mark)) throw DataAfterEndMark(*end.end_mark);
+  std::optional<EndRepair> due = repair_for(file, end);
+  if (due) due->list = file.identity();
+  if (due && due->kind == EndRepair::Kind::kLineEndAdded) {
+    due->completed_record.resize(static_cast<std::size_t>(due->length));
+    due->completed_record.resize(
+        file.read_at(due->offset, due->completed_record.data(), due->completed_record.size()));
+    due->completed_record += kLineEnd;
+  }
+  return due;
+}
+
+std::vector<std::size_t> page_pieces(std::uint64_t start, std::span<const std::size_t> record_ends,
+                                     std::uint64_t page_size) {
+  const auto page = [&](std::size_t at) { return (start + at) / page_size; };
+  std::vector<std::size_t> ends;
+  std::size_t piece_begin = 0;
+  std::size_t piece_end = 0;
+  for (const std::size_t record_end : record_ends) {
+    if (piece_end > piece_begin && page(piece_begin) != page(record_end - 1)) {
+      ends.push_back(piece_end);
+      piece_begin = piece_end;
+    }
+    piece_end = record_end;
+    if (page(piece_begin) != page(record_end - 1)) {
+      ends.push_back(record_end);
+      piece_begin = record_end;
+    }
+  }
+  if (piece_end > piece_begin) ends.push_back(piece_end);
+  return ends;
+}
+
+void append_stored_lines(std::string& lines, const PhoneRecord& record) {
+  for (const std::string* field : {&record.number, &record.real_name, &record.handle}) {
+    lines += stored_form(*field);
+    lines += kLineEnd;
+  }
+}
 
 std::string stored_lines(std::span<const PhoneRecord> records) {
   std::string lines;
-  for (const PhoneRecord& record : records) {
-    for (const std::string* field : {&record.number, &record.real_name, &record.handle}) {
-      lines += stored_form(*field);
-      lines += kLineEnd;
-    }
-  }
+  for (const PhoneRecord& record : records) append_stored_lines(lines, record);
   return lines;
 }
 
 void RecordWriter::write(File& file, std::span<const PhoneRecord> records, StepRunner& steps, EndCheck check,
-                         const FragmentKeeper& keep_fragment) {
-  bytes_ = stored_lines(records);
+                         const PartKeeper& keep_part) {
+  bytes_.clear();
+  record_ends_.clear();
+  for (const PhoneRecord& record : records) {
+    append_stored_lines(bytes_, record);
+    record_ends_.push_back(bytes_.size());
+  }
   on_disk_ = false;
   cut_pending_ = false;
   unfinished_ = true;
-  moved_.reset();
+  repair_.reset();
   end_changed_ = false;
   // The write, then the sync: the records are on disk before anything
   // reports them done.
-  steps.run_step([&] { run_step(file, false, check, keep_fragment); });
-  steps.run_step([&] { run_step(file, true, check, keep_fragment); });
+  steps.run_step([&] { run_step(file, Step::kWrite, check, keep_part); });
+  steps.run_step([&] { run_step(file, Step::kSync, check, keep_part); });
   unfinished_ = false;
   remember_end(file);
 }
@@ -54,20 +154,20 @@ void RecordWriter::remember_end(File& file) {
 
 // Brings the records back into the file if a failure cut them away, then
 // does the step's own work.
-void RecordWriter::run_step(File& file, bool sync_step, EndCheck check, const FragmentKeeper& keep_fragment) {
+void RecordWriter::run_step(File& file, Step step, EndCheck check, const PartKeeper& keep_part) {
   try {
-    if (!locked_) take_lock(file, check, keep_fragment);
+    if (!locked_) lock_and_repair_end(file, check, keep_part);
     if (cut_pending_) {
       file.truncate(record_start_);
       cut_pending_ = false;
       on_disk_ = false;
     }
     if (!on_disk_) {
-      if (!bytes_.empty()) file.write(bytes_.data(), bytes_.size());
+      write_pieces(file);
       on_disk_ = true;
     }
     // A check of the end that changed nothing has nothing to sync.
-    if (sync_step && (!bytes_.empty() || end_changed_)) file.sync();
+    if (step == Step::kSync && (!bytes_.empty() || end_changed_)) file.sync();
   } catch (...) {
     cut_back(file);
     throw;
@@ -76,13 +176,13 @@ void RecordWriter::run_step(File& file, bool sync_step, EndCheck check, const Fr
 
 // The records begin where the file's last whole record ends once the lock
 // is held; another writer may have added to it while it was unlocked.
-void RecordWriter::take_lock(File& file, EndCheck check, const FragmentKeeper& keep_fragment) {
+void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKeeper& keep_part) {
   file.lock(LockMode::kExclusive);
   try {
     record_start_ = file.size();
-    if (check == EndCheck::kMend) {
+    if (check == EndCheck::kRepair) {
       cut_trailing_end_of_data_marks(file);
-      make_end_whole(file, keep_fragment);
+      repair_end(file, keep_part);
     }
   } catch (...) {
     try {
@@ -109,22 +209,38 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   end_changed_ = true;
 }
 
-// Where the list ends inside a record, the part is moved to the side file
-// (kept first, so that a failure or a crash in between loses nothing) and
-// cut off. A Ctrl-Z further inside the file is left alone, with everything
-// after it: what follows it is not the program's to judge, so nothing is
-// appended.
-void RecordWriter::make_end_whole(File& file, const FragmentKeeper& keep_fragment) {
+// An O_APPEND write goes where the file ends, which is record_start_ while
+// the lock is held.
+void RecordWriter::write_pieces(File& file) {
+  std::size_t begun = 0;
+  for (const std::size_t end : page_pieces(record_start_, record_ends_)) {
+    file.write(bytes_.data() + begun, end - begun);
+    begun = end;
+  }
+}
+
+// See EndRepair. A Ctrl-Z left in the file (data follows it) refuses the
+// append.
+void RecordWriter::repair_end(File& file, const PartKeeper& keep_part) {
   const ListEnd end = find_list_end(file, scan_start(file));
+  // Ctrl-Z marks alone at the very end are cut off already.
   if (end.end_mark) throw DataAfterEndMark(*end.end_mark);
   scanned_end_ = end.boundary;
-  if (!end.torn()) return;
-  std::string fragment(static_cast<std::size_t>(end.data_end - end.whole_end), '\0');
-  fragment.resize(file.read_at(end.whole_end, fragment.data(), fragment.size()));
-  keep_fragment(fragment);
-  file.truncate(end.whole_end);
-  record_start_ = end.whole_end;
-  moved_ = MovedFragment{end.whole_end, fragment.size()};
+  const std::optional<EndRepair> due = repair_for(file, end);
+  if (!due) return;
+  if (due->kind == EndRepair::Kind::kLineEndAdded) {
+    file.write(kLineEnd, 2);
+    record_start_ = end.data_end + 2;
+    scanned_end_ = RecordBoundary{record_start_, RecordBoundary::LineEndOwed::kLineFeeds};
+  } else {
+    std::string part(static_cast<std::size_t>(due->length), '\0');
+    part.resize(file.read_at(due->offset, part.data(), part.size()));
+    const std::optional<FileAccess> access = file.access();
+    keep_part(CutPart{part, due->offset, record_start_, file.identity(), access ? access->owner : std::nullopt});
+    file.truncate(due->offset);
+    record_start_ = due->offset;
+  }
+  repair_ = due;
   end_changed_ = true;
 }
 

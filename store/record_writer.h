@@ -3,23 +3,23 @@
 // failure and no crash ever leaves a damaged record for a reader to
 // stumble on.
 //
-// The records are written under an exclusive lock, all of them in one
-// write: a process killed at any moment leaves them wholly there or not at
-// all. Before writing, the writer makes sure the file ends where a record
-// ends: a part of a record left by a writer that was killed in the middle
-// (by an older version, or on a file system that splits writes) is moved
-// to a side file and cut off, and a Ctrl-Z with data after it refuses the
-// append (a record after it could never be read). When the write (or the
-// sync that ends it) fails, the file is cut back to where the records
-// began and the lock is released before the error goes on: the file is
-// whole whenever it is unlocked. A retry of that step takes the lock again
-// and writes the records afresh.
+// The records are written under an exclusive lock, in pieces that each end
+// where a record ends and lie within one 4 KiB page of the file (a record
+// that crosses a page boundary goes alone): the kernel stops a write cut
+// short by a fatal signal only between pages, so a process killed at any
+// moment leaves whole records. Before writing, the writer repairs the
+// list's end (see EndRepair). When a piece (or the sync that ends the
+// write) fails, the file is cut back to where the records began and the
+// lock is released before the error goes on: the file is whole whenever
+// it is unlocked. A retry of that step takes the lock again and writes the
+// records afresh.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/raised_error.h"
@@ -29,10 +29,35 @@
 
 namespace dg {
 
-// A part of a record found at the end of the list and moved aside.
-struct MovedFragment {
-  std::uint64_t offset = 0;  // where it began in the list
-  std::uint64_t length = 0;  // its bytes, now at the end of the side file
+// What the repair of the list's end did, or would do.
+//   kLineEndAdded: the last record lacked only its final line end (a list
+//     saved by an editor that drops it), which was written.
+//   kPartMovedAside: the list ended inside a record (a writer killed in the
+//     middle, an edit by other means): the part was kept in the side file
+//     first, so that a crash in between loses nothing, and cut off.
+// A Ctrl-Z further inside the file is left alone, with everything after
+// it: what follows it is not the program's to judge, so nothing is
+// appended (DataAfterEndMark).
+struct EndRepair {
+  enum class Kind { kLineEndAdded, kPartMovedAside };
+  Kind kind = Kind::kPartMovedAside;
+  std::uint64_t offset = 0;  // where the last record's bytes began in the list
+  std::uint64_t length = 0;  // its bytes (for kPartMovedAside, now in the side file)
+  // kLineEndAdded, from end_repair_due: the last record's bytes with the
+  // line end, as they stood (store/repaired_view.h).
+  std::string completed_record;
+  std::optional<FileIdentity> list;  // from end_repair_due: the list it looked at
+};
+
+// A part of a record cut off the list's end, for the side file, with what
+// names the list at that moment (so that a part kept before a crash is
+// recognised when the next writer finds it again).
+struct CutPart {
+  std::string_view bytes;
+  std::uint64_t offset = 0;     // where it began in the list
+  std::uint64_t list_size = 0;  // the list's size before the cut
+  std::optional<FileIdentity> list;
+  std::optional<std::uint32_t> list_owner;
 };
 
 // Raised by an append into a list whose data ends at a Ctrl-Z with more
@@ -50,23 +75,29 @@ class DataAfterEndMark : public RaisedError {
   std::uint64_t mark_offset_;
 };
 
+// The repair the list's end needs, found under a lock the caller holds,
+// changing nothing; nothing when the list ends where a record ends (Ctrl-Z
+// marks alone at the very end need none of their own: they are cut off).
+// Raises DataAfterEndMark, and the file's errors.
+std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start = {});
+
 class RecordWriter {
  public:
-  // Keeps a fragment's bytes (appends them to the side file, synced);
+  // Keeps a part of a record (appends it to the side file, synced);
   // raises the side file's error, in which case nothing is cut.
-  using FragmentKeeper = std::function<void(std::string_view bytes)>;
-  enum class EndCheck { kMend, kNone };  // kNone: a file just created, empty
+  using PartKeeper = std::function<void(const CutPart&)>;
+  enum class EndCheck { kRepair, kNone };  // kNone: a file just created, empty
 
-  // Writes records after the end of file: the lock, the end check and the
-  // write are one step of steps, the sync another; returns with the records
-  // on disk and the lock still held (release() lets it go). A step's
-  // failure raises its error after the cut-back (DataAfterEndMark for a
-  // Ctrl-Z with data after it); whatever else leaves here leaves the
+  // Writes records after the end of file: the lock, the end's repair and
+  // the pieces are one step of steps, the sync another; returns with the
+  // records on disk and the lock still held (release() lets it go). A
+  // step's failure raises its error after the cut-back (DataAfterEndMark
+  // for a Ctrl-Z with data after it); whatever else leaves here leaves the
   // records unfinished for abandon().
   void write(File& file, std::span<const PhoneRecord> records, StepRunner& steps, EndCheck check,
-             const FragmentKeeper& keep_fragment);
-  // The fragment that the last write() moved aside, if any.
-  const std::optional<MovedFragment>& moved_fragment() const { return moved_; }
+             const PartKeeper& keep_part);
+  // The repair that the last write() made, if any.
+  const std::optional<EndRepair>& end_repair() const { return repair_; }
   // Lets the lock go (quietly).
   void release(File& file) noexcept;
   // Cuts back records that were not finished, if any of them is still in
@@ -74,22 +105,25 @@ class RecordWriter {
   void abandon(File& file) noexcept;
 
  private:
-  void run_step(File& file, bool sync_step, EndCheck check, const FragmentKeeper& keep_fragment);
-  void take_lock(File& file, EndCheck check, const FragmentKeeper& keep_fragment);
+  enum class Step { kWrite, kSync };
+  void run_step(File& file, Step step, EndCheck check, const PartKeeper& keep_part);
+  void lock_and_repair_end(File& file, EndCheck check, const PartKeeper& keep_part);
   void cut_trailing_end_of_data_marks(File& file);
-  void make_end_whole(File& file, const FragmentKeeper& keep_fragment);
+  void repair_end(File& file, const PartKeeper& keep_part);
+  void write_pieces(File& file);
   RecordBoundary scan_start(File& file);
   void cut_back(File& file) noexcept;
   void remember_end(File& file);
 
-  std::string bytes_;  // the records' lines, as they go to the file
+  std::string bytes_;                     // the records' lines, as they go to the file
+  std::vector<std::size_t> record_ends_;  // where each record ends in bytes_
   std::uint64_t record_start_ = 0;
   bool on_disk_ = false;  // bytes_ are in the file after record_start_
   bool locked_ = false;
   bool cut_pending_ = false;  // a cut-back failed; the lock is kept
   bool unfinished_ = false;   // begun and not yet synced
-  bool end_changed_ = false;  // marks or a part of a record were cut off
-  std::optional<MovedFragment> moved_;
+  bool end_changed_ = false;  // marks cut off, a part moved or a line end added
+  std::optional<EndRepair> repair_;
   // Where this writer's last records ended, with their bytes: the next
   // check of the end reads on from there when the file still holds them
   // there, instead of reading the whole list again.
@@ -103,5 +137,13 @@ class RecordWriter {
 // The lines of records as they are stored: each field's stored form and
 // CR LF.
 std::string stored_lines(std::span<const PhoneRecord> records);
+void append_stored_lines(std::string& lines, const PhoneRecord& record);
+
+// Where the pieces of a write of records end (offsets into their bytes),
+// the bytes starting at file offset start: each piece ends where a record
+// ends and lies within one page of page_size bytes, but for a record that
+// crosses a page boundary, which is a piece alone.
+std::vector<std::size_t> page_pieces(std::uint64_t start, std::span<const std::size_t> record_ends,
+                                     std::uint64_t page_size = 4096);
 
 }  // namespace dg

@@ -19,6 +19,7 @@ int error_number_for_errno(int errno_value, bool parent_missing) {
     case ENOMEM: return 7;
     case EXDEV: return 74;
     case EROFS: return 70;
+    case EEXIST: return 58;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM: return 71;

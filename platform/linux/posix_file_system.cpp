@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,22 @@ namespace {
 // How long a read of standard input waits before it looks for a stop
 // request again.
 constexpr int kStopSlice = 100;
+
+// A name in path's folder that nobody can guess before it exists: path's
+// own, hidden, with 64 random bits.
+std::string unguessable_name_beside(const std::string& path) {
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    bits = static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(::time(nullptr));
+  }
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string suffix;
+  for (int digit = 0; digit < 16; ++digit, bits >>= 4) suffix += kHex[bits & 0xf];
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + base + "." + suffix + ".tmp";
+}
 
 bool directory_missing(const std::string& path) {
   struct stat info;
@@ -52,6 +69,7 @@ class PosixFile final : public File {
   explicit PosixFile(int descriptor, std::string path = {}) : descriptor_(descriptor), path_(std::move(path)) {}
   ~PosixFile() override {
     if (descriptor_ >= 0) ::close(descriptor_);
+    if (!temporary_name_.empty()) ::unlink(temporary_name_.c_str());
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -157,6 +175,35 @@ class PosixFile final : public File {
     if (::fchmod(descriptor_, static_cast<mode_t>(access.mode)) != 0) fail(errno);
   }
 
+  std::optional<std::uint64_t> link_count() override {
+    struct stat info;
+    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    return static_cast<std::uint64_t>(info.st_nlink);
+  }
+
+  // A file made by create_unnamed: without a name (O_TMPFILE), or with the
+  // fresh name temporary_name until it is put in place.
+  void mark_unnamed(std::string temporary_name) {
+    unnamed_ = true;
+    temporary_name_ = std::move(temporary_name);
+  }
+
+  // The nameless file is linked under a fresh name beside path (linkat
+  // never replaces a name, and no one could have planted this one), then
+  // renamed over path, which replaces a link at path rather than follow it.
+  void put_in_place(const std::string& path) override {
+    if (!unnamed_) throw RaisedError(error_number::kInternalError, 0, path);
+    if (temporary_name_.empty()) link_beside(path);
+    if (::rename(temporary_name_.c_str(), path.c_str()) != 0) {
+      const int rename_error = errno;
+      ::unlink(temporary_name_.c_str());
+      temporary_name_.clear();
+      throw file_error(rename_error, path);
+    }
+    temporary_name_.clear();
+    unnamed_ = false;
+  }
+
   int descriptor() const { return descriptor_; }
 
   // Reads then wait for data in slices, and a stop request ends the wait: a
@@ -178,7 +225,22 @@ class PosixFile final : public File {
     }
   }
 
+  void link_beside(const std::string& path) {
+    const std::string own_name = "/proc/self/fd/" + std::to_string(descriptor_);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string name = unguessable_name_beside(path);
+      if (::linkat(AT_FDCWD, own_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temporary_name_ = std::move(name);
+        return;
+      }
+      if (errno != EEXIST) fail(errno);
+    }
+    fail(EEXIST);
+  }
+
   int descriptor_;
+  bool unnamed_ = false;
+  std::string temporary_name_;  // ours alone; removed unless put in place
   StopSignals* stops_ = nullptr;
   std::string path_;
   std::string directory_to_sync_;
@@ -249,10 +311,62 @@ std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& pat
   return file;
 }
 
+// O_EXCL refuses every name that exists, a link (even one that leads
+// nowhere) included, so nothing planted there is opened.
 std::unique_ptr<File> PosixFileSystem::create(const std::string& path) {
-  const bool new_file = !exists(path);
-  std::unique_ptr<File> file = open_file(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(folder_of(path));
+  const int descriptor = retry_interrupted(
+      [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); });
+  if (descriptor < 0) raise_errno(errno, path);
+  auto file = std::make_unique<PosixFile>(descriptor, path);
+  file->sync_directory_too(folder_of(path));
+  return file;
+}
+
+// The name is looked at without following it first, so that neither a
+// link nor a device is opened; O_NOFOLLOW catches a link put there since.
+// One owned by another user, or with a second name (a hard link to some
+// file of the super-user's), is nobody's to append to.
+std::unique_ptr<File> PosixFileSystem::open_side_file(const std::string& path,
+                                                      std::optional<std::uint32_t> trusted_owner) {
+  struct stat named;
+  const bool new_file = ::lstat(path.c_str(), &named) != 0;
+  if (!new_file && S_ISLNK(named.st_mode)) raise_errno(ELOOP, path);
+  if (!new_file && !S_ISREG(named.st_mode)) raise_not_a_file(named, path);
+  const int descriptor = retry_interrupted([&] {
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                  0666);
+  });
+  if (descriptor < 0) raise_errno(errno, path);
+  auto file = std::make_unique<PosixFile>(descriptor, path);
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) raise_errno(errno, path);
+  if (!S_ISREG(info.st_mode)) raise_not_a_file(info, path);
+  const bool trusted =
+      info.st_uid == ::geteuid() || info.st_uid == 0 || (trusted_owner && info.st_uid == *trusted_owner);
+  if (!trusted || info.st_nlink != 1) throw file_error(EPERM, path);
+  const int status_flags = ::fcntl(descriptor, F_GETFL);
+  if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) raise_errno(errno, path);
+  if (new_file) file->sync_directory_too(folder_of(path));
+  return file;
+}
+
+// O_TMPFILE where the file system has it; else a fresh name made with
+// O_EXCL (mkostemp), which no planted file or link can stand in for.
+std::unique_ptr<File> PosixFileSystem::create_unnamed(const std::string& folder) {
+  const std::string directory = folder.empty() ? "." : folder;
+  const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    auto file = std::make_unique<PosixFile>(descriptor, directory + "/");
+    file->mark_unnamed({});
+    return file;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raise_errno(errno, directory + "/");
+  std::string name = unguessable_name_beside(directory + "/dialguard");
+  name.replace(name.size() - 4, 4, "XXXXXX");
+  const int named = ::mkostemp(name.data(), O_CLOEXEC);
+  if (named < 0) raise_errno(errno, directory + "/");
+  auto file = std::make_unique<PosixFile>(named, name);
+  file->mark_unnamed(name);
   return file;
 }
 
@@ -289,6 +403,12 @@ std::optional<FileIdentity> PosixFileSystem::identity_of(const std::string& path
     raise_errno(errno, path);
   }
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::uint32_t> PosixFileSystem::owner_of(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(info.st_uid);
 }
 
 void PosixFileSystem::rename(const std::string& from, const std::string& to) {

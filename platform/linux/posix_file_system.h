@@ -21,6 +21,12 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> open_for_reading(const std::string& path) override;
   std::unique_ptr<File> open_for_appending(const std::string& path) override;
   std::unique_ptr<File> create(const std::string& path) override;
+  std::unique_ptr<File> open_side_file(const std::string& path,
+                                       std::optional<std::uint32_t> trusted_owner) override;
+  // O_TMPFILE in folder, linked under a fresh random name and renamed over
+  // the target by put_in_place; a fresh name made with O_EXCL where the
+  // file system has no O_TMPFILE.
+  std::unique_ptr<File> create_unnamed(const std::string& folder) override;
   void remove(const std::string& path) override;
   // A duplicate of descriptor 0, so that closing it leaves standard input be.
   std::unique_ptr<File> open_standard_input() override;
@@ -28,6 +34,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> create_scratch() override;
   // stat, rename and an fsync of the folder opened for reading.
   std::optional<FileIdentity> identity_of(const std::string& path) override;
+  std::optional<std::uint32_t> owner_of(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
   std::string link_target(const std::string& path) override;
   void sync_directory(const std::string& directory) override;

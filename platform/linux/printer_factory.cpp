@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "platform/linux/device_printer.h"
 #include "platform/linux/file_printer.h"
 #include "platform/linux/pipe_printer.h"
+#include "platform/linux/seconds_text.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -43,7 +42,7 @@ std::unique_ptr<Printer> make_default_queue_printer(std::chrono::milliseconds ti
 #endif
 }
 
-constexpr double kLongestTimeoutSeconds = 3600;
+constexpr std::chrono::milliseconds kLongestTimeout{3'600'000};
 
 }  // namespace
 
@@ -68,13 +67,7 @@ std::unique_ptr<Printer> make_printer_for_destination(std::string_view destinati
 
 std::chrono::milliseconds printer_timeout_from(const char* seconds) {
   if (seconds == nullptr) return kPrinterTimeout;
-  // Read the same way whatever the locale's decimal point.
-  const std::string_view text(seconds);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return kPrinterTimeout;
-  if (!(value > 0) || value > kLongestTimeoutSeconds) return kPrinterTimeout;
-  return std::max(std::chrono::milliseconds(1), std::chrono::milliseconds(static_cast<long long>(value * 1000)));
+  return milliseconds_in_seconds_text(seconds, kLongestTimeout).value_or(kPrinterTimeout);
 }
 
 std::unique_ptr<Printer> make_printer_from_environment(StopSignals* stops) {

@@ -63,16 +63,15 @@ void ShellCommandInterpreter::run_command(const std::string& command_line) {
 
 // The list is moved aside, not deleted, so that an Init given up at the
 // number (or confirmed by mistake) can be undone: DGLIST.BAK holds it,
-// replacing an older one. Other spellings of the list still go.
+// replacing an older one (the rename replaces a link there, never follows
+// it). Other spellings of the list still go. A list that cannot be moved
+// (a folder at DGLIST.BAK, a folder the user may not write) is kept, and
+// the move's error raised, before anything is deleted.
 void ShellCommandInterpreter::remove_phone_list() {
   std::vector<std::string> names = phone_list_names();
   if (const std::optional<std::string> list = list_to_keep(names)) {
-    try {
-      files_.rename(*list, backup_name());
-      names.erase(std::find(names.begin(), names.end(), *list));
-    } catch (const RaisedError&) {
-      // Then it is deleted as ever, below.
-    }
+    files_.rename(*list, backup_name());
+    names.erase(std::find(names.begin(), names.end(), *list));
   }
   remove_every(names);
 }

@@ -137,12 +137,15 @@ TEST_F(AddTest, AwkwardTextsAreStoredAsTheFullScreenAddStoresThem) {
       // quoted so that the reading rules give them back
       {"Lee, Ann", " Quill", "\"Lee, Ann\"", "\" Quill\"", ""},
       {"\"Ace\" Lee", "Tab", "'Ace' Lee", "Tab",
-       "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
-       "was stored\n"},
+       "dialguard: warning: the list cannot hold the real name exactly as given; stored the real name as ''Ace' "
+       "Lee'\n"},
       // 255 characters is one too many for the reading rules
       {"Ann", std::string(255, 'h'), "Ann", std::string(254, 'h'),
-       "dialguard: warning: the list cannot hold the handle exactly as given; the nearest text it can hold was "
-       "stored\n"},
+       "dialguard: warning: the list cannot hold the handle exactly as given; stored the handle as '" +
+           std::string(254, 'h') + "'\n"},
+      {"\"A\"", "\"B\"", "'A'", "'B'",
+       "dialguard: warning: the list cannot hold the real name and the handle exactly as given; stored the real "
+       "name as ''A'' and the handle as ''B''\n"},
       {"", "", "", "", ""},
   };
   for (const Case& c : cases) {
@@ -172,6 +175,20 @@ TEST_F(AddTest, ANumberStoredAsItsNearestTextIsCaughtAndFound) {
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("'555010123", "Di Wren", "Finch"));
   auto check = run_cli(disk, {"check", "\"555010123"});
   EXPECT_EQ(check.status, 0);
+}
+
+TEST_F(AddTest, DigitsStoreTheTenDigitsOfAPunctuatedNumberElseNothing) {
+  auto added = run_cli(disk, {"add", "--digits", "(555) 010-9876", "Bo Tran", "Kite"});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
+  // The duplicate test sees the stored digits.
+  EXPECT_EQ(run_cli(disk, {"add", "--digits", "555.010.1234", "Di Shaw", "Wren"}).status, 1);
+  for (const std::string number : {"555-010-987", "1-555-010-9876", "no digits"}) {
+    auto refused = run_cli(disk, {"add", "--digits", number, "Di Shaw", "Wren"});
+    EXPECT_EQ(refused.status, 2) << number;
+    EXPECT_NE(refused.err.find("; nothing was stored"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Bo Tran", "Kite"));
 }
 
 }  // namespace

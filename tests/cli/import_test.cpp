@@ -271,10 +271,17 @@ TEST_F(ImportTest, WarnsOfTextsTheListCannotHoldExactly) {
   auto run = run_cli(disk, {"import", "--no-header", "in.csv"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
-            "dialguard: in.csv: line 1: warning: the list cannot hold the real name exactly as given; the nearest "
-            "text it can hold was stored\n"
+            "dialguard: in.csv: line 1: warning: the list cannot hold the real name exactly as given; stored the "
+            "real name as 'Bo 'Ace', Tran'\n"
             "dialguard: import: 1 added, 0 skipped\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550109876", "\"Bo 'Ace', Tran\"", "Kite"));
+
+  // A dry run stores nothing, and says so.
+  disk.set_file("DGLIST.DAT", "");
+  auto dry_run = run_cli(disk, {"import", "--dry-run", "--no-header", "in.csv"});
+  EXPECT_NE(dry_run.err.find("; the real name would be stored as 'Bo 'Ace', Tran'\n"), std::string::npos)
+      << dry_run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), "");
 }
 
 }  // namespace

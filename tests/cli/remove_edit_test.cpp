@@ -182,10 +182,9 @@ TEST_F(RemoveEditTest, EditStoresTheNearestTextWithAddsWarning) {
   auto edited = run({"edit", "555-010-9876", "--real-name", "\"Tran, Bo\""});
   EXPECT_EQ(edited.status, 0);
   EXPECT_EQ(edited.out, "555-010-9876\t'Tran, Bo'\tKite\n");
-  EXPECT_EQ(
-      edited.err,
-      "dialguard: warning: the list cannot hold the real name exactly as given; the nearest text it can hold "
-      "was stored\n");
+  EXPECT_EQ(edited.err,
+            "dialguard: warning: the list cannot hold the real name exactly as given; stored the real name as "
+            "''Tran, Bo''\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555-010-9876\r\n\"'Tran, Bo'\"\r\nKite\r\n" + kAnn2Lines);
 }
 
@@ -198,6 +197,65 @@ TEST_F(RemoveEditTest, EditToABannedNumberIsStatus3UnlessForced) {
       "dialguard: 9005550100 is banned by DGBANS.DAT line 1 (900^): premium; edit --force stores it anyway\n");
   EXPECT_EQ(run({"edit", "--force", "555-010-9876", "--number", "9005550100"}).status, 0);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("9005550100", "Bo Tran", "Kite") + kAnn2Lines);
+}
+
+// Two records hold 5550101234 (Ann Lee / Quill and Ann Two / Quill2): the
+// handle and real name pick among them, in any letter case.
+TEST_F(RemoveEditTest, HandleAndRealNamePickAmongRecordsOfOneNumber) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string list;
+  } cases[] = {
+      {{"remove", "5550101234", "--handle", "quill2"}, 0, kAnnLines + kBoLines},
+      {{"remove", "5550101234", "--real-name", "ANN LEE"}, 0, kBoLines + kAnn2Lines},
+      {{"remove", "5550101234", "--real-name", "Ann Lee", "--handle", "Quill2"},
+       1,
+       kAnnLines + kBoLines + kAnn2Lines},
+      {{"remove", "5550101234", "--handle", "Quill"}, 0, kBoLines + kAnn2Lines},  // the whole handle, not a part
+      {{"edit", "5550101234", "--old-handle", "Quill2", "--handle", "Owl"},
+       0,
+       kAnnLines + kBoLines + stored("5550101234", "Ann Two", "Owl")},
+      {{"edit", "5550101234", "--old-real-name", "Nobody", "--handle", "Owl"},
+       1,
+       kAnnLines + kBoLines + kAnn2Lines},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[2] + " " + c.args[3]);
+    disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + kAnn2Lines);
+    auto picked = run(c.args);
+    EXPECT_EQ(picked.status, c.status) << picked.err;
+    EXPECT_EQ(disk.file("DGLIST.DAT"), c.list);
+  }
+}
+
+TEST_F(RemoveEditTest, EditToANumberOnTheListIsStatus1UnlessForced) {
+  auto refused = run({"edit", "555-010-9876", "--number", "5550101234"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(
+      refused.err,
+      "dialguard: edit: 5550101234 is already on the list (Ann Lee, Quill); nothing was changed (edit --force "
+      "stores it anyway)\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(log(), "");
+
+  // A record keeping its own number makes no new duplicate.
+  EXPECT_EQ(run({"edit", "--all", "5550101234", "--number", "5550101234", "--handle", "Q"}).status, 0);
+  auto forced = run({"edit", "--force", "555-010-9876", "--number", "5550101234"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550101234", "Ann Lee", "Q") +
+                                         stored("5550101234", "Bo Tran", "Kite") +
+                                         stored("5550101234", "Ann Two", "Q"));
+}
+
+TEST_F(RemoveEditTest, DigitsStoreTheTenDigitsOfAPunctuatedNumber) {
+  auto edited = run({"edit", "--digits", "(555) 010 9876", "--number", "555-010-7777"});
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550107777", "Bo Tran", "Kite") + kAnn2Lines);
+  auto short_number = run({"edit", "--digits", "5550107777", "--number", "555-010-777"});
+  EXPECT_EQ(short_number.status, 2);
+  EXPECT_EQ(short_number.err, "dialguard: edit: the number holds 9 digits, not 10; nothing was stored\n");
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/side_file_parts.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
 using testing::MemoryFileSystem;
+using testing::only_part;
 using testing::run_cli;
 using testing::stored;
 
@@ -36,7 +38,7 @@ TEST(CliTornEndTest, EveryAppendMovesAPartOfARecordAsideAndSaysSoOnce) {
               "dialguard: DGLIST.DAT: the list ended inside a record; its last 15 bytes (from offset 28) were "
               "moved to DGLIST.BAD\n");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
-    EXPECT_EQ(disk.file("DGLIST.BAD"), "5550101234\r\nBro");
+    EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), "5550101234\r\nBro");
     auto check = run_cli(disk, {"check", "5550109876"});
     EXPECT_EQ(check.status, 0);
   }

@@ -8,6 +8,7 @@
 #include "commands/check_command.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/screen_text.h"
+#include "tests/fakes/side_file_parts.h"
 
 namespace dg {
 namespace {
@@ -16,6 +17,7 @@ using testing::centred;
 using testing::colour_at;
 using testing::CommandFixture;
 using testing::FileOperation;
+using testing::only_part;
 using testing::row_trimmed;
 using testing::stored;
 
@@ -116,18 +118,55 @@ TEST(AddCommandTest, OnlyTheFirstOfSeveralRecordsWithTheNumberIsShown) {
 }
 
 // A writer killed in the middle of a record left part of it at the end:
-// the Add moves it aside before its scan (which would stop there) and says
-// so on row 23, in the trap's colours; the new record is read back.
+// the scan reads past it, the append moves it aside and says so on row 23,
+// in the trap's colours, until the next entry begins; the new record is
+// read back.
 TEST(AddCommandTest, APartOfARecordAtTheEndIsMovedAsideAndTold) {
   CommandFixture f;
   f.set_list(kAnn + "5550101234\r\nBro");
   f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('Y');
+  f.type_and_look('D');  // the next entry's first key
+  f.type("ee\rMoth\r");
+  f.type("Q");
+  f.run(add_command, ".a");
+  EXPECT_EQ(f.looked_row(0, 23), centred("Part of a record (15 bytes) moved to DGLIST.BAD"));
+  EXPECT_EQ(f.looked_row(1, 23), "");
+  EXPECT_EQ(f.list_bytes(), kAnn + kCy);
+  EXPECT_EQ(only_part(f.disk.file("DGLIST.BAD")), "5550101234\r\nBro");
+}
+
+// The repair comes with the append: an Add that stores nothing (the
+// duplicate given up with B) leaves the list, torn or lacking its last
+// line end, exactly as it was; the duplicate in a last record lacking only
+// its line end is still found.
+TEST(AddCommandTest, AnAddThatStoresNothingRepairsNothing) {
+  const std::string lists[] = {kAnn + "5550101234\r\nBro", kAnn + "5550105555\r\nCy Dahl\r\nOwl"};
+  const std::string numbers[] = {"5550101234", "5550105555"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lists[i]);
+    CommandFixture f;
+    f.set_list(lists[i]);
+    f.type("Cy Dahl\rOwl\r" + numbers[i] + "\r");
+    f.type_and_look('B');
+    f.type("N");
+    EXPECT_TRUE(f.run(add_command, ".a"));
+    EXPECT_EQ(row_trimmed(f.console, 23), "");
+    EXPECT_EQ(f.list_bytes(), lists[i]);
+    EXPECT_FALSE(f.disk.exists("DGLIST.BAD"));
+  }
+}
+
+TEST(AddCommandTest, ALastRecordLackingOnlyItsLineEndGetsItAndTheAddIsTold) {
+  CommandFixture f;
+  f.set_list(kAnn + "5550105555\r\nCy Dahl\r\nOwl");
+  f.type("Dee Ray\rMoth\r5550107777\r");
   f.type_and_look('N');
   EXPECT_TRUE(f.run(add_command, ".a"));
-  EXPECT_EQ(f.looked_row(0, 23), centred("Part of a record (15 bytes) moved to DGLIST.BAD"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("Line end added to the last record"));
   EXPECT_EQ(colour_at(f.console, 23, 40), "15/1*");
-  EXPECT_EQ(f.list_bytes(), kAnn + kCy);
-  EXPECT_EQ(f.disk.file("DGLIST.BAD"), "5550101234\r\nBro");
+  EXPECT_EQ(f.list_bytes(), kAnn + kCy + stored("5550107777", "Dee Ray", "Moth"));
+  EXPECT_FALSE(f.disk.exists("DGLIST.BAD"));
 }
 
 // A Ctrl-Z with data after it hides whatever is added: the Add is refused

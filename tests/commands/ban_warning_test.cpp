@@ -35,8 +35,14 @@ class BanWarningTest : public ::testing::Test {
     f.disk.set_file("DGBANS.DAT", "; bans\r\n900^\tpremium rate\r\n666~\r\n");
     f.context.bans = &bans;
   }
+  // Each fixture's disk has a ban file reader of its own.
+  const BanFile& bans_on(CommandFixture& fixture) {
+    readers_.push_back(std::make_unique<BanFile>(fixture.watched, std::nullopt));
+    return *readers_.back();
+  }
   CommandFixture f;
   BanFile bans{f.watched, std::nullopt};
+  std::vector<std::unique_ptr<BanFile>> readers_;
 };
 
 TEST_F(BanWarningTest, CheckShowsTheWarningBeforeTheScanAndKeepsItThrough) {
@@ -52,6 +58,17 @@ TEST_F(BanWarningTest, CheckShowsTheWarningBeforeTheScanAndKeepsItThrough) {
   EXPECT_EQ(colour_at(f.console, 16, 1), "13/0*");  // as "Number already exists!"
   EXPECT_EQ(colour_at(f.console, 17, 1), "7/0");
   EXPECT_EQ(colour_at(f.console, 17, 12), "14/0");
+}
+
+TEST_F(BanWarningTest, TheReasonIsTheBbsFieldNeverTheRawFields) {
+  f.disk.set_file("DGBANS.DAT", "  900^\tt=20261201T101500-0500\tr=premium rate\tu=Sysop\r\n");
+  f.type("9005550100\rc ");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(testing::row_trimmed(f.console, 17), "Reason   : premium rate");
+  f.disk.set_file("DGBANS.DAT", "900^\tt=20261201T101500-0500\r\n");
+  f.type("9005550100\rc ");
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(testing::row_trimmed(f.console, 17), "Reason   : matches 900^");
 }
 
 TEST_F(BanWarningTest, BanWithoutAReasonShowsItsPattern) {
@@ -98,14 +115,55 @@ TEST_F(BanWarningTest, AddAnywayGoesOnToTheDuplicateScan) {
   EXPECT_EQ(f.list_bytes(), kAnn + kTroll + kTroll);
 }
 
-TEST_F(BanWarningTest, UnreadableBanFileGoesThroughTheTrap) {
+// A ban file that cannot be read stops nobody: row 23 says so once in the
+// command, the number is checked as if there were no ban file, and the
+// trap is never asked (no Retry that could only fail again).
+TEST_F(BanWarningTest, UnusableBanFileIsAWarningOnceAndTheNumberIsCheckedWithoutIt) {
+  const std::string kNotice = "Ban file unusable (Path/File Access): number checked as if there were none";
   f.disk.fail_call(FileOperation::kOpenForReading, 1, 75);
   f.type("9005550100\r");
-  f.type_and_look('r');
-  f.type("q");
+  f.type_and_look('c');
+  f.type(" ");
   EXPECT_TRUE(f.run(check_command, ".c"));
-  EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
-  EXPECT_EQ(testing::row_trimmed(f.console, 16), "Number is banned!");
+  EXPECT_EQ(f.looked_row(0, 23), centred(kNotice));
+  EXPECT_EQ(colour_at(f.console, 23, 40), "15/1*");  // the trap's colours
+  EXPECT_EQ(f.looked_row(0, 11), "Real Name: Bad Guy");
+  EXPECT_EQ(f.looked_row(0, 16), "") << "not banned, as without a ban file";
+
+  // Add: every entry of the command is checked without bans, and stored.
+  CommandFixture g;
+  g.set_list(kAnn);
+  g.context.bans = &bans_on(g);
+  g.disk.set_file("DGBANS.DAT", std::string(5000, '9') + "\r\n900^\r\n");
+  g.type("New Guy\rPest\r9001112222\r");
+  g.type_and_look('y');
+  g.type("Cy Dahl\rOwl\r9001113333\r");
+  g.type_and_look('n');
+  EXPECT_TRUE(g.run(add_command, ".a"));
+  const std::string kLongLine = "Ban file unusable (String Too Long): number checked as if there were none";
+  EXPECT_EQ(g.looked_row(0, 23), centred(kLongLine));
+  EXPECT_EQ(g.looked_row(1, 23), centred(kLongLine));
+  EXPECT_EQ(g.looked_row(1, 16), "");
+  EXPECT_EQ(g.list_bytes(),
+            kAnn + stored("9001112222", "New Guy", "Pest") + stored("9001113333", "Cy Dahl", "Owl"));
+}
+
+TEST_F(BanWarningTest, BanFileThatIsAFolderOrHasALineTooLongIsUnusableToo) {
+  for (const char* why : {"folder", "long line"}) {
+    CommandFixture g;
+    g.set_list(kAnn + kTroll);
+    g.context.bans = &bans_on(g);
+    if (std::string(why) == "folder") {
+      g.disk.fail_call(FileOperation::kOpenForReading, 1, 75);
+    } else {
+      g.disk.set_file("DGBANS.DAT", std::string(5000, '9') + "\r\n900^\r\n");
+    }
+    g.type("9005550100\r");
+    g.type_and_look('q');
+    EXPECT_TRUE(g.run(check_command, ".c")) << why;
+    EXPECT_NE(g.looked_row(0, 23).find("Ban file unusable ("), std::string::npos) << why;
+    EXPECT_EQ(g.looked_row(0, 16), "") << why;
+  }
 }
 
 // The same keys with no ban file set up, no ban file on disk, and a ban

@@ -33,6 +33,10 @@ class WatchedFileSystem final : public FileSystem {
     return disk_.open_for_appending(path);
   }
   std::unique_ptr<File> create(const std::string& path) override { return disk_.create(path); }
+  std::unique_ptr<File> create_unnamed(const std::string& folder) override { return disk_.create_unnamed(folder); }
+  std::unique_ptr<File> open_side_file(const std::string& path, std::optional<std::uint32_t> owner) override {
+    return disk_.open_side_file(path, owner);
+  }
   void remove(const std::string& path) override { disk_.remove(path); }
   std::optional<FileIdentity> identity_of(const std::string& path) override { return disk_.identity_of(path); }
   void rename(const std::string& from, const std::string& to) override { disk_.rename(from, to); }

@@ -63,7 +63,7 @@ class BansOutsideAscii(CrossingsTestCase):
     def test_a_refused_number_is_quoted_once_in_utf8(self):
         self.scratch.file("DGLIST.DAT", b"")
         self.assertEqual(self.dialguard("ban", "Zoë^", "no")[0], 0)
-        self.assertEqual(self.scratch.bytes_of("DGBANS.DAT"), b"Zo\x89^\tno\r\n")
+        self.assertRegex(self.scratch.bytes_of("DGBANS.DAT"), rb"^Zo\x89\^\tt=\d{8}T\d{6}[+-]\d{4}\tr=no\r\n$")
         message = "Zoë1234567 is banned by DGBANS.DAT line 1 (Zoë^): no"
         self.assertEqual(self.dialguard("check", "Zoë1234567"), (3, b"", f"dialguard: {message}\n"))
         status, _, err = self.dialguard("add", "Zoë1234567", "A", "B")
@@ -131,7 +131,7 @@ class Rewrites(CrossingsTestCase):
         self.assertTrue(os.path.islink(os.path.join(self.folder, "DGLIST.DAT")))
         self.assertTrue(os.path.islink(os.path.join(self.folder, "DGBANS.DAT")))
         self.assertEqual(read_records(self.scratch.bytes_of("shared/list.dat")), [(b"5550109876", b"Bo", b"Wren")])
-        self.assertEqual(self.scratch.bytes_of("shared/bans.dat"), b"8^\r\n")
+        self.assertRegex(self.scratch.bytes_of("shared/bans.dat"), rb"^8\^\tt=\d{8}T\d{6}[+-]\d{4}\r\n$")
         self.assertEqual(sorted(os.listdir(shared)), ["bans.dat", "list.dat"])
 
 

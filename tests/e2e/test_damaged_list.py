@@ -1,8 +1,11 @@
 """A list damaged from outside, in a real terminal and as real processes:
 one that a killed writer left ending inside a record is mended by the next
-Add (the part moved to DGLIST.BAD, said on row 23 or standard error); one
-with a Ctrl-Z before more data refuses every Add, naming the mark's place,
-and its readers say once that data follows the mark.
+Add that stores a record (the part moved to DGLIST.BAD under a header line
+naming the list, said on row 23 until the next entry begins, or on standard
+error); a last record lacking only its line end gets it and stays; an Add
+that stores nothing changes nothing; one with a Ctrl-Z before more data
+refuses every Add, naming the mark's place, and its readers say once that
+data follows the mark.
 
 Run: python3 tests/e2e/test_damaged_list.py path/to/dialguard
 """
@@ -23,6 +26,22 @@ ANN = record("5550101234", "Ann Lee", "Quill")
 BO = record("5550109876", "Bo Tran", "Kite")
 CY = record("5550105555", "Cy Dahl", "Owl")
 PART = b"5550107777\r\nHalf"
+UNENDED = b"5550107777\r\nDee Ray\r\nMoth"
+
+
+def side_file_parts(data):
+    """The parts a DGLIST.BAD holds, each checked to follow its header line
+    ("-- part of a record cut from DGLIST.DAT (device D, inode I) of SIZE
+    bytes: N bytes from offset AT --")."""
+    parts = []
+    while data:
+        header, _, rest = data.partition(b"\r\n")
+        assert header.startswith(b"-- part of a record cut from DGLIST.DAT (device "), header
+        length = int(header.rsplit(b": ", 1)[1].split()[0])
+        parts.append(rest[:length])
+        assert rest[length:length + 2] == b"\r\n", rest
+        data = rest[length + 2:]
+    return parts
 
 
 class FullScreen(DialogueTestCase):
@@ -47,7 +66,32 @@ class FullScreen(DialogueTestCase):
         screen = session.wait_for("Another")
         self.assert_band(screen, 23, "Part of a record (16 bytes) moved to DGLIST.BAD", WHITE, BLUE, blink=True)
         self.assertEqual(self.bytes_of("DGLIST.DAT"), ANN + CY)
-        self.assertEqual(self.bytes_of("DGLIST.BAD"), PART)
+        self.assertEqual(side_file_parts(self.bytes_of("DGLIST.BAD")), [PART])
+        session.type("y")
+        screen = session.wait_for(lambda s: s.row_trimmed(7) == "Real name   :")
+        self.assertEqual(screen.row_trimmed(23), "", "the notice goes with the entry it was about")
+
+    def test_an_add_given_up_at_the_duplicate_changes_nothing(self):
+        for damaged in (ANN + PART, ANN + UNENDED):
+            with self.subTest(damaged=damaged):
+                session = self.started_with_list(damaged)
+                self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+                self.type_add_entry(session, "Ann Again", "Q2", "5550101234")
+                session.wait_for("Number already exists")
+                session.type("b")
+                session.wait_for("Another")
+                self.assertEqual(self.bytes_of("DGLIST.DAT"), damaged)
+                self.assertFalse(os.path.exists(os.path.join(self.folder, "DGLIST.BAD")))
+                session.close()
+
+    def test_a_last_record_lacking_only_its_line_end_gets_it_and_stays(self):
+        session = self.started_with_list(ANN + UNENDED)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Cy Dahl", "Owl", "5550105555")
+        screen = session.wait_for("Another")
+        self.assert_band(screen, 23, "Line end added to the last record", WHITE, BLUE, blink=True)
+        self.assertEqual(self.bytes_of("DGLIST.DAT"), ANN + UNENDED + b"\r\n" + CY)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "DGLIST.BAD")))
 
     def test_add_after_an_end_mark_with_data_is_refused_through_the_trap(self):
         session = self.started_with_list(ANN + b"\x1a" + BO)
@@ -80,12 +124,25 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertEqual(err, "dialguard: DGLIST.DAT: the list ended inside a record; its last 16 bytes "
                               "(from offset 28) were moved to DGLIST.BAD\n")
-        self.assertEqual(self.scratch.bytes_of("DGLIST.BAD"), PART)
+        self.assertEqual(side_file_parts(self.scratch.bytes_of("DGLIST.BAD")), [PART])
         status, out, err = run(BINARY, ["check", "5550105555"], self.scratch.path)
         self.assertEqual((status, err), (0, ""))
         status, _, err = run(BINARY, ["add", "5550109876", "Bo Tran", "Kite"], self.scratch.path)
         self.assertEqual((status, err), (0, ""))
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN + CY + BO)
+
+    def test_only_an_append_repairs_the_end(self):
+        self.scratch.file("DGLIST.DAT", ANN + UNENDED)
+        status, _, err = run(BINARY, ["add", "5550107777", "Dee Again", "M2"], self.scratch.path)
+        self.assertEqual(status, 1, err)  # already on the list: its last record is read whole
+        status, _, err = run(BINARY, ["import", "--dry-run", "-"], self.scratch.path,
+                             stdin=b"number,real_name,handle\r\n5550105555,Cy Dahl,Owl\r\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN + UNENDED)
+        status, _, err = run(BINARY, ["add", "5550105555", "Cy Dahl", "Owl"], self.scratch.path)
+        self.assertEqual((status, err), (0, "dialguard: DGLIST.DAT: the last record lacked its line end, "
+                                            "which was added\n"))
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN + UNENDED + b"\r\n" + CY)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch.path, "DGLIST.BAD")))
 
     def test_an_end_mark_with_data_after_it_refuses_add_and_is_told_by_readers(self):
         self.scratch.file("DGLIST.DAT", ANN + b"\x1a" + BO)

@@ -46,6 +46,21 @@ class Backup(InitDialogueTestCase):
             self.assertEqual(f.read(), BO)
 
 
+    def test_a_folder_at_the_backup_name_keeps_the_list_with_error_75(self):
+        session = self.started(BO)
+        os.mkdir(self.path("DGLIST.BAK"))
+        self.start_init(session)
+        session.type("y")
+        screen = session.wait_for("ERROR - Path/File Access")
+        self.assertEqual(screen.row_trimmed(24).strip(), "[R]etry or [A]bort")
+        session.type("a")
+        session.wait_for(main_screen_shown)
+        session.type(".q")
+        session.enter()
+        self.assertEqual(self.list_bytes(), BO)
+        self.assertTrue(os.path.isdir(self.path("DGLIST.BAK")))
+
+
 class ReadOnlyList(InitDialogueTestCase):
     """Root may write any file, so as root the program runs as nobody."""
 

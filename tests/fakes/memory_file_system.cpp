@@ -15,6 +15,7 @@ struct MemoryFileSystem::Node {
   std::string bytes;
   std::string synced;
   std::map<const File*, LockMode> locks;
+  std::uint64_t links = 1;
 };
 
 namespace {
@@ -121,6 +122,20 @@ class MemoryFile final : public File {
     return node_->access;
   }
 
+  std::optional<std::uint64_t> link_count() override {
+    check_open("link_count");
+    return node_->links;
+  }
+
+  void put_in_place(const std::string& path) override {
+    check_writable("put_in_place");
+    if (!unnamed_) misuse("put_in_place of a file that has a name");
+    files_.place(node_, path);
+    unnamed_ = false;
+  }
+
+  void mark_unnamed() { unnamed_ = true; }
+
   void set_access(const FileAccess& access) override {
     check_writable("set_access");
     node_->access = access;
@@ -154,6 +169,7 @@ class MemoryFile final : public File {
   OpenHow how_;
   std::size_t position_ = 0;
   bool open_ = true;
+  bool unnamed_ = false;
 };
 
 }  // namespace
@@ -275,6 +291,7 @@ std::unique_ptr<File> MemoryFileSystem::open_file(const std::string& path, int h
                                                   FileOperation::kCreate};
   raise_if_failing(kOperations[how]);
   auto& node = files_[normal_path(path)];
+  if (node && how == kForWriting) throw RaisedError(error_number::kFileAlreadyExists);
   if (!node) {
     if (how == kForReading) {
       files_.erase(normal_path(path));
@@ -282,7 +299,6 @@ std::unique_ptr<File> MemoryFileSystem::open_file(const std::string& path, int h
     }
     node = new_node(path);
   }
-  if (how == kForWriting) node->bytes.clear();
   return std::make_unique<MemoryFile>(*this, node, static_cast<OpenHow>(how));
 }
 
@@ -307,6 +323,32 @@ std::optional<FileIdentity> MemoryFileSystem::identity_of(const std::string& pat
   const auto found = files_.find(normal_path(path));
   if (found == files_.end()) return std::nullopt;
   return FileIdentity{1, found->second->inode};
+}
+
+std::unique_ptr<File> MemoryFileSystem::create_unnamed(const std::string& folder) {
+  ++requests_;
+  raise_if_failing(FileOperation::kCreate);
+  auto node = new_node(folder + "/(unnamed)");
+  auto file = std::make_unique<MemoryFile>(*this, node, kForWriting);
+  file->mark_unnamed();
+  return file;
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_side_file(const std::string& path, std::optional<std::uint32_t>) {
+  return open_for_appending(path);
+}
+
+void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path) {
+  ++requests_;
+  raise_if_failing(FileOperation::kRename);
+  node->path = normal_path(path);
+  files_[node->path] = std::move(node);
+}
+
+void MemoryFileSystem::set_links(const std::string& path, std::uint64_t links) {
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) misuse("no file " + path);
+  found->second->links = links;
 }
 
 void MemoryFileSystem::rename(const std::string& from, const std::string& to) {

@@ -88,6 +88,14 @@ class MemoryFileSystem final : public FileSystem {
   // still open after its name went on is the old node, as on a real disk.
   std::optional<FileIdentity> identity_of(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
+  // A nameless node (kCreate faults apply); put_in_place names it (kRename
+  // faults apply).
+  std::unique_ptr<File> create_unnamed(const std::string& folder) override;
+  std::unique_ptr<File> open_side_file(const std::string& path,
+                                       std::optional<std::uint32_t> trusted_owner) override;
+  // How many names the file at path reports (1 unless set).
+  void set_links(const std::string& path, std::uint64_t links);
+  void place(std::shared_ptr<Node> node, const std::string& path);
   void sync_directory(const std::string& directory) override;
 
   // Used by the files this file system hands out.

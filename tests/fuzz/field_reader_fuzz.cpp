@@ -7,20 +7,21 @@
 // and scanned in bulk for a number, for its digits alone and for a Find
 // query, must give the records that field reads and the filter's own rule
 // give; the CSV rows export makes straight from plain bytes must be those
-// records' rows; and every byte classifier must stop the bulk scanner where
-// the plain loop stops it.
+// records' rows; and every byte classifier must stop the bulk scanner, write
+// the CSV rows and judge plain text as the plain loop does.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "cli/plain_csv.h"
 #include "platform/raised_error.h"
 #include "platform/step_runner.h"
 #include "store/field_reader.h"
 #include "store/number_digits.h"
 #include "store/phone_list.h"
+#include "store/plain_csv.h"
 #include "store/plain_scan.h"
 #include "store/record_filter.h"
 #include "tests/fakes/opened_list.h"
@@ -159,15 +160,32 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
   buffer.resize(bytes.size() + dg::kPlainScanPadding, 0);
   const char* begin = buffer.data();
   const char* end = begin + bytes.size();
-  for (const dg::RecordFilter& filter : filters) {
-    const dg::PlainScanStop expected =
-        dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
-    for (dg::ByteClassifier classifier :
-         {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2, dg::ByteClassifier::kAvx512}) {
-      if (!dg::classifier_available(classifier)) continue;
+  const std::string_view view(begin, bytes.size());
+  std::vector<char> expected_rows(dg::plain_csv_room(view)), got_rows(dg::plain_csv_room(view));
+  std::size_t expected_length = 0;
+  const dg::PlainCsvStop expected_csv =
+      dg::write_plain_csv_rows_with(dg::ByteClassifier::kPlainLoop, expected_rows.data(), view, expected_length);
+  for (dg::ByteClassifier classifier :
+       {dg::ByteClassifier::kSse2, dg::ByteClassifier::kAvx2, dg::ByteClassifier::kAvx512}) {
+    if (!dg::classifier_available(classifier)) continue;
+    for (const dg::RecordFilter& filter : filters) {
+      const dg::PlainScanStop expected =
+          dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
       const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);
       if (got.at != expected.at || got.passed_over != expected.passed_over ||
           got.irregular_until != expected.irregular_until) {
+        __builtin_trap();
+      }
+    }
+    std::size_t got_length = 0;
+    const dg::PlainCsvStop got_csv = dg::write_plain_csv_rows_with(classifier, got_rows.data(), view, got_length);
+    if (got_csv.at != expected_csv.at || got_csv.records != expected_csv.records ||
+        std::string_view(got_rows.data(), got_length) != std::string_view(expected_rows.data(), expected_length)) {
+      __builtin_trap();
+    }
+    for (const auto& [a, b] : {std::pair{',', '"'}, std::pair{'"', '"'}, std::pair{'"', '\\'}}) {
+      if (dg::plain_text_fits_with(classifier, begin, end, a, b) !=
+          dg::plain_text_fits_with(dg::ByteClassifier::kPlainLoop, begin, end, a, b)) {
         __builtin_trap();
       }
     }

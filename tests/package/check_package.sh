@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build of the program alone (no tests, so
 # no GoogleTest), unpacks it into a scratch root with dpkg -x and runs the
-# binary from there: --version and a check on a list it added to. Also
+# binary from there: --version, a check on a list it added to, and the
+# full screen in tmux, started and quit. Also
 # checks what the package holds: the binary stripped with its debug info in
 # the -dbgsym package, the man page, the runtime dependencies.
 # Usage: tests/package/check_package.sh [BUILD_DIR]   (default build-package)
@@ -31,9 +32,21 @@ deb="$(ls "$build"/dialguard_"$version"_*.deb)"
 ddeb="$(ls "$build"/dialguard-dbgsym_"$version"_*.ddeb)"
 
 depends="$(dpkg-deb --field "$deb" Depends)"
-for library in libc6 libstdc++6 libncursesw6; do
-  [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
-done
+[[ "$depends" == *"libc6 "* ]] || fail "Depends lacks libc6: $depends"
+if grep -q '^DIALGUARD_STATIC_RUNTIME:BOOL=ON' "$build/CMakeCache.txt"; then
+  # The C++ runtime and the terminal libraries are linked in: the binary
+  # loads libc (and its dynamic loader) alone, and the package names none
+  # of them.
+  needed="$(readelf -d "$build/dialguard" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | tr '\n' ' ')"
+  [ "$needed" = "libc.so.6 " ] || fail "the binary loads $needed(only libc expected)"
+  for library in libstdc++6 libgcc-s1 libncursesw6 libtinfo6 libm6; do
+    [[ "$depends" != *"$library"* ]] || fail "Depends names $library, which is linked in: $depends"
+  done
+else
+  for library in libstdc++6 libncursesw6; do
+    [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
+  done
+fi
 # libcups is loaded only to print, so it is named by hand, not found by
 # dpkg-shlibdeps; the command line must start without it.
 if readelf -d "$build/dialguard" | grep -q 'NEEDED.*libcups'; then fail "the binary links libcups"; fi
@@ -60,4 +73,31 @@ status=0
 "$binary" --list "$list" check 5550000000 >/dev/null || status=$?
 [ "$status" -eq 1 ] || fail "check of an absent number answered $status, not 1"
 
-echo "package: $(basename "$deb") and $(basename "$ddeb"): installed into a scratch root, --version and check work"
+# The full screen from the package: the terminal's description is found
+# where the system keeps it (no TERMINFO given), the main screen is drawn,
+# and Quit ends the run with status 0.
+socket="$scratch/tmux.sock"
+pane_shows() {
+  tmux -S "$socket" capture-pane -p -t dg 2>/dev/null | grep -qF "$1"
+}
+wait_for_pane() {
+  for _ in $(seq 100); do
+    pane_shows "$1" && return 0
+    sleep 0.1
+  done
+  tmux -S "$socket" capture-pane -p -t dg >&2 || true
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  fail "the full screen never showed $1"
+}
+tmux -S "$socket" -f /dev/null new-session -d -s dg -x 80 -y 25 -c "$scratch" -e LANG=C.UTF-8 \
+  "sh -c '\"$binary\"; echo \"[exit \$?]\"; exec sleep 60'"
+wait_for_pane "[DIALGUARD]>"
+tmux -S "$socket" send-keys -t dg -l .q
+tmux -S "$socket" send-keys -t dg Enter
+wait_for_pane "Press any key"
+tmux -S "$socket" send-keys -t dg Space
+wait_for_pane "[exit "
+pane_shows "[exit 0]" || fail "the full screen did not end with status 0 after Quit"
+tmux -S "$socket" kill-server
+
+echo "package: $(basename "$deb") and $(basename "$ddeb"): installed into a scratch root, --version, check and the full screen work"

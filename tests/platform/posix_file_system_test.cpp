@@ -89,8 +89,84 @@ TEST_F(PosixFileSystemTest, WritesReadsTruncatesAndAppends) {
   char buffer[16];
   EXPECT_EQ(reading->read(buffer, sizeof buffer), 5u);
   EXPECT_EQ(reading->read(buffer, sizeof buffer), 0u);
-  disk.create(path("DGLIST.DAT"))->close();
-  EXPECT_EQ(contents("DGLIST.DAT"), "");
+}
+
+// The list's folder may be shared with people we do not trust: a name made
+// anew opens nothing that stands there already, a link, a pipe or a folder.
+TEST_F(PosixFileSystemTest, CreateRefusesEveryNameThatExists) {
+  put("secret", "root's");
+  put("DGLIST.DAT", "old");
+  fs::create_symlink(path("secret"), path("link"));
+  fs::create_symlink(path("nowhere"), path("dangling"));
+  fs::create_directory(path("folder"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  for (const char* name : {"DGLIST.DAT", "link", "dangling", "folder", "pipe"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(error_of([&] { disk.create(path(name)); }), error_number::kFileAlreadyExists);
+  }
+  EXPECT_EQ(contents("secret"), "root's");
+  EXPECT_EQ(contents("DGLIST.DAT"), "old");
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+}
+
+// A new file has no name anyone could plant something at: put in place, it
+// replaces a link at the name rather than write through it; dropped, it
+// leaves nothing; an old fixed temporary name is never touched.
+TEST_F(PosixFileSystemTest, AnUnnamedFileIsPutInPlaceWithoutFollowingAnything) {
+  put("secret", "root's");
+  fs::create_symlink(path("secret"), path("DGLIST.DAT"));
+  fs::create_symlink(path("secret"), path("DGLIST.DAT.tmp"));
+  {
+    std::unique_ptr<File> dropped = disk.create_unnamed(directory);
+    dropped->write("never", 5);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3);
+  std::unique_ptr<File> made = disk.create_unnamed(directory);
+  made->write("new", 3);
+  made->sync();
+  made->put_in_place(path("DGLIST.DAT"));
+  made->close();
+  EXPECT_FALSE(fs::is_symlink(path("DGLIST.DAT")));
+  EXPECT_EQ(contents("DGLIST.DAT"), "new");
+  EXPECT_EQ(contents("secret"), "root's");
+  EXPECT_TRUE(fs::is_symlink(path("DGLIST.DAT.tmp")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3) << "no name left over";
+  fs::create_directory(path("folder"));
+  std::unique_ptr<File> over_folder = disk.create_unnamed(directory);
+  EXPECT_EQ(error_of([&] { over_folder->put_in_place(path("folder")); }), 75);
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 4);
+}
+
+// What the program appends to beside the list (DGLIST.BAD, the change
+// log): never through a link, never a second name of another file, never
+// a file of someone else's.
+TEST_F(PosixFileSystemTest, ASideFileIsOnlyOurOwnRegularFile) {
+  put("secret", "root's");
+  fs::create_symlink(path("secret"), path("link"));
+  ASSERT_EQ(::link(path("secret").c_str(), path("hard").c_str()), 0);
+  fs::create_directory(path("folder"));
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    int error;
+  } refused[] = {{"link", 76}, {"hard", 75}, {"folder", 75}, {"pipe", 64}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(error_of([&] { disk.open_side_file(path(c.name), std::nullopt); }), c.error);
+  }
+  EXPECT_EQ(contents("secret"), "root's");
+  std::unique_ptr<File> side = disk.open_side_file(path("DGLIST.BAD"), std::nullopt);
+  side->write("part", 4);
+  side->close();
+  disk.open_side_file(path("DGLIST.BAD"), std::nullopt)->write("+", 1);
+  EXPECT_EQ(contents("DGLIST.BAD"), "part+");
+  if (::geteuid() != 0) return;
+  put("theirs", "");
+  ASSERT_EQ(::chown(path("theirs").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(error_of([&] { disk.open_side_file(path("theirs"), std::nullopt); }), 75);
+  EXPECT_EQ(error_of([&] { disk.open_side_file(path("theirs"), 65533u); }), 75);
+  disk.open_side_file(path("theirs"), 65534u)->write("ok", 2);  // the list's owner's
+  EXPECT_EQ(contents("theirs"), "ok");
 }
 
 TEST_F(PosixFileSystemTest, MissingFileIs53) {
@@ -144,7 +220,6 @@ TEST_F(PosixFileSystemTest, ANameThatLeadsToNoRegularFileIsRefusedAtOnce) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> opens = {
       {"reading", [&](const std::string& p) { disk.open_for_reading(p); }},
       {"appending", [&](const std::string& p) { disk.open_for_appending(p); }},
-      {"create", [&](const std::string& p) { disk.create(p); }},
   };
   for (const Case& c : cases) {
     for (const auto& [open_name, open] : opens) {
@@ -321,10 +396,10 @@ TEST_F(PosixFileSystemTest, AccessIsGivenOnToAnotherFile) {
   put("DGLIST.DAT", "old");
   ASSERT_EQ(::chmod(path("DGLIST.DAT").c_str(), 0640), 0);
   std::unique_ptr<File> old_file = disk.open_for_reading(path("DGLIST.DAT"));
-  std::unique_ptr<File> new_file = disk.create(path("DGLIST.DAT.tmp"));
+  std::unique_ptr<File> new_file = disk.create(path("NEW.DAT"));
   new_file->set_access(*old_file->access());
   struct stat info;
-  ASSERT_EQ(::stat(path("DGLIST.DAT.tmp").c_str(), &info), 0);
+  ASSERT_EQ(::stat(path("NEW.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
@@ -336,10 +411,10 @@ TEST_F(PosixFileSystemTest, TheSuperUserGivesTheOwnerOnToo) {
   ASSERT_EQ(::chown(path("DGLIST.DAT").c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(path("DGLIST.DAT").c_str(), 0600), 0);
   std::unique_ptr<File> old_file = disk.open_for_reading(path("DGLIST.DAT"));
-  std::unique_ptr<File> new_file = disk.create(path("DGLIST.DAT.tmp"));
+  std::unique_ptr<File> new_file = disk.create(path("NEW.DAT"));
   new_file->set_access(*old_file->access());
   struct stat info;
-  ASSERT_EQ(::stat(path("DGLIST.DAT.tmp").c_str(), &info), 0);
+  ASSERT_EQ(::stat(path("NEW.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -394,13 +469,11 @@ namespace {
 // A file the open creates is synced with its folder (its name survives a
 // crash); syncing again, or syncing a file that existed, is just the file.
 TEST_F(PosixFileSystemTest, SyncingANewFileSucceedsWithItsFolder) {
-  for (int round = 0; round < 2; ++round) {
-    std::unique_ptr<File> created = disk.create(path("DGLIST.DAT"));
-    created->write("x\r\n", 3);
-    created->sync();
-    created->sync();
-    created->close();
-  }
+  std::unique_ptr<File> created = disk.create(path("DGLIST.DAT"));
+  created->write("x\r\n", 3);
+  created->sync();
+  created->sync();
+  created->close();
   std::unique_ptr<File> appended = disk.open_for_appending(path("NEW.DAT"));
   appended->write("y\r\n", 3);
   appended->sync();

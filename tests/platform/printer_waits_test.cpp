@@ -222,8 +222,39 @@ TEST(PrinterTimeoutTest, TheVariableGivesSecondsInRangeElseTwentySeconds) {
     const char* value;
     std::chrono::milliseconds timeout;
   } cases[] = {
-      {nullptr, 20s}, {"", 20s},     {"5", 5s},   {"0.25", 250ms}, {"3600", 3600s}, {"0", 20s},
-      {"-1", 20s},    {"3601", 20s}, {"5s", 20s}, {"nan", 20s},    {" 5", 20s},     {"1e-9", 1ms},
+      {nullptr, 20s},
+      {"", 20s},
+      {"5", 5s},
+      {"0.25", 250ms},
+      {"3600", 3600s},
+      {"0", 20s},
+      {"-1", 20s},
+      {"3601", 20s},
+      {"5s", 20s},
+      {"nan", 20s},
+      {" 5", 20s},
+      {"1e-9", 1ms},
+      // Decimal forms: a point at either end, an exponent of either sign.
+      {"5.", 5s},
+      {".5", 500ms},
+      {"1.5e1", 15s},
+      {"3.6E+3", 3600s},
+      {"36000e-1", 3600s},
+      {"0.0005", 1ms},                        // above 0, so never below a millisecond
+      {"0.0019", 1ms},                        // cut down, not rounded
+      {"0.000", 20s},                         // 0 however written
+      {"3600.0001", 20s},                     // just past the longest
+      {"3600.00000000000000000000001", 20s},  // past it beyond the digits kept
+      {"0.00000000000000000000000001e26", 1s},
+      {"1e400", 20s},
+      {"1e", 20s},
+      {"1e+", 20s},
+      {".", 20s},
+      {"1.2.3", 20s},
+      {"+5", 20s},
+      {"0x10", 20s},
+      {"inf", 20s},
+      {"5 ", 20s},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(printer_timeout_from(c.value), c.timeout) << (c.value ? c.value : "unset");

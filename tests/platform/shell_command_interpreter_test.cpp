@@ -145,12 +145,24 @@ TEST_F(ShellCommandInterpreterTest, AnEntryThatCannotBeRemovedPassesUnreportedAn
   EXPECT_TRUE(fs::is_directory("DGLIST.DAT"));
 }
 
-TEST_F(ShellCommandInterpreterTest, ListInAReadOnlyDirectoryPassesUnreported) {
+// A list that cannot be moved aside is never deleted instead: the move's
+// error goes to the caller (Init's trap) with the list and every other
+// spelling where they were.
+TEST_F(ShellCommandInterpreterTest, AListThatCannotBeMovedAsideIsKeptAndTheErrorRaised) {
+  fs::create_directory("DGLIST.BAK");
+  put("DGLIST.DAT", "kept\r\n");
+  put("dglist.dat", "other\r\n");
+  EXPECT_EQ(remove_list(), 75);
+  EXPECT_EQ(names(), (std::vector<std::string>{"DGLIST.BAK", "DGLIST.DAT", "dglist.dat"}));
+  EXPECT_TRUE(fs::is_directory("DGLIST.BAK"));
+}
+
+TEST_F(ShellCommandInterpreterTest, ListInAReadOnlyDirectoryIsKept) {
   if (::geteuid() != 0) {
     put("DGLIST.DAT", "kept\r\n");
     fs::permissions(".", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    EXPECT_EQ(remove_list(), 0);
+    EXPECT_EQ(remove_list(), 75);
     EXPECT_TRUE(fs::exists("DGLIST.DAT"));
     return;
   }
@@ -159,7 +171,7 @@ TEST_F(ShellCommandInterpreterTest, ListInAReadOnlyDirectoryPassesUnreported) {
   put("ro/DGLIST.DAT", "kept\r\n");
   if (!remount_read_only()) GTEST_SKIP() << "running as root and the tmpfs cannot be made read-only";
   fs::current_path("ro");
-  EXPECT_EQ(remove_list(), 0);
+  EXPECT_EQ(remove_list(), 70);
   EXPECT_TRUE(fs::exists("DGLIST.DAT"));
   fs::current_path("..");
 }

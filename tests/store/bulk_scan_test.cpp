@@ -9,6 +9,7 @@
 #include "platform/raised_error.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
+#include "store/plain_csv.h"
 #include "store/plain_scan.h"
 #include "store/record_filter.h"
 #include "tests/fakes/memory_file_system.h"
@@ -205,9 +206,14 @@ TEST(BulkScan, CountsTheRecordsPassedOverBeforeAMatch) {
 }
 
 // The vector classifiers are checked against the plain loop on the same
-// bytes, ended at every length (so every position meets the end of a step).
+// bytes, ended at every length (so every position meets the end of a step):
+// the scan, the take, the CSV rows and the plain-text test.
 TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
-  std::string bytes;
+  // What only the row writers refuse: blanks at a line's ends, bytes
+  // outside printable ASCII, and the bytes a format escapes.
+  std::string bytes = plain_records(3) + "5550101234\r\n Ann\r\nQ\r\n" + plain_records(2) +
+                      "5550101234\r\nAnn \r\nQ\r\n" + plain_records(2) + "5550101234\r\nCaf\xE9\r\nQ\r\n" +
+                      plain_records(2) + "5550101234\r\nA\x7F\tB\\\r\nQ\r\n" + plain_records(2);
   for (const std::string& list : kLists) bytes += list;
   std::vector<char> buffer(bytes.begin(), bytes.end());
   buffer.resize(bytes.size() + kPlainScanPadding, '\n');
@@ -233,6 +239,25 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
       ASSERT_EQ(got.irregular_until, expected.irregular_until) << "end " << end;
       for (std::size_t i = 0; i < got.taken; ++i) {
         ASSERT_EQ(got_records[i].copy(), expected_records[i].copy()) << "end " << end;
+      }
+      const std::string_view part(buffer.data(), end);
+      std::vector<char> expected_rows(plain_csv_room(part)), got_rows(plain_csv_room(part));
+      std::size_t expected_length = 0, got_length = 0;
+      const PlainCsvStop expected_csv =
+          write_plain_csv_rows_with(ByteClassifier::kPlainLoop, expected_rows.data(), part, expected_length);
+      const PlainCsvStop got_csv = write_plain_csv_rows_with(classifier, got_rows.data(), part, got_length);
+      ASSERT_EQ(got_csv.at, expected_csv.at) << "end " << end;
+      ASSERT_EQ(got_csv.records, expected_csv.records) << "end " << end;
+      ASSERT_EQ(std::string_view(got_rows.data(), got_length),
+                std::string_view(expected_rows.data(), expected_length))
+          << "end " << end;
+      for (const auto& [a, b] : {std::pair{',', '"'}, std::pair{'"', '"'}, std::pair{'"', '\\'}}) {
+        for (std::size_t from : {std::size_t{0}, end / 2}) {
+          ASSERT_EQ(
+              plain_text_fits_with(classifier, buffer.data() + from, buffer.data() + end, a, b),
+              plain_text_fits_with(ByteClassifier::kPlainLoop, buffer.data() + from, buffer.data() + end, a, b))
+              << "end " << end << ", from " << from << ", escaped " << a << b;
+        }
       }
     }
   }

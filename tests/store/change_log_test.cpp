@@ -61,9 +61,26 @@ TEST_F(ChangeLogTest, FieldsStayOneTsvFieldEach) {
   host.variables[kLogVariable] = "changes.log";
   ChangeLog log(disk, host);
   log.record("edit", {"a\tb", "c\r\nd", "e\\f", std::string_view("\x1b]0;x\x07\x7f\0\x9b", 9)});
-  EXPECT_EQ(disk.file("changes.log"),
-            "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\t\\x1b]0;x\\x07\\x7f\\x00\x9b\n")
+  EXPECT_EQ(
+      disk.file("changes.log"),
+      "2026-12-22T06:30:05Z\tpts/3\tsysop\tedit\ta\\tb\tc\\r\\nd\te\\\\f\t\\x1b]0;x\\x07\\x7f\\x00\xc2\xa2\n")
       << "no control byte reaches whoever reads the log on a terminal";
+}
+
+TEST_F(ChangeLogTest, ListTextIsWrittenInUtf8UnlessTheListsBytesAreAsked) {
+  host.variables[kLogVariable] = "changes.log";
+  host.user = "sysop\xc3\xa9";                                       // the system's own text stays as it is
+  const PhoneRecord jose{"5550101234", "Jos\x82 \x9b\xe1", "\xdb"};  // "José ¢ß" and a block
+  ChangeLog(disk, host).record("add", jose);
+  EXPECT_EQ(
+      disk.file("changes.log"),
+      "2026-12-22T06:30:05Z\tpts/3\tsysop\xc3\xa9\tadd\t5550101234\tJos\xc3\xa9 \xc2\xa2\xc3\x9f\t\xe2\x96\x88\n");
+  disk.set_file("changes.log", "");
+  ChangeLog(disk, host, LogText::kListBytes).record("add", jose);
+  // Of the list's own bytes, those that some terminals take as controls
+  // (C1, 0x80-0x9F: 0x9B begins a sequence as ESC [ does) are escaped.
+  EXPECT_EQ(disk.file("changes.log"),
+            "2026-12-22T06:30:05Z\tpts/3\tsysop\xc3\xa9\tadd\t5550101234\tJos\\x82 \\x9b\xe1\t\xdb\n");
 }
 
 TEST_F(ChangeLogTest, SyslogGetsTheLineWithoutItsEnd) {

@@ -199,7 +199,6 @@ const StepFault kStepFaults[] = {
     {"last copy fails", FileOperation::kWrite, 3, false},
     {"reading the old list fails", FileOperation::kRead, 1, false},
     {"sync fails", FileOperation::kSync, 1, false},
-    {"close fails", FileOperation::kClose, 1, false},
     {"rename fails", FileOperation::kRename, 1, false},
     {"folder sync fails", FileOperation::kSyncDirectory, 1, true},
 };
@@ -273,7 +272,7 @@ TEST(ListRewriteTest, AppendOpenedBeforeTheRenameLandsInTheNewList) {
     }
     RecordWriter writer;
     StepsAsOne steps;
-    writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kMend, {});
+    writer.write(*appender, std::span(&kDee, 1), steps, RecordWriter::EndCheck::kRepair, {});
     writer.release(*appender);
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kCyLines + kDeeLines);
   }

@@ -11,13 +11,16 @@
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/scripted_steps.h"
+#include "tests/fakes/side_file_parts.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
 using testing::MemoryFileSystem;
+using testing::only_part;
 using testing::ScriptedSteps;
+using testing::side_file_parts;
 
 const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
 const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
@@ -48,7 +51,8 @@ TEST_F(TornEndTest, APartOfARecordAtTheEndIsMovedAsideBeforeTheAppend) {
   const Case cases[] = {
       {"number cut short", "55501"},
       {"number alone", "5550109876\r\n"},
-      {"handle cut short", "5550109876\r\nBo Tran\r\nKi"},
+      {"handle unquoted to the end", "5550109876\r\nBo Tran\r\n\"Ki"},
+      {"real name without its line end", "5550109876\r\nBo Tran"},
       {"an empty line", "\r\n"},
       // Ctrl-Z marks at the very end go first, as ever; then the part.
       {"part then marks", "5550109876\r\nBo\x1A\x1A"},
@@ -62,17 +66,68 @@ TEST_F(TornEndTest, APartOfARecordAtTheEndIsMovedAsideBeforeTheAppend) {
     std::string kept = c.fragment;
     while (!kept.empty() && kept.back() == '\x1A') kept.pop_back();
     EXPECT_EQ(fresh.file("DGLIST.DAT"), kAnnLines + kBoLines);
-    EXPECT_EQ(fresh.file("DGLIST.BAD"), kept);
-    EXPECT_EQ(fresh.synced_file("DGLIST.BAD"), kept);
-    ASSERT_TRUE(report.moved);
-    EXPECT_EQ(report.moved->offset, kAnnLines.size());
-    EXPECT_EQ(report.moved->length, kept.size());
+    EXPECT_EQ(only_part(fresh.file("DGLIST.BAD")), kept);
+    EXPECT_EQ(fresh.synced_file("DGLIST.BAD"), fresh.file("DGLIST.BAD"));
+    ASSERT_TRUE(report.repair);
+    EXPECT_EQ(report.repair->offset, kAnnLines.size());
+    EXPECT_EQ(report.repair->length, kept.size());
   }
+}
+
+// A list saved by an editor that drops the last line end: the record is
+// whole but for it, and keeps its place with CR LF added.
+TEST_F(TornEndTest, ALastRecordLackingOnlyItsLineEndGetsItAndStays) {
+  struct Case {
+    const char* name;
+    std::string last;  // after Ann's record
+  };
+  const Case cases[] = {
+      {"three lines", "5550109876\r\nBo Tran\r\nKite"},
+      {"LF line ends", "5550109876\nBo Tran\nKite"},
+      {"one line of commas", "5550109876,Bo Tran,Kite"},
+      {"a handle of spaces", "5550109876\r\nBo Tran\r\n  Kite  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh;
+    PhoneList on_fresh(fresh);
+    fresh.set_file("DGLIST.DAT", kAnnLines + c.last);
+    const PhoneList::AppendReport report = on_fresh.append_record(kBo, steps);
+    EXPECT_EQ(fresh.file("DGLIST.DAT"), kAnnLines + c.last + "\r\n" + kBoLines);
+    EXPECT_FALSE(fresh.exists("DGLIST.BAD"));
+    ASSERT_TRUE(report.repair);
+    EXPECT_EQ(report.repair->kind, EndRepair::Kind::kLineEndAdded);
+    EXPECT_EQ(report.repair->offset, kAnnLines.size());
+  }
+}
+
+// A writer killed after keeping the part and before cutting it leaves the
+// list as it was: the next finds the same part and keeps it only once.
+// Another part, or the same bytes at another size of the list, is kept.
+TEST_F(TornEndTest, APartKeptBeforeACrashIsNotKeptTwice) {
+  disk.set_file("DGLIST.DAT", kAnnLines + "555");
+  {
+    PhoneList first(disk);
+    disk.fail_call(FileOperation::kTruncate, 1, 72);  // as if killed before the cut
+    ScriptedSteps give_up(0);
+    EXPECT_THROW(first.append_record(kBo, give_up), CommandAbandoned);
+  }
+  ASSERT_EQ(disk.file("DGLIST.DAT"), kAnnLines + "555");
+  const std::string kept_once = disk.file("DGLIST.BAD");
+  EXPECT_EQ(kept_once.substr(0, kept_once.find("\r\n")),
+            "-- part of a record cut from DGLIST.DAT (device 1, inode 1) of 31 bytes: 3 bytes from offset 28 --");
+  PhoneList second(disk);
+  second.append_record(kBo, steps);
+  EXPECT_EQ(disk.file("DGLIST.BAD"), kept_once);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+  disk.set_file("DGLIST.DAT", disk.file("DGLIST.DAT") + "555");
+  second.append_record(kBo, steps);
+  EXPECT_EQ(side_file_parts(disk.file("DGLIST.BAD")), (std::vector<std::string>{"555", "555"}));
 }
 
 TEST_F(TornEndTest, AWholeListIsLeftAsItIsAndNoSideFileIsMade) {
   disk.set_file("DGLIST.DAT", kAnnLines);
-  EXPECT_FALSE(list.append_record(kBo, steps).moved);
+  EXPECT_FALSE(list.append_record(kBo, steps).repair);
   EXPECT_EQ(disk.paths(), std::vector<std::string>{"DGLIST.DAT"});
   EXPECT_EQ(read_whole_list(), (std::vector<PhoneRecord>{kAnn, kBo}));
 }
@@ -84,7 +139,7 @@ TEST_F(TornEndTest, TheSideFileIsAppendedToBesideTheList) {
   disk.set_file("bbs/dglist.bad", "old");
   PhoneList named = PhoneList::at_path(disk, "bbs/nodes.dat");
   named.append_record(kBo, steps);
-  EXPECT_EQ(disk.file("bbs/dglist.bad"), "old555");
+  EXPECT_EQ(side_file_parts(disk.file("bbs/dglist.bad")), (std::vector<std::string>{"old", "555"}));
   EXPECT_EQ(disk.file("bbs/nodes.dat"), kAnnLines + kBoLines);
   EXPECT_FALSE(disk.exists("DGLIST.BAD"));
 }
@@ -99,7 +154,7 @@ TEST_F(TornEndTest, ASideFileThatCannotBeWrittenCutsNothing) {
   list.append_record(kBo, retry_once);
   EXPECT_EQ(retry_once.errors(), std::vector<int>{75});
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
-  EXPECT_EQ(disk.file("DGLIST.BAD"), "555");
+  EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), "555");
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
 }
 
@@ -145,7 +200,7 @@ TEST_F(TornEndTest, LaterAppendsReadOnlyFromTheirOwnLastRecord) {
 
   disk.set_file("DGLIST.DAT", disk.file("DGLIST.DAT") + "5550");  // another writer killed
   list.append_record(kBo, steps);
-  EXPECT_EQ(disk.file("DGLIST.BAD"), "5550");
+  EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), "5550");
   EXPECT_EQ(disk.file("DGLIST.DAT"), long_list + kBoLines + kBoLines + kBoLines);
 }
 
@@ -156,7 +211,7 @@ TEST_F(TornEndTest, AReplacedListIsReadFromTheStartAgain) {
   list.append_record(kBo, steps);
   disk.set_file("DGLIST.DAT", kAnnLines + "5550101234\r\nAnn\r\nQ\r\n" + std::string(40, 'x'));
   list.append_record(kBo, steps);
-  EXPECT_EQ(disk.file("DGLIST.BAD"), std::string(40, 'x'));
+  EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), std::string(40, 'x'));
 }
 
 // A list renamed over the old one is another file, even where it holds
@@ -169,7 +224,7 @@ TEST_F(TornEndTest, AListRenamedOverTheOldOneIsReadFromTheStart) {
   disk.set_file("new.dat", kAnnLines + part);
   disk.rename("new.dat", "DGLIST.DAT");
   list.append_record(kBo, steps);
-  EXPECT_EQ(disk.file("DGLIST.BAD"), part);
+  EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), part);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
 }
 
@@ -184,9 +239,9 @@ TEST_F(TornEndTest, APartLeftByAFailedCutBackIsMendedByTheNextAppend) {
   EXPECT_THROW(list.append_record(kBo, give_up), CommandAbandoned);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines.substr(0, 16));
   PhoneList next(disk);
-  EXPECT_TRUE(next.append_record(kBo, steps).moved);
+  EXPECT_TRUE(next.append_record(kBo, steps).repair);
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
-  EXPECT_EQ(disk.file("DGLIST.BAD"), kBoLines.substr(0, 16));
+  EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), kBoLines.substr(0, 16));
 }
 
 }  // namespace

@@ -124,22 +124,24 @@ TEST_P(WriteFaultTableTest, RetryAddsExactlyOneCompleteRecord) {
   EXPECT_EQ(disk.synced_file("DGLIST.DAT"), before + kBoLines);
   EXPECT_FALSE(list.is_open());
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
-  expect_whole_at_every_unlock({before, before + kBoLines});
+  expect_whole_at_every_unlock({before, before + kBoLines, kAnnLines});
 }
 
 TEST_P(WriteFaultTableTest, AbandonLeavesNoFragment) {
   inject(row(), writing());
   ScriptedSteps steps(0);
   EXPECT_THROW(write(writing(), kBo, steps), CommandAbandoned);
-  const bool opened = row().faults.front().operation != FileOperation::kOpenForAppending;
-  // A create that failed to open left the old list alone; one that opened
-  // had already cut it to nothing.
-  const std::string before = writing() == Writing::kAppend || !opened ? kAnnLines : "";
+  // An append keeps the list's records; a create puts its new list in
+  // place of the old one only once the record is on disk, so the old list
+  // stays whole until then.
+  const bool kept = row().record_kept_when_abandoned;
+  const std::string after =
+      writing() == Writing::kAppend ? kAnnLines + (kept ? kBoLines : "") : (kept ? kBoLines : kAnnLines);
   EXPECT_EQ(steps.errors(), std::vector<int>{row().error});
-  EXPECT_EQ(disk.file("DGLIST.DAT"), before + (row().record_kept_when_abandoned ? kBoLines : ""));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), after);
   EXPECT_FALSE(list.is_open());
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
-  expect_whole_at_every_unlock({before, before + kBoLines});
+  expect_whole_at_every_unlock({kAnnLines, kAnnLines + kBoLines, kBoLines, ""});
 }
 
 std::string case_name(const ::testing::TestParamInfo<std::tuple<FaultCase, Writing>>& info) {

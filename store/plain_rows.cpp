@@ -1,49 +1,15 @@
-#include "cli/plain_rows.h"
+#include "store/plain_rows.h"
 
 #include <cstring>
 #include <string_view>
 
 #include "store/plain_scan.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dg {
 
 namespace {
 
-bool byte_fits(unsigned char c, char escaped_a, char escaped_b) {
-  if (c == '\r' || c == '\n') return true;
-  return c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(escaped_a) &&
-         c != static_cast<unsigned char>(escaped_b);
-}
-
-// Sixteen bytes a step where the processor allows.
-bool bytes_fit(const char* begin, const char* end, char escaped_a, char escaped_b) {
-  const char* p = begin;
-#if defined(__SSE2__)
-  const __m128i below_printable = _mm_set1_epi8(0x1F), delete_byte = _mm_set1_epi8(0x7F);
-  const __m128i a = _mm_set1_epi8(escaped_a), b = _mm_set1_epi8(escaped_b);
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.
-    const __m128i printable =
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, below_printable), _mm_cmplt_epi8(bytes, delete_byte));
-    const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b));
-    const __m128i line_end = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-    const __m128i fits = _mm_or_si128(_mm_andnot_si128(escaped, printable), line_end);
-    if (_mm_movemask_epi8(fits) != 0xFFFF) return false;
-  }
-#endif
-  for (; p != end; ++p) {
-    if (!byte_fits(static_cast<unsigned char>(*p), escaped_a, escaped_b)) return false;
-  }
-  return true;
-}
-
-// As RecordOutput writes its rows.
+// As the record output writes its rows.
 template <RecordFormat kFormat>
 struct RowShape;
 template <>
@@ -127,9 +93,9 @@ bool plain_rows_fit(std::span<const RecordView> records, RecordFormat format) {
   const char* end = records.back().handle.data() + records.back().handle.size();
   if (end < begin) return false;
   switch (format) {
-    case RecordFormat::kCsv: return bytes_fit(begin, end, ',', '"');
-    case RecordFormat::kTsv: return bytes_fit(begin, end, '"', '"');
-    case RecordFormat::kJson: return bytes_fit(begin, end, '"', '\\');
+    case RecordFormat::kCsv: return plain_text_fits(begin, end, ',', '"');
+    case RecordFormat::kTsv: return plain_text_fits(begin, end, '"', '"');
+    case RecordFormat::kJson: return plain_text_fits(begin, end, '"', '\\');
   }
   return false;
 }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "interchange/record_output.h"
+#include "store/record_format.h"
 #include "store/record_view.h"
 
 namespace dg {
@@ -22,7 +22,7 @@ namespace dg {
 bool plain_rows_fit(std::span<const RecordView> records, RecordFormat format);
 
 // Appends the rows of records, which plain_rows_fit allowed, to out: the
-// rows RecordOutput::write gives them, byte for byte. The fields must lie in
+// rows the record output's own writer gives them, byte for byte. The fields must lie in
 // the list's read buffer, which has bytes to spare after the data.
 void append_plain_rows(std::string& out, std::span<const RecordView> records, RecordFormat format);
 

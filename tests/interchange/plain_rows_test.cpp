@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/plain_rows.h"
 #include "interchange/record_output.h"
 #include "store/phone_list.h"
+#include "store/plain_rows.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/stored_record.h"
 

@@ -5,16 +5,15 @@
 // begins nor ends with a blank, in lines of under 128 bytes. Such a record
 // is its row with the first two CR LFs turned into commas, the bytes
 // RecordOutput::write gives it (no field needs quotes).
+//
+// The bytes are classified 64 at a time by the bulk scanner's classifier
+// (plain_scan.h), on the same step test.
 #include <cstddef>
-#include <string>
 #include <string_view>
 
-namespace dg {
+#include "store/plain_scan.h"
 
-struct PlainCsvStop {
-  const char* at;       // where the last record turned into a row ended
-  std::size_t records;  // how many were
-};
+namespace dg {
 
 // Room rows needs for the records of bytes: a row is never longer than
 // its record (CR LF CR LF CR LF become , , CR LF), and the copying may

@@ -1,0 +1,130 @@
+"""End-to-end tests of the ban file with the real binary: a BBS's own
+pattern file read as it stands (its fields, its expiry dates, its bytes
+kept through every rewrite), ban's new forms, and a ban file that cannot
+be read, on the command line and on the full screen.
+
+Run: python3 tests/e2e/test_bans.py path/to/dialguard
+"""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_harness import Scratch, record_bytes  # noqa: E402
+from dialogue_test_case import DialogueTestCase, main_screen_shown  # noqa: E402
+from tmux_harness import DialguardSession  # noqa: E402
+
+BINARY = None
+WHITE, BLUE = 15, 1
+
+# A BBS's phone ban file: its header comment, a line with its fields (one
+# it has that we do not), an expired line, our own plain reason, a line
+# with leading blanks, and bytes no reader understands.
+BBS_FILE = (b"; phone.can \x9b\n"
+            b"900^\tt=20261201T101500-0500\tr=premium rate\tu=Sysop\tprot=telnet\n"
+            b"666~\tt=20200101T000000Z\te=20200201\tr=prank calls\n"
+            b"  555*99\tcalls at night\n"
+            b"\x01\xff garbage\n")
+
+
+class BanTestCase(unittest.TestCase):
+    def setUp(self):
+        self.scratch = Scratch()
+        self.addCleanup(self.scratch.close)
+        self.folder = self.scratch.path
+
+    def dialguard(self, *args, user=None):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "DIALGUARD"))}
+        environment.update({"LC_ALL": "C.UTF-8", "TZ": "UTC0"})
+        command = [BINARY] + list(args)
+        if user:
+            command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"] + command
+        done = subprocess.run(command, cwd=self.folder, capture_output=True, timeout=60, env=environment)
+        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+
+class BbsBanFile(BanTestCase):
+    def test_fields_are_read_expired_lines_ban_nothing_and_prune_keeps_every_other_byte(self):
+        self.scratch.file("DGLIST.DAT", record_bytes("9005550100", "Bad Guy", "Troll"))
+        self.scratch.file("DGBANS.DAT", BBS_FILE)
+        self.assertEqual(self.dialguard("check", "9005550100"),
+                         (3, "9005550100\tBad Guy\tTroll\n",
+                          "dialguard: 9005550100 is banned by DGBANS.DAT line 2 (900^): premium rate\n"))
+        self.assertEqual(self.dialguard("check", "5556660000")[0], 1, "the 666~ line expired in 2020")
+        self.assertEqual(self.dialguard("check", "5551234599")[2],
+                         "dialguard: 5551234599 is banned by DGBANS.DAT line 4 (555*99): calls at night\n")
+        status, out, _ = self.dialguard("bans")
+        self.assertEqual(out.split("\n")[:3], ["900^\tpremium rate\t20261201T101500-0500\t",
+                                               "666~\tprank calls\t20200101T000000Z\t20200201",
+                                               "555*99\tcalls at night\t\t"])
+        self.assertEqual(self.dialguard("bans", "--prune")[:2], (0, "666~\tprank calls\t20200101T000000Z\t20200201\n"))
+        self.assertEqual(self.scratch.bytes_of("DGBANS.DAT"), BBS_FILE.replace(BBS_FILE.split(b"\n")[2] + b"\n", b""))
+
+    def test_ban_writes_the_bbs_fields_first_puts_it_on_top_and_a_line_that_never_decides_is_refused(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        self.scratch.file("DGBANS.DAT", BBS_FILE)
+        status, _, err = self.dialguard("ban", "9005^", "--reason", "pest", "--expires", "30d")
+        self.assertEqual(status, 1)
+        self.assertIn("would never decide: DGBANS.DAT line 2 (900^) comes first", err)
+        self.assertEqual(self.dialguard("ban", "!9005550123")[0], 1)
+        self.assertEqual(self.scratch.bytes_of("DGBANS.DAT"), BBS_FILE)
+        self.assertEqual(self.dialguard("ban", "--first", "!9005550123", "--reason", "our own number")[0], 0)
+        self.assertEqual(self.dialguard("ban", "7^", "--expires", "2099-01-01")[0], 0)
+        data = self.scratch.bytes_of("DGBANS.DAT")
+        self.assertRegex(data, rb"^!9005550123\tt=\d{8}T\d{6}\+0000\tr=our own number\n" + re.escape(BBS_FILE) +
+                         rb"7\^\tt=\d{8}T\d{6}\+0000\te=20990101T000000\+0000\n$")
+        self.assertEqual(self.dialguard("check", "9005550123")[0], 1, "the exception on top decides")
+
+
+class UnusableBanFile(BanTestCase, DialogueTestCase):
+    def test_the_command_line_fails_with_status_2(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        os.mkdir(os.path.join(self.folder, "DGBANS.DAT"))
+        status, _, err = self.dialguard("check", "9005550100")
+        self.assertEqual(status, 2)
+        self.assertIn("DGBANS.DAT", err)
+        self.scratch.file("other.dat", b"1^\n" + b"9" * 5000 + b"\n")
+        self.assertEqual(self.dialguard("--bans", "other.dat", "check", "9005550100"),
+                         (2, "", "dialguard: other.dat: line 2 is longer than 4096 bytes, which no ban line is "
+                                 "(error 15)\n"))
+
+    def test_the_full_screen_warns_on_row_23_and_checks_on(self):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record_bytes("9005550100", "Bad Guy", "Troll"))
+        os.mkdir(os.path.join(session.workdir, "DGBANS.DAT"))
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".c", lambda s: "#########" in s.row_text(7))
+        session.type("9005550100")
+        session.enter()
+        screen = session.wait_for("Number found")
+        self.assert_band(screen, 23, "Ban file unusable (Path/File Access): number checked as if there were none",
+                         WHITE, BLUE, blink=True)
+        self.assertEqual(screen.row_trimmed(16), "")
+        self.assertNotIn("[R]etry", screen.row_text(24))
+
+    def test_the_full_screen_shows_the_bbs_reason(self):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record_bytes("5550101234", "Ann Lee", "Quill"))
+        with open(os.path.join(session.workdir, "DGBANS.DAT"), "wb") as f:
+            f.write(BBS_FILE)
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".c", lambda s: "#########" in s.row_text(7))
+        session.type("9005550100")
+        session.enter()
+        screen = session.wait_for("Number is banned!")
+        self.assertEqual(screen.row_trimmed(17), "Reason   : premium rate")
+        self.assertEqual(screen.row_trimmed(23), "")
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
