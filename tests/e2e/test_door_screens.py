@@ -151,8 +151,9 @@ def each_test(suite):
 
 
 def run_one(test):
+    """Runs one test as a suite does, its class's set-up included."""
     result = unittest.TestResult()
-    test(result)
+    unittest.TestSuite([test])(result)
     return result
 
 
