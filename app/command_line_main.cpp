@@ -11,6 +11,7 @@
 #include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
 #include "platform/linux/standard_streams.h"
+#include "platform/linux/xlsx_spreadsheets.h"
 
 namespace dg {
 
@@ -22,6 +23,8 @@ int run_linux_command_line(int argc, char** argv) {
   environment.stop_signals = &stop_signals;
   PosixHost host;
   environment.host = &host;
+  XlsxSpreadsheets spreadsheets;
+  environment.spreadsheets = &spreadsheets;
   // Only the character set: numbers and messages stay as they are.
   std::setlocale(LC_CTYPE, "");
   environment.locale_utf8 = locale_is_utf8();

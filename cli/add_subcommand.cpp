@@ -5,8 +5,10 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -50,8 +52,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   if (!invocation.has("--force")) {
     CliBans bans(environment, invocation, list.path());
     if (auto ban = bans.ban_for(record.number)) {
-      environment.err << "dialguard: " << bans.banned_message(record.number, *ban)
-                      << "; add --force adds it anyway\n";
+      tell(environment.err, bans.banned_message(record.number, *ban) + "; add --force adds it anyway");
       return cli_status::kBanned;
     }
   }
@@ -63,15 +64,15 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     list.hold_exclusive_lock();
     list.read_as_repaired();  // the append repairs the end, if it comes
     if (auto existing = first_with_number(list, record.number)) {
-      environment.err << "dialguard: " << text.quoted(record.number) << " is already on the list ("
-                      << text.quoted(existing->real_name) << ", " << text.quoted(existing->handle)
-                      << "); add --force adds it anyway\n";
+      tell(environment.err, text.quoted(record.number) + " is already on the list (" +
+                                text.quoted(existing->real_name) + ", " + text.quoted(existing->handle) +
+                                "); add --force adds it anyway");
       return cli_status::kNothingDone;
     }
   }
   list.append(record);
-  CliChangeLog(environment, text.encoding).record("add", record);
-  if (auto warning = alteration_warning(record, text.err)) environment.err << "dialguard: " << *warning << '\n';
+  CliChangeLog(environment, text.encoding).record("add", as_read_back(record));
+  if (auto warning = alteration_warning(record, text.err)) tell(environment.err, *warning);
   return cli_status::kDone;
 }
 

@@ -4,6 +4,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "store/ban_file.h"
 
@@ -59,14 +60,15 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   const BanAdded added = bans.add_line(ban);
   switch (added.outcome) {
     case BanAdded::Outcome::kPresent:
-      environment.err << "dialguard: " << bans.path() << " holds " << text.quoted(ban.pattern) << " already (line "
-                      << added.earlier->line_number << "); nothing was changed\n";
+      tell(environment.err, bans.path() + " holds " + text.quoted(ban.pattern) + " already (line " +
+                                std::to_string(added.earlier->line_number) + "); nothing was changed");
       return cli_status::kNothingDone;
     case BanAdded::Outcome::kNeverDecides:
-      environment.err << "dialguard: " << text.quoted(ban.pattern) << " would never decide: " << bans.path()
-                      << " line " << added.earlier->line_number << " (" << text.quoted(ban_key(*added.earlier))
-                      << ") comes first and matches every number it could; nothing was changed (ban --first "
-                         "puts it at the top)\n";
+      tell(environment.err, text.quoted(ban.pattern) + " would never decide: " + bans.path() + " line " +
+                                std::to_string(added.earlier->line_number) + " (" +
+                                text.quoted(ban_key(*added.earlier)) +
+                                ") comes first and matches every number it could; nothing was changed (ban "
+                                "--first puts it at the top)");
       return cli_status::kNothingDone;
     case BanAdded::Outcome::kAdded: break;
   }

@@ -3,6 +3,7 @@
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
@@ -59,7 +60,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   for (const std::string& number : {typed, also_banned_as}) {
     if (number.empty()) continue;
     if (const std::optional<BanLine> ban = bans.ban_for(number)) {
-      if (!quiet) environment.err << "dialguard: " << bans.banned_message(number, *ban) << '\n';
+      if (!quiet) tell(environment.err, bans.banned_message(number, *ban));
       return cli_status::kBanned;
     }
   }

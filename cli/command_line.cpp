@@ -7,6 +7,7 @@
 #include "cli/subcommands.h"
 #include "cli/usage.h"
 #include "cli_run/cli_failure.h"
+#include "cli_run/cli_messages.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -54,7 +55,7 @@ int run_command_line(int argc, char** argv, CliEnvironment& environment) {
   }
   environment.out.flush();
   if (!environment.out) {
-    environment.err << "dialguard: standard output: " << describe_error(error_number::kDeviceIO) << '\n';
+    tell_about(environment.err, "standard output", describe_error(error_number::kDeviceIO));
     return cli_status::kTrouble;
   }
   return status;

@@ -7,6 +7,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_rewrite.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
@@ -65,7 +66,7 @@ void refuse_banned_number(CliEnvironment& environment, const Invocation& invocat
   if (!texts.number || invocation.has("--force")) return;
   CliBans bans(environment, invocation, list.path());
   if (auto ban = bans.ban_for(*texts.number)) {
-    throw CliFailure("dialguard: " + bans.banned_message(*texts.number, *ban) + "; edit --force stores it anyway",
+    throw CliFailure(message(bans.banned_message(*texts.number, *ban) + "; edit --force stores it anyway"),
                      cli_status::kBanned);
   }
 }
@@ -87,9 +88,9 @@ class DuplicateWatch {
   }
   void refuse(const CliText& text) const {
     if (!holder_ || changes_own_number_) return;
-    throw CliFailure("dialguard: edit: " + text.quoted(new_number_) + " is already on the list (" +
-                         text.quoted(holder_->real_name) + ", " + text.quoted(holder_->handle) +
-                         "); nothing was changed (edit --force stores it anyway)",
+    throw CliFailure(message("edit: " + text.quoted(new_number_) + " is already on the list (" +
+                             text.quoted(holder_->real_name) + ", " + text.quoted(holder_->handle) +
+                             "); nothing was changed (edit --force stores it anyway)"),
                      cli_status::kNothingDone);
   }
 
@@ -139,9 +140,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   for (const RecordChange& change : changed) {
     // As the list gives it back now (a text it cannot hold as given, in
     // the nearest form it can).
-    const PhoneRecord& given = change.fate.replacement;
-    const PhoneRecord after{read_back_form(given.number), read_back_form(given.real_name),
-                            read_back_form(given.handle)};
+    const PhoneRecord after = as_read_back(change.fate.replacement);
     output.write(after);
     log.record("edit", {after.number, after.real_name, after.handle, change.before.number, change.before.real_name,
                         change.before.handle});
@@ -149,7 +148,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   output.flush();
   if (changed.empty()) return cli_status::kNothingDone;
   if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err)) {
-    environment.err << "dialguard: " << *warning << '\n';
+    tell(environment.err, *warning);
   }
   return cli_status::kDone;
 }

@@ -1,24 +1,82 @@
+#include <array>
+#include <memory>
+
 #include "cli/subcommands.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
+#include "platform/raised_error.h"
 
 namespace dg {
 
+namespace {
+
+// The workbook: the header row, then a row of text cells for each record,
+// each field as the UTF-8 export gives it. It takes its path's place once
+// whole; a failure part way leaves whatever was there before.
+int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
+  const std::string path = invocation.value_of("--output");
+  if (environment.spreadsheets == nullptr) throw trouble("export --format xlsx: no spreadsheet library here");
+  CliList list(environment, invocation.list_path);
+  std::unique_ptr<SpreadsheetFile> workbook;
+  try {
+    workbook = environment.spreadsheets->create(path);
+  } catch (const RaisedError& error) {
+    throw file_failure(error.context().empty() ? path : error.context(), error);
+  }
+  const std::array<std::string_view, 3> header{kCsvHeader.number, kCsvHeader.real_name, kCsvHeader.handle};
+  workbook->add_row(header);
+  std::array<std::string, 3> cells;
+  list.scan([&](const PhoneRecord& record) {
+    cells[0] = shown(record.number, OutputForm::kUtf8);
+    cells[1] = shown(record.real_name, OutputForm::kUtf8);
+    cells[2] = shown(record.handle, OutputForm::kUtf8);
+    const std::array<std::string_view, 3> row{cells[0], cells[1], cells[2]};
+    workbook->add_row(row);
+    return true;
+  });
+  try {
+    workbook->finish();
+  } catch (const RaisedError& error) {
+    throw file_failure(path, error);
+  }
+  return cli_status::kDone;
+}
+
+}  // namespace
+
 int run_export(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
+  const std::string format_name = invocation.value_of("--format", "csv");
+  const bool to_file = invocation.values.count("--output") != 0;
+  if (format_name == "xlsx") {
+    if (!to_file || invocation.value_of("--output").empty())
+      throw usage_failure("export --format xlsx writes a file: --output FILE");
+    if (invocation.has("--bom") || invocation.has("--spreadsheet-safe") ||
+        invocation.values.count("--encoding") != 0) {
+      throw usage_failure(
+          "export --format xlsx holds every cell as text already: no --bom, --spreadsheet-safe "
+          "or --encoding");
+    }
+    return export_xlsx(invocation, environment);
+  }
+  if (to_file) throw usage_failure("export --output is for --format xlsx; other formats go to standard output");
   if (invocation.has("--bom") && text.encoding == TextEncoding::kCp437) {
     throw usage_failure("export --bom marks UTF-8, not --encoding cp437");
   }
-  const RecordFormat format = *record_format_named(invocation.value_of("--format", "csv"));
+  const RecordFormat format = *record_format_named(format_name);
   // JSON text never begins with one (RFC 8259): its readers refuse it.
   if (invocation.has("--bom") && format == RecordFormat::kJson) {
     throw usage_failure("export --bom is for CSV and TSV, not --format json");
   }
+  if (invocation.has("--spreadsheet-safe") && format == RecordFormat::kJson) {
+    throw usage_failure("export --spreadsheet-safe is for CSV and TSV, not --format json");
+  }
   CliList list(environment, invocation.list_path);
   RecordOutput output(environment.out, format, text.out);
   if (invocation.has("--bom")) output.byte_order_mark();
+  if (invocation.has("--spreadsheet-safe")) output.prefix_formula_starts();
   output.header();
   // On a failure what is still pending is dropped: a short list's failed
   // export writes nothing, a long one's stops after whole rows. Rows are

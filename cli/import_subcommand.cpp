@@ -1,25 +1,53 @@
+#include <memory>
+
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "import/import_batches.h"
+#include "import/import_check.h"
 #include "import/import_rows.h"
 #include "import/import_source.h"
+#include "import/rejects_file.h"
+#include "import/sbbs_user_rows.h"
 #include "platform/raised_error.h"
 
 namespace dg {
 
 namespace {
 
-ImportSettings import_settings(const Invocation& invocation, const CliText& text) {
+// The bad rows shown on standard error; --rejects FILE has them all.
+constexpr std::size_t kBadRowsShown = 20;
+
+enum class ImportFrom { kCsv, kSbbsUsers };
+
+ImportFrom import_from(const Invocation& invocation) {
+  const std::string from = invocation.value_of("--from", "csv");
+  return from == "sbbs-users" ? ImportFrom::kSbbsUsers : ImportFrom::kCsv;
+}
+
+ImportSettings import_settings(const Invocation& invocation, const CliText& text, ImportFrom from) {
   ImportSettings settings;
   settings.encoding = text.encoding;
+  // A user base keeps its BBS's code page 437 bytes.
+  if (from == ImportFrom::kSbbsUsers && invocation.values.count("--encoding") == 0)
+    settings.encoding = TextEncoding::kCp437;
   settings.header = !invocation.has("--no-header");
   settings.digits = invocation.has("--digits");
+  settings.transliterate = invocation.has("--transliterate");
+  settings.spreadsheet_safe = invocation.has("--spreadsheet-safe");
   const std::string columns = invocation.value_of("--columns");
-  if (!columns.empty() || invocation.values.count("--columns") != 0) {
+  const bool has_columns = !columns.empty() || invocation.values.count("--columns") != 0;
+  if (from == ImportFrom::kSbbsUsers &&
+      (has_columns || !settings.header || settings.digits || settings.spreadsheet_safe)) {
+    throw usage_failure(
+        "import --from sbbs-users: --columns, --no-header, --digits and --spreadsheet-safe are "
+        "for CSV; a user base has its own fields");
+  }
+  if (has_columns) {
     if (!settings.header) throw usage_failure("import: --columns names header columns; --no-header has none");
     if (auto problem = parse_column_names(columns, settings.names))
       throw usage_failure("import --columns: " + *problem);
@@ -27,23 +55,30 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   return settings;
 }
 
+std::unique_ptr<ImportRowSource> rows_of(ByteSource& bytes, const ImportSettings& settings, ImportFrom from) {
+  if (from == ImportFrom::kSbbsUsers) return std::make_unique<SbbsUserRows>(bytes, settings);
+  return std::make_unique<ImportRows>(bytes, settings);
+}
+
 // The first pass: every row read and checked, none kept. A stop requested
 // meanwhile ends the run with nothing added.
-void check_every_row(ImportSource& source, const ImportSettings& settings, CliEnvironment& environment) {
-  ImportRow row;
+CheckedRows check_rows(ImportSource& source, const ImportSettings& settings, ImportFrom from,
+                       CliEnvironment& environment) {
+  long line = 0;
   auto stop_if_requested_here = [&] {
     try {
       stop_if_requested(environment.stop_signals);
     } catch (const CliFailure&) {
-      environment.err << "dialguard: import stopped at line " << row.line << ": 0 added, 0 skipped\n";
+      tell(environment.err, "import stopped at line " + std::to_string(line) + ": 0 added, 0 skipped");
       throw;
     }
   };
   try {
-    ImportRows rows(source.first_pass(), settings);
-    do {
+    std::unique_ptr<ImportRowSource> rows = rows_of(source.first_pass(), settings, from);
+    return check_every_row(*rows, [&](long at) {
+      line = at;
       stop_if_requested_here();
-    } while (rows.next(row));
+    });
   } catch (const CsvFormatError& error) {
     throw trouble(source.name() + ": line " + std::to_string(error.line()) + ": " + error.reason() +
                   "; nothing was imported");
@@ -53,17 +88,60 @@ void check_every_row(ImportSource& source, const ImportSettings& settings, CliEn
   }
 }
 
+void write_rejects_file(ImportSource& source, const ImportSettings& settings, ImportFrom from,
+                        const CheckedRows& checked, const std::string& path, CliEnvironment& environment) {
+  ImportRowSource::RejectsHeader header;
+  {
+    // The header as the source holds it: read it again (a user base has one of its own).
+    std::unique_ptr<ImportRowSource> rows = rows_of(source.second_pass(), settings, from);
+    ImportRow row;
+    try {
+      rows->next(row);
+    } catch (const BadRow&) {
+      // the header is read whatever the first row holds
+    }
+    header = rows->rejects_header();
+  }
+  try {
+    std::unique_ptr<File> out = environment.files.create(path);
+    write_rejects(*out, source.second_pass(), header, checked.bad);
+    out->close();
+  } catch (const RaisedError& error) {
+    throw file_failure(error.context() == source.name() ? source.name() : path, error);
+  }
+}
+
 }  // namespace
 
 int run_import(const Invocation& invocation, CliEnvironment& environment) {
-  const CliText text = cli_text(invocation, environment);
-  const ImportSettings settings = import_settings(invocation, text);
+  const CliText text = cli_text(invocation, environment, true);
+  const ImportFrom from = import_from(invocation);
+  const ImportSettings settings = import_settings(invocation, text, from);
+  const bool skip_bad = invocation.has("--skip-bad");
+  const bool quiet = invocation.has("--quiet");
+  const std::optional<std::string> rejects =
+      invocation.values.count("--rejects") != 0 ? std::optional(invocation.value_of("--rejects")) : std::nullopt;
+  if (skip_bad && !rejects)
+    throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
   ImportSource source(environment.files, invocation.operands[0]);
-  check_every_row(source, settings, environment);
+  if (rejects && source.identity() && environment.files.identity_of(*rejects) == source.identity())
+    throw usage_failure("import --rejects names the file being imported");
+  const CheckedRows checked = check_rows(source, settings, from, environment);
+  if (!checked.bad.empty()) {
+    environment.err << bad_row_lines(source.name(), checked, kBadRowsShown, rejects);
+    if (rejects) write_rejects_file(source, settings, from, checked, *rejects, environment);
+    if (!skip_bad) {
+      const std::size_t count = checked.bad.size();
+      throw trouble(source.name() + ": " + std::to_string(count) + (count == 1 ? " bad row" : " bad rows") +
+                    "; nothing was imported (--skip-bad --rejects FILE imports the others)");
+    }
+  }
   ImportBatches::Settings batching;
   batching.force = invocation.has("--force");
   batching.dry_run = invocation.has("--dry-run");
   batching.max_rows = environment.import_batch_rows;
+  batching.bad_lines = checked.bad_lines();
+  batching.quiet = quiet;
   CliList list(environment, invocation.list_path);
   list.require_existing();
   CliBans bans(environment, invocation, list.path());
@@ -77,12 +155,16 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   CliChangeLog log(environment, text.encoding);
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
-  ImportRows rows(source.second_pass(), settings);
-  batches.run(rows);
-  environment.err << "dialguard: import" << (batching.dry_run ? " --dry-run: " : ": ")
-                  << batches.tally().words(batching.dry_run) << '\n';
+  std::unique_ptr<ImportRowSource> rows = rows_of(source.second_pass(), settings, from);
+  batches.run(*rows);
+  if (!quiet) {
+    std::string summary = std::string(batching.dry_run ? "import --dry-run: " : "import: ") +
+                          batches.tally().words(batching.dry_run);
+    if (batches.tally().bad != 0) summary += " (in " + *rejects + ")";
+    tell(environment.err, summary);
+  }
   if (batches.tally().banned != 0) return cli_status::kBanned;
-  return batches.tally().skipped != 0 ? cli_status::kSomeSkipped : cli_status::kDone;
+  return batches.tally().skipped != 0 || batches.tally().bad != 0 ? cli_status::kSomeSkipped : cli_status::kDone;
 }
 
 }  // namespace dg

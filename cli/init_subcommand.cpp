@@ -5,10 +5,12 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/file_replacement.h"
+#include "store/phone_list.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -48,11 +50,8 @@ void keep_backup(CliEnvironment& environment, LockWaitWatcher& watcher, const st
 
 CliFailure init_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit,
                         bool replaced) {
-  if (error.number() == error_number::kDeviceTimeout) {
-    return file_failure(list.name(), error, lock_wait_detail("the list", limit));
-  }
-  return file_failure(
-      list.name(), error,
+  return locked_file_failure(
+      list.name(), error, "the list", limit,
       replaced ? "the new list is in place, but its folder could not be synced" : "nothing was changed");
 }
 
@@ -73,9 +72,9 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   if (auto refusal = entered_record(entered, text.encoding, sysop)) throw trouble("init: " + *refusal);
   const CliList list(environment, invocation.list_path);
   const bool force = invocation.has("--force");
-  const std::string refusal = "dialguard: init: " + list.name() +
-                              " exists; nothing was changed (init --force replaces it, keeping it as " +
-                              kBackupName + ")";
+  const std::string refusal =
+      message("init: " + list.name() + " exists; nothing was changed (init --force replaces it, keeping it as " +
+              kBackupName + ")");
   StopsLockWaits watcher(environment.stop_signals);
   std::unique_ptr<FileReplacement> replacement;
   try {
@@ -93,8 +92,8 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   } catch (const RaisedError& error) {
     throw init_failure(list, error, environment.lock_wait_limit, replacement && replacement->replaced());
   }
-  CliChangeLog(environment, text.encoding).record("init", sysop);
-  if (auto warning = alteration_warning(sysop, text.err)) environment.err << "dialguard: " << *warning << '\n';
+  CliChangeLog(environment, text.encoding).record("init", as_read_back(sysop));
+  if (auto warning = alteration_warning(sysop, text.err)) tell(environment.err, *warning);
   return cli_status::kDone;
 }
 

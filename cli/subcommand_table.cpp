@@ -23,19 +23,23 @@ namespace {
 
 // Taken before the subcommand and by every subcommand.
 constexpr OptionSpec kCommonOptions[] = {
-    {"--encoding", "", "ENCODING", "utf8 cp437",
+    {"--encoding", "", "ENCODING", "utf8 cp437 cp1252 latin1",
      "text outside the list: utf8 (the default in a UTF-8 locale)\n"
-     "or cp437 (the list's own bytes as they are, for old tools)"},
+     "or cp437 (the list's own bytes as they are, for old tools);\n"
+     "import reads cp1252 and latin1 too"},
 };
+// The records' format of check, dupes and bans.
+constexpr OptionSpec kFormatOption = {"--format", "", "FORMAT", "tsv csv json",
+                                      "tsv (the default), csv (with a header row) or json"};
 constexpr OptionSpec kCheckOptions[] = {
     {"--digits", "", "", "", "compare digits only (555-010-1234 matches 5550101234)"},
     {"--drop-file", "", "PATH", "",
      "the caller's number from the BBS's DOOR.SYS or XTRN.DAT\n(in place of NUMBER; compared on digits)"},
     {"--quiet", "-q", "", "", "print nothing"},
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kDupesOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kAddOptions[] = {
     {"--force", "", "", "", "add the record even when its number is on the list or banned"},
@@ -75,12 +79,18 @@ constexpr OptionSpec kBanOptions[] = {
     {"--first", "", "", "", "put the line at the top of the file, where it is tried first"},
 };
 constexpr OptionSpec kBansOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
     {"--prune", "", "", "", "remove the lines whose expiry has passed, and print them"},
 };
 constexpr OptionSpec kExportOptions[] = {
-    {"--format", "", "FORMAT", "csv tsv json", "csv (the default, with a header row), tsv or json"},
+    {"--format", "", "FORMAT", "csv tsv json xlsx",
+     "csv (the default, with a header row), tsv, json, or xlsx\n"
+     "(a spreadsheet workbook of text cells, to --output FILE)"},
+    {"--output", "-o", "FILE", "", "write the xlsx workbook to FILE (whole, or not at all)"},
     {"--bom", "", "", "", "begin with a UTF-8 byte order mark (for spreadsheets)"},
+    {"--spreadsheet-safe", "", "", "",
+     "put an apostrophe before a field beginning with = + - @\nTAB or CR, so that no spreadsheet takes it for a "
+     "formula"},
 };
 constexpr OptionSpec kImportOptions[] = {
     {"--force", "", "", "", "add every row: numbers on the list, earlier in the file\nor banned too"},
@@ -91,6 +101,17 @@ constexpr OptionSpec kImportOptions[] = {
     {"--no-header", "", "", "", "no header row: number, real name and handle in that order"},
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},
+    {"--skip-bad", "", "", "", "import the good rows; the bad ones go to --rejects FILE"},
+    {"--rejects", "", "FILE", "",
+     "write the bad rows, as they stood, to FILE (a CSV file\nwhose first column says what is wrong)"},
+    {"--transliterate", "", "", "",
+     "store the nearest text for characters code page 437 lacks\n('\u2019' as ', '\u0141' as L, an emoji "
+     "dropped)"},
+    {"--spreadsheet-safe", "", "", "",
+     "take off the apostrophe export --spreadsheet-safe put\nbefore = + - @ TAB CR"},
+    {"--from", "", "FORMAT", "csv sbbs-users",
+     "csv (the default) or sbbs-users (a Synchronet BBS's\ndata/user/user.tab)"},
+    {"--quiet", "-q", "", "", "print errors only"},
 };
 constexpr OptionSpec kDoorOptions[] = {
     {"--charset", "", "CHARSET", "cp437 utf8",
@@ -113,13 +134,14 @@ const std::array<Subcommand, 13> kSubcommands{{
      "real name or handle holds TEXT (any letter case), as Find\n"
      "does; status 0 found, 1 not found",
      run_find},
-    {"export", "", 0, 0, kExportOptions, "the whole list on standard output", run_export},
+    {"export", "", 0, 0, kExportOptions, "the whole list on standard output (xlsx: to --output FILE)", run_export},
     {"import", "FILE|-", 1, 1, kImportOptions,
      "append the rows of a CSV file (- reads standard input), its\n"
      "columns found by the header row's names; numbers on the list\n"
      "or earlier in the file, and banned ones, are skipped unless\n"
-     "--force; nothing is added when a row is malformed; status 1\n"
-     "when rows were skipped, 3 when banned ones were",
+     "--force; nothing is added when a row is bad (every bad row\n"
+     "is named) unless --skip-bad; status 1 when rows were skipped,\n"
+     "3 when banned ones were",
      run_import},
     {"dupes", "", 0, 0, kDupesOptions,
      "print every record whose number another record holds too;\n"

@@ -3,6 +3,7 @@
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
 
@@ -28,7 +29,7 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   }
   output.flush();
   if (removed.empty()) {
-    environment.err << "dialguard: " << bans.path() << " holds no pattern " << text.quoted(pattern) << '\n';
+    tell(environment.err, bans.path() + " holds no pattern " + text.quoted(pattern));
     return cli_status::kNothingDone;
   }
   return cli_status::kDone;

@@ -1,4 +1,5 @@
 #include "cli_run/cli_change_log.h"
+#include "cli_run/cli_messages.h"
 
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
@@ -17,8 +18,8 @@ void CliChangeLog::record(std::string_view action, std::initializer_list<std::st
   try {
     log_->record(action, fields);
   } catch (const RaisedError& error) {
-    err_ << "dialguard: warning: " << log_->destination() << ": " << describe_error(error)
-         << "; the change was made but not logged\n";
+    tell(err_, "warning: " + log_->destination() + ": " + describe_error(error) +
+                   "; the change was made but not logged");
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/host.h"
 #include "platform/program_exit.h"
+#include "platform/spreadsheet.h"
 #include "platform/stop_signals.h"
 
 namespace dg {
@@ -53,6 +54,8 @@ struct CliEnvironment {
   // Runs the door and returns its exit status; none: the door is not
   // available (the command line's tests).
   std::function<int(const DoorRequest&)> run_door = {};
+  // Where export --format xlsx makes its workbooks; none: it cannot.
+  Spreadsheets* spreadsheets = nullptr;
 };
 
 // Exit statuses, as grep has them: 0 and 1 answer the question a

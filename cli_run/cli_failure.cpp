@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli_run/cli_environment.h"
+#include "cli_run/cli_messages.h"
 #include "errors/error_table.h"
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"
@@ -21,21 +22,7 @@ std::string_view condition_words(int number) {
   }
 }
 
-// A path as the user would type it: "DGLIST.DAT", not "./DGLIST.DAT".
-std::string_view shown_path(std::string_view path) {
-  while (path.substr(0, 2) == "./") path.remove_prefix(2);
-  return path;
-}
-
 }  // namespace
-
-std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit) {
-  const long long tenths = (limit.count() + 50) / 100;
-  std::string seconds = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) seconds += "." + std::to_string(tenths % 10);
-  return "another process kept " + std::string(what) + " locked for " + seconds +
-         (tenths == 10 ? " second" : " seconds");
-}
 
 std::string describe_error(int number) {
   return std::string(condition_words(number)) + " (error " + std::to_string(number) + ")";
@@ -52,9 +39,17 @@ CliFailure file_failure(std::string_view file_name, int number, std::string_view
 
 CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail) {
   const std::string_view named = error.context().empty() ? file_name : shown_path(error.context());
-  std::string message = "dialguard: " + std::string(named) + ": " + describe_error(error);
-  if (!detail.empty()) message += std::string(": ") + std::string(detail);
-  return CliFailure(std::move(message), cli_status::kTrouble);
+  std::string text = describe_error(error);
+  if (!detail.empty()) text += std::string(": ") + std::string(detail);
+  return CliFailure(message_about(named, text), cli_status::kTrouble);
+}
+
+CliFailure locked_file_failure(std::string_view file_name, const RaisedError& error, std::string_view what,
+                               std::chrono::milliseconds limit, std::string_view detail) {
+  if (error.number() == error_number::kDeviceTimeout) {
+    return file_failure(file_name, error, lock_wait_detail(what, limit));
+  }
+  return file_failure(file_name, error, detail);
 }
 
 CliFailure error_failure(const RaisedError& error) {
@@ -62,9 +57,7 @@ CliFailure error_failure(const RaisedError& error) {
   return trouble(describe_error(error));
 }
 
-CliFailure trouble(std::string_view message) {
-  return CliFailure("dialguard: " + std::string(message), cli_status::kTrouble);
-}
+CliFailure trouble(std::string_view message) { return CliFailure(dg::message(message), cli_status::kTrouble); }
 
 void stop_if_requested(StopSignals* stop_signals) {
   if (stop_signals == nullptr) return;
@@ -73,7 +66,7 @@ void stop_if_requested(StopSignals* stop_signals) {
 }
 
 CliFailure usage_failure(std::string_view message) {
-  return CliFailure("dialguard: " + std::string(message), cli_status::kTrouble, CliFailure::Kind::kUsage);
+  return CliFailure(dg::message(message), cli_status::kTrouble, CliFailure::Kind::kUsage);
 }
 
 }  // namespace dg

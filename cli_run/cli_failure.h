@@ -1,12 +1,14 @@
 #pragma once
 // How a command-line run reports a failure: one message for standard error
-// ("dialguard: DGLIST.DAT: File Not Found (error 53)") and the exit status.
+// ("dialguard: DGLIST.DAT: File Not Found (error 53)", in the form of
+// cli_messages.h) and the exit status.
 #include <chrono>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "base/lock_wait_watcher.h"
+#include "cli_run/cli_messages.h"
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"
 
@@ -42,10 +44,11 @@ CliFailure file_failure(std::string_view file_name, int number, std::string_view
 // the error names where it names one.
 CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail = {});
 
-// "another process kept the list locked for 5 seconds": what a lock wait
-// that ran out (24) adds to the failure, for what ("the list", "the ban
-// file") and the wait's limit.
-std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit);
+// The same for an error met on a file the run waits to lock: a wait that
+// ran out (24) says that another process kept what ("the list", "the ban
+// file") locked for limit (lock_wait_detail); any other error has detail.
+CliFailure locked_file_failure(std::string_view file_name, const RaisedError& error, std::string_view what,
+                               std::chrono::milliseconds limit, std::string_view detail = {});
 
 // The failure for an error met outside any file the command names: the
 // file the error names, if any, and the error described, with status 2.

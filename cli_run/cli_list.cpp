@@ -1,4 +1,5 @@
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
@@ -12,10 +13,7 @@ PhoneList make_list(FileSystem& files, const std::optional<std::string>& path) {
 }
 
 std::string shown_name(const std::optional<std::string>& path, const PhoneList& list) {
-  if (path) return *path;
-  std::string name = list.path();
-  if (name.rfind("./", 0) == 0) name.erase(0, 2);
-  return name;
+  return std::string(shown_path(path ? *path : list.path()));
 }
 
 }  // namespace
@@ -38,16 +36,11 @@ void CliList::run(Work&& work, long record_number) {
     work();
   } catch (const DataAfterEndMark& error) {
     list_.close_list();
-    throw file_failure(name_, error.number(),
-                       "a Ctrl-Z end mark at offset " + std::to_string(error.mark_offset()) +
-                           " has data after it, which no reader sees; nothing was added");
+    throw file_failure(name_, error.number(), end_mark_refusal_text(error.mark_offset()));
   } catch (const RaisedError& error) {
     list_.close_list();
-    if (error.number() == error_number::kDeviceTimeout) {
-      throw file_failure(name_, error, lock_wait_detail("the list", lock_wait_limit_));
-    }
-    if (record_number == 0) throw file_failure(name_, error);
-    throw file_failure(name_, error, "in record " + std::to_string(record_number));
+    throw locked_file_failure(name_, error, "the list", lock_wait_limit_,
+                              record_number == 0 ? std::string() : "in record " + std::to_string(record_number));
   }
 }
 
@@ -128,19 +121,15 @@ void CliList::read_as_repaired(Preview preview) {
   list_.read_as_repaired(due);
   if (!due || preview == Preview::kSilent) return;
   if (due->kind == EndRepair::Kind::kLineEndAdded) {
-    err_ << "dialguard: " << name_ << ": the last record lacks its line end, which would be added\n";
+    tell_about(err_, name_, "the last record lacks its line end, which would be added");
     return;
   }
-  err_ << "dialguard: " << name_ << ": the list ends inside a record; its last " << due->length
-       << (due->length == 1 ? " byte" : " bytes") << " (from offset " << due->offset << ") would be moved to "
-       << fragment_name() << '\n';
+  tell_about(err_, name_,
+             "the list ends inside a record; " +
+                 moved_bytes_text(due->length, due->offset, fragment_name(), MoveTense::kWouldMove));
 }
 
-std::string CliList::fragment_name() const {
-  std::string kept_in = list_.fragment_path();
-  if (kept_in.rfind("./", 0) == 0) kept_in.erase(0, 2);
-  return kept_in;
-}
+std::string CliList::fragment_name() const { return std::string(shown_path(list_.fragment_path())); }
 
 // Once a run: what follows the mark is never read, so the records shown
 // (or counted) are not the whole file.
@@ -148,21 +137,20 @@ void CliList::tell_data_after_end_mark() {
   const std::optional<std::uint64_t> mark = list_.data_after_end_mark();
   if (!mark || told_end_mark_) return;
   told_end_mark_ = true;
-  err_ << "dialguard: " << name_ << ": the list has data after an end mark (a Ctrl-Z at offset " << *mark
-       << "); nothing after it is read\n";
+  tell_about(err_, name_, data_after_end_mark_text(*mark));
 }
 
 void CliList::tell(const PhoneList::AppendReport& report) {
   if (report.repair && report.repair->kind == EndRepair::Kind::kLineEndAdded) {
-    err_ << "dialguard: " << name_ << ": the last record lacked its line end, which was added\n";
+    tell_about(err_, name_, "the last record lacked its line end, which was added");
   } else if (report.repair) {
-    err_ << "dialguard: " << name_ << ": the list ended inside a record; its last " << report.repair->length
-         << (report.repair->length == 1 ? " byte" : " bytes") << " (from offset " << report.repair->offset
-         << ") were moved to " << fragment_name() << '\n';
+    tell_about(err_, name_,
+               "the list ended inside a record; " + moved_bytes_text(report.repair->length, report.repair->offset,
+                                                                     fragment_name(), MoveTense::kMoved));
   }
   if (report.close_error) {
-    err_ << "dialguard: " << name_
-         << ": warning: stored, but closing the list failed: " << describe_error(*report.close_error) << '\n';
+    tell_about(err_, name_,
+               "warning: stored, but closing the list failed: " + describe_error(*report.close_error));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "cli_run/cli_rewrite.h"
+#include "cli_run/cli_messages.h"
 
 #include <memory>
 
@@ -6,17 +7,6 @@
 #include "platform/raised_error.h"
 
 namespace dg {
-
-namespace {
-
-CliFailure locking_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit) {
-  if (error.number() == error_number::kDeviceTimeout) {
-    return file_failure(list.name(), error, lock_wait_detail("the list", limit));
-  }
-  return file_failure(list.name(), error, "nothing was changed");
-}
-
-}  // namespace
 
 std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const CliList& list,
                                            const ListRewrite::Decide& decide,
@@ -28,7 +18,7 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
     rewrite =
         std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
   } catch (const RaisedError& error) {
-    throw locking_failure(list, error, environment.lock_wait_limit);
+    throw locked_file_failure(list.name(), error, "the list", environment.lock_wait_limit, "nothing was changed");
   }
   try {
     rewrite->read(decide);
@@ -37,12 +27,12 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
                        "in record " + std::to_string(rewrite->record_number()) + "; nothing was changed");
   }
   if (rewrite->torn_end()) {
-    environment.err << "dialguard: " << list.name() << ": the list ends inside record " << rewrite->record_number()
-                    << ", which stays as it stands\n";
+    tell_about(
+        environment.err, list.name(),
+        "the list ends inside record " + std::to_string(rewrite->record_number()) + ", which stays as it stands");
   }
   if (const std::optional<std::uint64_t> mark = rewrite->data_after_end_mark()) {
-    environment.err << "dialguard: " << list.name() << ": the list has data after an end mark (a Ctrl-Z at offset "
-                    << *mark << "); nothing after it is read\n";
+    tell_about(environment.err, list.name(), data_after_end_mark_text(*mark));
   }
   approve(rewrite->changes());
   if (run == RewriteRun::kDryRun) return rewrite->changes();

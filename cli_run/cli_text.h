@@ -19,6 +19,8 @@ struct CliText {
   std::string quoted(std::string_view list_text) const { return shown(list_text, err); }
 };
 
-CliText cli_text(const Invocation& invocation, const CliEnvironment& environment);
+// reads_text_in: the run reads text from a file (import), which may be in
+// cp1252 or latin1 too; any other run given one raises a usage CliFailure.
+CliText cli_text(const Invocation& invocation, const CliEnvironment& environment, bool reads_text_in = false);
 
 }  // namespace dg

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "cli_run/cli_failure.h"
+#include "cli_run/cli_messages.h"
+#include "interchange/csv_reader.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
@@ -31,8 +33,10 @@ std::string compared_number(const ImportRow& row) { return read_back_form(row.re
 }  // namespace
 
 std::string ImportTally::words(bool dry_run) const {
-  return std::to_string(added) + (dry_run ? " would be added, " : " added, ") + std::to_string(skipped) +
-         " skipped";
+  std::string text =
+      std::to_string(added) + (dry_run ? " would be added, " : " added, ") + std::to_string(skipped) + " skipped";
+  if (bad != 0) text += ", " + std::to_string(bad) + " bad";
+  return text;
 }
 
 ImportBatches::ImportBatches(CliList& list, std::ostream& err, const CliText& text, std::string source_name,
@@ -44,33 +48,46 @@ ImportBatches::ImportBatches(CliList& list, std::ostream& err, const CliText& te
       settings_(std::move(settings)),
       batch_rows_(std::min(kFirstBatchRows, std::max<std::size_t>(settings_.max_rows, 1))) {}
 
-void ImportBatches::run(ImportRows& rows) {
+void ImportBatches::run(ImportRowSource& rows) {
   for (bool more = true; more;) {
     try {
       more = fill(rows);
-    } catch (const CsvFormatError& error) {
+    } catch (const BadRow& bad) {
       // Only when the source changed after it was checked: what came before stays.
       if (!batch_.empty()) commit();
-      err_ << line_message(error.line(), error.reason());
-      stop(error.line(), cli_status::kTrouble);
+      err_ << line_message(bad.label(), bad.reason());
+      stop(bad.label(), cli_status::kTrouble);
+    } catch (const CsvFormatError& error) {
+      if (!batch_.empty()) commit();
+      err_ << line_message("line " + std::to_string(error.line()), error.reason());
+      stop("line " + std::to_string(error.line()), cli_status::kTrouble);
     } catch (const RaisedError& error) {
       if (!batch_.empty()) commit();
       err_ << file_failure(source_name_, error).message() << '\n';
-      stop(batch_.empty() ? 0 : batch_.back().line, cli_status::kTrouble);
+      stop(batch_.empty() ? "line 0" : batch_.back().label, cli_status::kTrouble);
     }
     if (!batch_.empty()) commit();
   }
 }
 
+bool ImportBatches::known_bad(long line) const {
+  return std::binary_search(settings_.bad_lines.begin(), settings_.bad_lines.end(), line);
+}
+
 // The rows read before a failure stay in the batch; the one being read
-// when it came does not.
-bool ImportBatches::fill(ImportRows& rows) {
+// when it came does not. A row the check found bad is passed over.
+bool ImportBatches::fill(ImportRowSource& rows) {
   batch_.clear();
   while (batch_.size() < batch_rows_) {
     batch_.emplace_back();
     bool more = false;
     try {
       more = rows.next(batch_.back());
+    } catch (const BadRow& bad) {
+      batch_.pop_back();
+      if (!known_bad(bad.line())) throw;
+      ++tally_.bad;
+      continue;
     } catch (...) {
       batch_.pop_back();
       throw;
@@ -105,7 +122,7 @@ void ImportBatches::commit() {
   } catch (const CliFailure& failure) {
     list_.release_exclusive_lock();
     if (!failure.message().empty()) err_ << failure.message() << '\n';
-    stop(batch_.front().line, failure.status());
+    stop(batch_.front().label, failure.status());
   }
   list_.release_exclusive_lock();
   tally_.added += static_cast<long>(chosen_.size());
@@ -192,7 +209,7 @@ void ImportBatches::choose_rows() {
   for (std::size_t i = 0; i < batch_.size(); ++i) {
     ImportRow& row = batch_[i];
     if (bans_[i]) {
-      report(row.line, *bans_[i] + "; skipped");
+      report(row, *bans_[i] + "; skipped");
       ++batch_banned_;
       continue;
     }
@@ -203,14 +220,15 @@ void ImportBatches::choose_rows() {
                             ? " is earlier in this import; skipped"
                             : nullptr;
       if (why != nullptr) {
-        report(row.line, text_.quoted(row.record.number) + why);
+        report(row, text_.quoted(row.record.number) + why);
         continue;
       }
       verdict.added_by_this_import = true;
     }
+    if (!row.changes.empty()) report(row, change_note(row));
     if (auto warning = alteration_warning(row.record, text_.err,
                                           settings_.dry_run ? StoreTense::kWouldBeStored : StoreTense::kStored))
-      report(row.line, *warning);
+      report(row, *warning);
     chosen_.push_back(std::move(row.record));
   }
 }
@@ -270,14 +288,38 @@ void ImportBatches::resize_batch(Clock::duration writing, Clock::duration scanni
       std::clamp(wanted, std::min(kFewestRows, settings_.max_rows), std::max<std::size_t>(settings_.max_rows, 1));
 }
 
-std::string ImportBatches::line_message(long line, const std::string& text) const {
-  return "dialguard: " + source_name_ + ": line " + std::to_string(line) + ": " + text + "\n";
+// "the real name is stored as 'Lukasz' ('Ł' (U+0141) as 'L'), the
+// handle ...": each field --transliterate changed, and each change.
+std::string ImportBatches::change_note(const ImportRow& row) const {
+  std::string note;
+  const auto field = [&](const char* name, const std::string& stored, const std::vector<TextChange>& changes) {
+    if (changes.empty()) return;
+    if (!note.empty()) note += "; ";
+    note += std::string(name) + (settings_.dry_run ? " would be stored as '" : " is stored as '") +
+            text_.quoted(stored) + "' (";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      if (i != 0) note += ", ";
+      note += describe_character(changes[i].from);
+      note += changes[i].to.empty() ? std::string(" dropped") : " as '" + std::string(changes[i].to) + "'";
+    }
+    note += ")";
+  };
+  field("the number", row.record.number, row.changes.number);
+  field("the real name", row.record.real_name, row.changes.real_name);
+  field("the handle", row.record.handle, row.changes.handle);
+  return note;
 }
 
-void ImportBatches::report(long line, const std::string& text) { reports_.push_back(line_message(line, text)); }
+std::string ImportBatches::line_message(const std::string& label, const std::string& text) const {
+  return message_about(source_name_, label + ": " + text) + "\n";
+}
 
-void ImportBatches::stop(long line, int status) {
-  err_ << "dialguard: import stopped at line " << line << ": " << tally_.words(settings_.dry_run) << '\n';
+void ImportBatches::report(const ImportRow& row, const std::string& text) {
+  if (!settings_.quiet) reports_.push_back(line_message(row.label, text));
+}
+
+void ImportBatches::stop(const std::string& label, int status) {
+  tell(err_, "import stopped at " + label + ": " + tally_.words(settings_.dry_run));
   throw CliFailure("", status);
 }
 

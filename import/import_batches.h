@@ -17,7 +17,7 @@
 
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_text.h"
-#include "import/import_rows.h"
+#include "import/import_row_source.h"
 
 namespace dg {
 
@@ -25,7 +25,8 @@ struct ImportTally {
   long added = 0;
   long skipped = 0;
   long banned = 0;                        // of the skipped
-  std::string words(bool dry_run) const;  // "2 added, 1 skipped"
+  long bad = 0;                           // rows refused and passed over (--skip-bad), not in skipped
+  std::string words(bool dry_run) const;  // "2 added, 1 skipped", ", 3 bad" when some were
 };
 
 class ImportBatches {
@@ -40,6 +41,10 @@ class ImportBatches {
     std::function<std::optional<std::string>(const std::string& number)> ban_of;
     // Called for each record once it is stored (the change log).
     std::function<void(const PhoneRecord& record)> stored;
+    // The lines of the rows the check found bad, in order (--skip-bad):
+    // passed over. Any other bad row stops the import.
+    std::vector<long> bad_lines;
+    bool quiet = false;  // nothing on err but errors
   };
   ImportBatches(CliList& list, std::ostream& err, const CliText& text, std::string source_name, Settings settings);
 
@@ -47,7 +52,7 @@ class ImportBatches {
   // whole; the failure's message and "import stopped at line N" with the
   // tally of the batches before it go to err, and a CliFailure with the
   // status and no message of its own is raised.
-  void run(ImportRows& rows);
+  void run(ImportRowSource& rows);
   const ImportTally& tally() const { return tally_; }
 
  private:
@@ -55,7 +60,9 @@ class ImportBatches {
     bool on_list = false;               // a record of somebody else's holds it
     bool added_by_this_import = false;  // one of this import's, or chosen in this batch
   };
-  bool fill(ImportRows& rows);
+  bool fill(ImportRowSource& rows);
+  bool known_bad(long line) const;
+  std::string change_note(const ImportRow& row) const;
   void commit();
   std::chrono::steady_clock::duration check_under_lock();
   void mark_numbers_on_list();
@@ -66,9 +73,9 @@ class ImportBatches {
   bool note_would_add(const ImportRow& row);
   bool insert_hash(std::uint64_t hash);
   void resize_batch(std::chrono::steady_clock::duration writing, std::chrono::steady_clock::duration scanning);
-  std::string line_message(long line, const std::string& text) const;
-  void report(long line, const std::string& text);
-  [[noreturn]] void stop(long line, int status);
+  std::string line_message(const std::string& label, const std::string& text) const;
+  void report(const ImportRow& row, const std::string& text);
+  [[noreturn]] void stop(const std::string& label, int status);
 
   CliList& list_;
   std::ostream& err_;

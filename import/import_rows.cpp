@@ -18,6 +18,14 @@ std::string ordinal(std::size_t n) {
 
 }  // namespace
 
+void take_off_spreadsheet_prefix(std::string& field) {
+  const std::size_t quotes = field.find_first_not_of('\'');
+  if (quotes == 0 || quotes == std::string::npos) return;
+  const char first = field[quotes];
+  if (first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r')
+    field.erase(0, 1);
+}
+
 ImportRows::ImportRows(ByteSource& source, const ImportSettings& settings)
     : settings_(settings),
       reader_(source, settings.encoding == TextEncoding::kUtf8 ? CharacterCount::kUtf8 : CharacterCount::kBytes) {}
@@ -32,25 +40,43 @@ void ImportRows::read_fields(ImportRow& row) {
                         : column >= plan_->width() ? &past_header_
                                                    : nullptr;
     if (!reader_.next_field(into, field ? field_words(*field) : "a field")) break;
+    if (field && settings_.spreadsheet_safe) take_off_spreadsheet_prefix(*into);
     if (field) found[static_cast<std::size_t>(*field)] = true;
     if (!field && column >= plan_->width() && !past_header_.empty() && !plan_->exact_width()) {
       // Else its text would be lost, and the fields before it were likely
       // shifted by a comma outside double quotes ("Lee, Ann").
-      throw CsvFormatError(row.line, "the " + ordinal(column + 1) + " field holds text, but the header names " +
-                                         std::to_string(plan_->width()) +
-                                         " columns (a comma outside double quotes?)");
+      refuse(row,
+             "the " + ordinal(column + 1) + " field holds text, but the header names " +
+                 std::to_string(plan_->width()) + " columns (a comma outside double quotes?)",
+             column + 1);
     }
   }
   if (plan_->exact_width() && column != kImportFields) {
-    throw CsvFormatError(row.line, "3 fields expected, " + std::to_string(column) + " found");
+    refuse(row, "3 fields expected, " + std::to_string(column) + " found", 0);
   }
   for (std::size_t i = 0; i < kImportFields; ++i) {
     if (found[i]) continue;
     const auto field = static_cast<ImportField>(i);
-    throw CsvFormatError(row.line, "no " + std::string(field_words(field)).substr(4) + " (the " +
-                                       ordinal(plan_->column_of(field) + 1) + " column); the row has " +
-                                       std::to_string(column) + (column == 1 ? " field" : " fields"));
+    refuse(row,
+           "no " + std::string(field_words(field)).substr(4) + " (the " + ordinal(plan_->column_of(field) + 1) +
+               " column); the row has " + std::to_string(column) + (column == 1 ? " field" : " fields"),
+           plan_->column_of(field) + 1);
   }
+}
+
+void ImportRows::refuse(const ImportRow& row, std::string reason, std::size_t column,
+                        std::optional<LikelyEncoding> not_utf8) {
+  reader_.finish_row();
+  BadRow bad(row.line, row.label, std::move(reason), column);
+  bad.begin = reader_.row_begin();
+  bad.end = reader_.row_end();
+  bad.not_utf8 = not_utf8;
+  throw bad;
+}
+
+ImportRowSource::RejectsHeader ImportRows::rejects_header() const {
+  if (settings_.header) return header_;
+  return {0, 0, "number,real_name,handle"};
 }
 
 bool ImportRows::next(ImportRow& row) {
@@ -60,21 +86,39 @@ bool ImportRows::next(ImportRow& row) {
     } else {
       if (!reader_.start_row()) return false;
       plan_ = ColumnPlan::from_header(reader_, settings_.names);
+      reader_.finish_row();
+      header_.begin = reader_.row_begin();
+      header_.end = reader_.row_end();
     }
   }
   if (!reader_.start_row()) return false;
   row.line = reader_.row_line();
-  read_fields(row);
+  row.label = "line " + std::to_string(row.line);
+  row.changes = {};
+  try {
+    read_fields(row);
+  } catch (const CsvFormatError& error) {
+    refuse(row, error.reason(), error.column());
+  }
   std::string& number = fields_[static_cast<std::size_t>(ImportField::kNumber)];
   if (settings_.digits) {
     number = number_digits(number);
     if (number.size() != 10) {
-      throw CsvFormatError(row.line, "the number has " + std::to_string(number.size()) + " digits, not 10");
+      refuse(row, "the number has " + std::to_string(number.size()) + " digits, not 10",
+             plan_->column_of(ImportField::kNumber) + 1);
     }
   }
   const PhoneRecord entered{std::move(number), std::move(fields_[1]), std::move(fields_[2])};
-  if (auto refusal = entered_record(entered, settings_.encoding, row.record))
-    throw CsvFormatError(row.line, *refusal);
+  if (auto refusal = entered_record(entered, settings_.encoding, row.record,
+                                    settings_.transliterate ? &row.changes : nullptr, false)) {
+    const ImportField field = static_cast<ImportField>(refusal->field);
+    const std::string& text = refusal->field == RecordField::kNumber     ? entered.number
+                              : refusal->field == RecordField::kRealName ? entered.real_name
+                                                                         : entered.handle;
+    std::optional<LikelyEncoding> not_utf8;
+    if (settings_.encoding == TextEncoding::kUtf8 && !reads_as_utf8(text)) not_utf8 = likely_encoding(text);
+    refuse(row, std::move(refusal->reason), plan_->column_of(field) + 1, not_utf8);
+  }
   return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The rows of an import, one at a time: read from CSV by their columns,
+// The rows of a CSV import, one at a time: read by their columns,
 // converted to the list's bytes and checked as every entered record is
 // (entry_rules.h). Holds one row, whatever the size of the input.
 #include <array>
@@ -7,39 +7,45 @@
 #include <string>
 
 #include "import/import_columns.h"
+#include "import/import_row_source.h"
 #include "interchange/byte_source.h"
 #include "interchange/csv_reader.h"
 #include "interchange/text_encoding.h"
-#include "store/phone_record.h"
 
 namespace dg {
 
 struct ImportSettings {
   TextEncoding encoding = TextEncoding::kUtf8;
-  ColumnNames names;    // looked for in the header row
-  bool header = true;   // false: no header row, the three columns in order
-  bool digits = false;  // the number's digits alone, exactly 10 of them
+  ColumnNames names;              // looked for in the header row
+  bool header = true;             // false: no header row, the three columns in order
+  bool digits = false;            // the number's digits alone, exactly 10 of them
+  bool transliterate = false;     // the nearest text for characters code page 437 lacks
+  bool spreadsheet_safe = false;  // an apostrophe before = + - @ TAB CR taken off
 };
 
-struct ImportRow {
-  long line = 0;       // the line the row begins on
-  PhoneRecord record;  // in the list's bytes
-};
+// A field as export --spreadsheet-safe wrote it, back as it was: one
+// apostrophe taken off the front of a field that is apostrophes and then
+// one of = + - @ TAB CR.
+void take_off_spreadsheet_prefix(std::string& field);
 
-class ImportRows {
+class ImportRows final : public ImportRowSource {
  public:
   ImportRows(ByteSource& source, const ImportSettings& settings);
-  // Reads the next row into row; false at the end of the input. Raises
-  // CsvFormatError naming the line of a malformed row, a missing column or
-  // a record that cannot be stored; RaisedError when reading fails.
-  bool next(ImportRow& row);
+  // A row that is malformed CSV, lacks a column or holds a record that
+  // cannot be stored raises BadRow naming its line and column; a header
+  // without the columns CsvFormatError.
+  bool next(ImportRow& row) override;
+  RejectsHeader rejects_header() const override;
 
  private:
   void read_fields(ImportRow& row);
+  [[noreturn]] void refuse(const ImportRow& row, std::string reason, std::size_t column,
+                           std::optional<LikelyEncoding> not_utf8 = std::nullopt);
 
   ImportSettings settings_;
   CsvReader reader_;
   std::optional<ColumnPlan> plan_;  // once the header has been read
+  RejectsHeader header_;
   std::array<std::string, kImportFields> fields_;
   std::string past_header_;  // a field past the header's columns
 };

@@ -76,3 +76,12 @@ ByteSource& ImportSource::second_pass() {
 }
 
 }  // namespace dg
+
+namespace dg {
+
+std::optional<FileIdentity> ImportSource::identity() const {
+  if (scratch_ || !file_) return std::nullopt;
+  return file_->identity();
+}
+
+}  // namespace dg

@@ -5,6 +5,7 @@
 // standard input is copied to a scratch file (no name, gone at the end) as
 // the first pass reads it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "interchange/byte_source.h"
@@ -20,10 +21,13 @@ class ImportSource {
   ~ImportSource();
   // "standard input" or the path, for messages.
   const std::string& name() const { return name_; }
-  // The bytes from the first; then, once the first pass is done, again.
-  // Each raises RaisedError when reading (or copying) fails.
+  // The bytes from the first; then, once the first pass is done, again
+  // (each call from the first byte). Each raises RaisedError when reading
+  // (or copying) fails.
   ByteSource& first_pass();
   ByteSource& second_pass();
+  // Which file the source is; nothing for standard input.
+  std::optional<FileIdentity> identity() const;
 
  private:
   class CopyingBytes;

@@ -13,6 +13,7 @@ CsvReader::CsvReader(ByteSource& source, CharacterCount counting) : source_(sour
 // Reads more after what is still unread, keeping it; false at the end.
 bool CsvReader::fill() {
   if (source_ended_) return false;
+  dropped_ += position_;
   if (position_ == filled_) {
     position_ = filled_ = 0;
   } else if (position_ > 0) {
@@ -56,14 +57,26 @@ bool CsvReader::start_row() {
     started_ = true;
     skip_byte_order_mark();
   }
-  while (in_row_ && next_field(nullptr)) {
-  }
+  finish_row();
   while (peek() == '\r' || peek() == '\n') consume_line_end();
   if (peek() == kEnd) return false;
   row_line_ = line_;
+  row_begin_ = row_end_ = offset();
   in_row_ = true;
   field_pending_ = true;
+  column_ = 0;
   return true;
+}
+
+void CsvReader::finish_row() {
+  while (in_row_) {
+    try {
+      if (!next_field(nullptr)) break;
+    } catch (const CsvFormatError&) {
+      // passed over to its end already
+    }
+  }
+  if (row_end_ < offset()) row_end_ = offset();
 }
 
 // At a comma, a line end or the end of the input: takes it, noting whether
@@ -83,50 +96,71 @@ bool CsvReader::take_field_end() {
   return false;
 }
 
-void CsvReader::keep(std::string* field, int c, std::string_view what) {
-  if (field == nullptr) return;
+void CsvReader::keep(std::string* field, int c) {
+  if (field == nullptr || too_long_) return;
   const bool starts_character = counting_ == CharacterCount::kBytes || (c & 0xC0) != 0x80;
   if (starts_character && ++characters_ > kMaxFieldCharacters) {
-    throw CsvFormatError(row_line_, std::string(what) + " is longer than 255 characters");
+    too_long_ = true;
+    return;
   }
   *field += static_cast<char>(c);
 }
 
+// Past a field gone wrong: its bytes to the next comma or line end, double
+// quotes and all, as a person reading the line would end it.
+void CsvReader::pass_to_field_end() {
+  while (!take_field_end()) get();
+}
+
+void CsvReader::refuse(std::string reason) { throw CsvFormatError(row_line_, std::move(reason), column_); }
+
 bool CsvReader::next_field(std::string* field, std::string_view what) {
   if (!in_row_ || !field_pending_) return false;
   field_pending_ = false;
+  ++column_;
   if (field != nullptr) field->clear();
   characters_ = 0;
+  too_long_ = false;
   if (peek() == '"') {
-    read_quoted(field, what);
+    read_quoted(field);
   } else {
-    read_unquoted(field, what);
+    read_unquoted(field);
   }
+  if (too_long_) refuse(std::string(what) + " is longer than 255 characters");
   return true;
 }
 
-void CsvReader::read_unquoted(std::string* field, std::string_view what) {
+void CsvReader::read_unquoted(std::string* field) {
   while (!take_field_end()) {
-    if (peek() == '"')
-      throw CsvFormatError(row_line_, "a double quote inside a field that does not begin with one");
-    keep(field, get(), what);
+    if (peek() == '"') {
+      pass_to_field_end();
+      if (!too_long_) refuse("a double quote inside a field that does not begin with one");
+      return;
+    }
+    keep(field, get());
   }
 }
 
-void CsvReader::read_quoted(std::string* field, std::string_view what) {
+void CsvReader::read_quoted(std::string* field) {
   get();  // the opening quote
   for (;;) {
     int c = get();
-    if (c == kEnd) throw CsvFormatError(row_line_, "a quoted field is not closed");
+    if (c == kEnd) {
+      in_row_ = false;
+      refuse("a quoted field is not closed");
+    }
     if (c == '"') {
       if (peek() != '"') break;
       get();
     }
     // Line ends inside the field still count as lines of the file.
     if (c == '\n' || (c == '\r' && peek() != '\n')) ++line_;
-    keep(field, c, what);
+    keep(field, c);
   }
-  if (!take_field_end()) throw CsvFormatError(row_line_, "text after the closing double quote of a field");
+  if (!take_field_end()) {
+    pass_to_field_end();
+    if (!too_long_) refuse("text after the closing double quote of a field");
+  }
 }
 
 }  // namespace dg

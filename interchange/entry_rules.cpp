@@ -18,22 +18,43 @@ std::optional<std::string> text_refusal(std::string_view field_name, std::string
   return std::nullopt;
 }
 
+std::optional<EntryRefusal> field_refusal(const PhoneRecord& record) {
+  if (record.number.size() != kPhoneNumberLength) {
+    return EntryRefusal{RecordField::kNumber,
+                        "the number must be 10 characters, not " + std::to_string(record.number.size())};
+  }
+  if (auto refusal = text_refusal("number", record.number)) return EntryRefusal{RecordField::kNumber, *refusal};
+  if (auto refusal = text_refusal("real name", record.real_name))
+    return EntryRefusal{RecordField::kRealName, *refusal};
+  if (auto refusal = text_refusal("handle", record.handle)) return EntryRefusal{RecordField::kHandle, *refusal};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> record_refusal(const PhoneRecord& record) {
-  if (record.number.size() != kPhoneNumberLength) {
-    return "the number must be 10 characters, not " + std::to_string(record.number.size());
-  }
-  if (auto refusal = text_refusal("number", record.number)) return refusal;
-  if (auto refusal = text_refusal("real name", record.real_name)) return refusal;
-  return text_refusal("handle", record.handle);
+  if (auto refusal = field_refusal(record)) return std::move(refusal->reason);
+  return std::nullopt;
+}
+
+std::optional<EntryRefusal> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored,
+                                           RecordChanges* changes, bool hint_encoding) {
+  const auto options = [&](std::vector<TextChange> RecordChanges::*field) {
+    return EntryOptions{changes != nullptr ? &(changes->*field) : nullptr, hint_encoding};
+  };
+  if (auto why = entered_to_list(entered.number, encoding, stored.number, options(&RecordChanges::number)))
+    return EntryRefusal{RecordField::kNumber, "the number " + *why};
+  if (auto why =
+          entered_to_list(entered.real_name, encoding, stored.real_name, options(&RecordChanges::real_name)))
+    return EntryRefusal{RecordField::kRealName, "the real name " + *why};
+  if (auto why = entered_to_list(entered.handle, encoding, stored.handle, options(&RecordChanges::handle)))
+    return EntryRefusal{RecordField::kHandle, "the handle " + *why};
+  return field_refusal(stored);
 }
 
 std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored) {
-  if (auto why = entered_to_list(entered.number, encoding, stored.number)) return "the number " + *why;
-  if (auto why = entered_to_list(entered.real_name, encoding, stored.real_name)) return "the real name " + *why;
-  if (auto why = entered_to_list(entered.handle, encoding, stored.handle)) return "the handle " + *why;
-  return record_refusal(stored);
+  if (auto refusal = entered_record(entered, encoding, stored, nullptr, false)) return std::move(refusal->reason);
+  return std::nullopt;
 }
 
 std::optional<std::string> alteration_warning(const PhoneRecord& record, OutputForm form, StoreTense tense) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interchange/text_encoding.h"
 #include "store/phone_record.h"
@@ -22,6 +23,28 @@ namespace dg {
 // control character (U+001B)", "the number must be 10 characters, not
 // 12"), or nothing when it can. The message never quotes the entered text.
 std::optional<std::string> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored);
+
+// The fields of a record, in the list's order.
+enum class RecordField { kNumber, kRealName, kHandle };
+
+struct EntryRefusal {
+  RecordField field;
+  std::string reason;  // as entered_record words it
+};
+
+// What --transliterate changed in each field of a record.
+struct RecordChanges {
+  std::vector<TextChange> number;
+  std::vector<TextChange> real_name;
+  std::vector<TextChange> handle;
+  bool empty() const { return number.empty() && real_name.empty() && handle.empty(); }
+};
+
+// The same check, telling which field is refused. changes not null: each
+// field transliterated (EntryOptions), its changes kept there;
+// hint_encoding as EntryOptions has it.
+std::optional<EntryRefusal> entered_record(const PhoneRecord& entered, TextEncoding encoding, PhoneRecord& stored,
+                                           RecordChanges* changes, bool hint_encoding);
 
 // The same checks on a record already in the list's bytes, but for control
 // bytes (which the code page's pictures of them may stand for).

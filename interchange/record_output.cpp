@@ -77,6 +77,13 @@ std::optional<RecordFormat> record_format_named(std::string_view name) {
   return std::nullopt;
 }
 
+bool needs_spreadsheet_prefix(std::string_view field) {
+  const std::size_t quotes = field.find_first_not_of('\'');
+  if (quotes == std::string_view::npos) return false;
+  const char first = field[quotes];
+  return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' || first == '\r';
+}
+
 RecordOutput::RecordOutput(std::ostream& out, RecordFormat format, OutputForm form)
     : out_(out),
       format_(format),
@@ -92,6 +99,9 @@ void RecordOutput::header() {
 void RecordOutput::field(std::string_view list_text, bool first) {
   shown_.clear();
   append_shown(shown_, list_text, form_);
+  // Judged as the spreadsheet program will read the field.
+  if (spreadsheet_safe_ && format_ != RecordFormat::kJson && needs_spreadsheet_prefix(shown_))
+    shown_.insert(0, 1, '\'');
   switch (format_) {
     case RecordFormat::kTsv:
       if (!first) pending_ += '\t';
@@ -116,7 +126,7 @@ void RecordOutput::write(const RecordView& record) {
 
 void RecordOutput::write_buffered(std::span<const RecordView> records) {
   // Plain text, which every form shows as it is, is copied in one go.
-  if (plain_rows_fit(records, format_)) {
+  if (!spreadsheet_safe_ && plain_rows_fit(records, format_)) {
     append_plain_rows(pending_, records, format_);
     if (pending_.size() >= kBlockSize) flush();
     return;
@@ -126,7 +136,7 @@ void RecordOutput::write_buffered(std::span<const RecordView> records) {
 
 std::pair<const char*, std::size_t> RecordOutput::write_plain_bytes(std::string_view bytes) {
   // Printable ASCII is shown as it is in every form.
-  if (format_ != RecordFormat::kCsv) return {nullptr, 0};
+  if (format_ != RecordFormat::kCsv || spreadsheet_safe_) return {nullptr, 0};
   // A slice at a time, so the rows' buffer stays small whatever the read
   // buffer holds (the bytes after the slice are readable, as the rows'
   // writer needs); the caller comes back for the rest.

@@ -23,6 +23,13 @@ namespace dg {
 // "tsv", "csv" or "json" (as --format takes them); nothing for another.
 std::optional<RecordFormat> record_format_named(std::string_view name);
 
+// Whether a field needs export --spreadsheet-safe's apostrophe: it begins
+// with = + - @ TAB or CR, which a spreadsheet program reads as a formula
+// (or a separator), or with apostrophes and then one of them, so that
+// import --spreadsheet-safe, which takes one apostrophe off such a field,
+// gives every field back as it was.
+bool needs_spreadsheet_prefix(std::string_view field);
+
 // The header row of an exported list, which import knows by its names.
 inline const PhoneRecord kCsvHeader{"number", "real_name", "handle"};
 
@@ -32,6 +39,10 @@ class RecordOutput {
   RecordOutput(std::ostream& out, RecordFormat format, OutputForm form);
   // Writes the UTF-8 byte order mark (export --bom), before anything else.
   void byte_order_mark();
+  // From here on a CSV or TSV field that a spreadsheet program would take
+  // for a formula gets an apostrophe in front (export --spreadsheet-safe):
+  // see spreadsheet_safe_prefix.
+  void prefix_formula_starts() { spreadsheet_safe_ = true; }
   // The header row (number, real_name, handle); JSON has none.
   void header();
   void write(const RecordView& record);
@@ -59,7 +70,8 @@ class RecordOutput {
   RecordFormat format_;
   OutputForm form_;
   std::string pending_;
-  std::string shown_;              // one field in the output's form, reused
+  std::string shown_;  // one field in the output's form, reused
+  bool spreadsheet_safe_ = false;
   std::unique_ptr<char[]> plain_;  // rows made straight from the list's bytes
   std::size_t plain_size_ = 0;
 };

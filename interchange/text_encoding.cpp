@@ -1,9 +1,11 @@
 #include "interchange/text_encoding.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
 #include "base/code_page_437.h"
+#include "interchange/transliteration.h"
 
 namespace dg {
 
@@ -79,7 +81,30 @@ std::optional<std::string> cp437_to_list(std::string_view text, std::string& out
   return std::nullopt;
 }
 
-std::optional<std::string> utf8_to_list(std::string_view text, std::string& out) {
+// Windows-1252 at 0x80-0x9F (0: a byte it leaves undefined); elsewhere it
+// is ISO 8859-1, whose code points equal its bytes.
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+std::optional<char32_t> cp1252_character(std::uint8_t byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  const char32_t c = kCp1252High[byte - 0x80];
+  if (c == 0) return std::nullopt;
+  return c;
+}
+
+std::string not_utf8_message(std::uint8_t byte, std::string_view text, const EntryOptions& options) {
+  std::string message = "holds a byte (0x" + hex(byte, 2) + ") that is not UTF-8 text";
+  if (options.hint_encoding) message += "; " + not_utf8_hint(likely_encoding(text));
+  return message;
+}
+
+// Text read as Unicode characters, one at a time, into the list's bytes.
+std::optional<std::string> unicode_to_list(std::string_view text, TextEncoding encoding, std::string& out,
+                                           const EntryOptions& options) {
   out.clear();
   std::size_t at = 0;
   while (at < text.size()) {
@@ -89,19 +114,34 @@ std::optional<std::string> utf8_to_list(std::string_view text, std::string& out)
       ++at;
       continue;
     }
-    const std::optional<char32_t> c = first < 0x80 ? std::optional<char32_t>(text[at++]) : decode_utf8(text, at);
-    if (!c) {
-      return "holds a byte (0x" + hex(first, 2) +
-             ") that is not UTF-8 text; --encoding cp437 takes bytes as they are";
+    std::optional<char32_t> c;
+    if (first >= 0x80 && encoding == TextEncoding::kUtf8) {
+      c = decode_utf8(text, at);
+      if (!c) return not_utf8_message(first, text, options);
+    } else if (first >= 0x80 && encoding == TextEncoding::kCp1252) {
+      c = cp1252_character(first);
+      if (!c) return "holds a byte (0x" + hex(first, 2) + ") that Windows-1252 leaves undefined";
+      ++at;
+    } else {
+      c = first;  // ASCII, and ISO 8859-1, whose code points are its bytes
+      ++at;
     }
     if (is_control(*c)) return "holds a control character (" + code_point_name(*c) + ")";
     const std::optional<std::uint8_t> list_byte = cp437_byte_of(*c);
-    if (!list_byte) return "holds " + describe_character(*c) + ", which code page 437 does not have";
-    if (unholdable(*list_byte)) {
-      return "holds " + describe_character(*c) + ", the code page's picture of " +
-             (*list_byte == 0x1A ? "Ctrl-Z" : "a line end") + ", which a field of the list cannot hold";
+    if (list_byte && !unholdable(*list_byte)) {
+      out += static_cast<char>(*list_byte);
+      continue;
     }
-    out += static_cast<char>(*list_byte);
+    if (options.changes != nullptr) {
+      if (const std::optional<std::string_view> near = nearest_cp437_text(*c)) {
+        out += *near;
+        options.changes->push_back({*c, *near});
+        continue;
+      }
+    }
+    if (!list_byte) return "holds " + describe_character(*c) + ", which code page 437 does not have";
+    return "holds " + describe_character(*c) + ", the code page's picture of " +
+           (*list_byte == 0x1A ? "Ctrl-Z" : "a line end") + ", which a field of the list cannot hold";
   }
   return std::nullopt;
 }
@@ -110,7 +150,7 @@ std::optional<std::string> utf8_to_list(std::string_view text, std::string& out)
 
 OutputForm output_form(TextEncoding encoding, bool is_terminal, bool locale_utf8) {
   if (is_terminal) return locale_utf8 ? OutputForm::kTerminalGlyphs : OutputForm::kTerminalAscii;
-  return encoding == TextEncoding::kUtf8 ? OutputForm::kUtf8 : OutputForm::kBytes;
+  return encoding == TextEncoding::kCp437 ? OutputForm::kBytes : OutputForm::kUtf8;
 }
 
 void append_shown(std::string& out, std::string_view list_text, OutputForm form) {
@@ -136,8 +176,65 @@ std::string shown(std::string_view list_text, OutputForm form) {
   return text;
 }
 
-std::optional<std::string> entered_to_list(std::string_view text, TextEncoding encoding, std::string& out) {
-  return encoding == TextEncoding::kCp437 ? cp437_to_list(text, out) : utf8_to_list(text, out);
+std::optional<TextEncoding> text_encoding_named(std::string_view name) {
+  if (name == "utf8") return TextEncoding::kUtf8;
+  if (name == "cp437") return TextEncoding::kCp437;
+  if (name == "cp1252") return TextEncoding::kCp1252;
+  if (name == "latin1") return TextEncoding::kLatin1;
+  return std::nullopt;
+}
+
+std::optional<std::string> entered_to_list(std::string_view text, TextEncoding encoding, std::string& out,
+                                           const EntryOptions& options) {
+  return encoding == TextEncoding::kCp437 ? cp437_to_list(text, out)
+                                          : unicode_to_list(text, encoding, out, options);
+}
+
+bool reads_as_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<std::uint8_t>(text[at]) < 0x80) {
+      ++at;
+    } else if (!decode_utf8(text, at)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+LikelyEncoding likely_encoding(std::string_view text) {
+  bool cp1252 = true;
+  const auto letter = [&](std::size_t i) {
+    return i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < 0x80 || byte >= 0xC0) continue;
+    if (!cp1252_character(byte)) return LikelyEncoding::kCp437;
+    const bool between_letters = i > 0 && letter(i - 1) && letter(i + 1);
+    // Its letters (and the apostrophe, in a word too) stand anywhere; its
+    // punctuation inside a word is a DOS letter; any other byte below 0xC0
+    // is a sign Windows-1252 text rarely holds and a letter in code page 437.
+    constexpr std::string_view kLetters = "\x92\x8A\x8C\x8E\x9A\x9C\x9E\x9F";
+    constexpr std::string_view kPunctuation = "\x80\x85\x91\x93\x94\x96\x97\x99";
+    if (kLetters.find(static_cast<char>(byte)) != std::string_view::npos) continue;
+    if (kPunctuation.find(static_cast<char>(byte)) == std::string_view::npos || between_letters) cp1252 = false;
+  }
+  return cp1252 ? LikelyEncoding::kCp1252 : LikelyEncoding::kEither;
+}
+
+LikelyEncoding combined(LikelyEncoding a, LikelyEncoding b) {
+  if (a == LikelyEncoding::kCp437 || b == LikelyEncoding::kCp437) return LikelyEncoding::kCp437;
+  return a == b ? a : LikelyEncoding::kEither;
+}
+
+std::string not_utf8_hint(LikelyEncoding likely) {
+  switch (likely) {
+    case LikelyEncoding::kCp1252: return "it reads as Windows-1252, likely what saved it: --encoding cp1252";
+    case LikelyEncoding::kCp437:
+      return "nor is it Windows-1252 (a byte it leaves undefined); a DOS program's bytes: --encoding cp437";
+    case LikelyEncoding::kEither: break;
+  }
+  return "it may be Windows-1252 (--encoding cp1252) or a DOS program's code page 437 (--encoding cp437)";
 }
 
 std::string describe_character(char32_t code_point) {

@@ -9,6 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config      # the build
   libncurses-dev ncurses-term           # the terminal
   libcups2-dev                          # the default print queue (the CUPS client)
+  libxlsxwriter-dev                     # export --format xlsx (loaded when used)
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(
@@ -20,6 +21,7 @@ if [ "${1:-}" = "--test" ]; then
     clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
     clang-tidy clang-format                      # the lint stage, scripts/format.sh
     dpkg-dev file binutils                       # the Debian package (dependencies, debug info)
+    libreoffice-calc-nogui                       # the spreadsheet round trips (soffice --headless)
   )
 elif [ $# -ne 0 ]; then
   echo "usage: scripts/setup.sh [--test]" >&2

@@ -107,9 +107,7 @@ TEST_F(AddTest, TextsTheListCannotHoldAreRefusedAndNothingIsWritten) {
       {"5550109876",
        "Zo\xeb"
        "e",
-       "Kite",
-       "the real name holds a byte (0xEB) that is not UTF-8 text; --encoding cp437 "
-       "takes bytes as they are"},
+       "Kite", "the real name holds a byte (0xEB) that is not UTF-8 text"},
       {"5550109876", "Ha\u0161ek", "Kite",
        "the real name holds '\u0161' (U+0161), which code page 437 does not have"},
       // the code page's pictures of the bytes a field cannot hold

@@ -62,5 +62,24 @@ TEST(ErrorMessage, AnErrorOutsideAnyFileIsTheErrorAlone) {
             "dialguard: DGLIST.BAK: Permission denied (error 75)");
 }
 
+// A list named "./DGLIST.DAT" is named alike in every message of a run:
+// as it is typed without the current directory, as an error names it.
+TEST(ErrorMessage, EveryMessageNamesAListInTheCurrentDirectoryAlike) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + "\x1A" + "5550109876\r\n");
+  disk.set_file("DGBANS.DAT", "555*\r\n");
+  const auto check = run_cli(disk, {"--list", "./DGLIST.DAT", "check", "5550101234"});
+  EXPECT_EQ(check.err,
+            "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 28); nothing after it "
+            "is read\n"
+            "dialguard: 5550101234 is banned by DGBANS.DAT line 1 (555*)\n");
+  const auto add = run_cli(disk, {"--list", "./DGLIST.DAT", "add", "--force", "5550105555", "Cy", "Owl"});
+  EXPECT_EQ(add.err,
+            "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at offset 28 has data after it, "
+            "which no reader sees; nothing was added\n");
+  const auto missing = run_cli(disk, {"--list", "./GONE.DAT", "export"});
+  EXPECT_EQ(missing.err, "dialguard: GONE.DAT: File Not Found (error 53)\n");
+}
+
 }  // namespace
 }  // namespace dg

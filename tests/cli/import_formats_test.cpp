@@ -71,24 +71,27 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
     std::vector<std::string> options;
     std::string message;
   } cases[] = {
-      {kSpreadsheet, {}, "line 2: the number must be 10 characters, not 12"},
+      {kSpreadsheet, {}, "line 2, column 4: the number must be 10 characters, not 12"},
       {kUserBase,
        {"--digits"},
        "line 1: the header row has no column named 'number' (--columns number=NAME names another; --no-header "
        "reads a file without one)"},
-      {kSpreadsheet + "Owl,,Cy,555-0100\r\n", {"--digits"}, "line 4: the number has 7 digits, not 10"},
-      {kSpreadsheet + "Owl,,Cy,+1 555 010 1234\r\n", {"--digits"}, "line 4: the number has 11 digits, not 10"},
+      {kSpreadsheet + "Owl,,Cy,555-0100\r\n", {"--digits"}, "line 4, column 4: the number has 7 digits, not 10"},
+      {kSpreadsheet + "Owl,,Cy,+1 555 010 1234\r\n",
+       {"--digits"},
+       "line 4, column 4: the number has 11 digits, not 10"},
       {"number,real_name,handle,number\r\n", {}, "line 1: two columns are named 'number' (1 and 4)"},
       {kSpreadsheet + "Owl,,Cy \u010cech,5550100001\r\n",
        {"--digits"},
-       "line 4: the real name holds '\u010c' (U+010C), which code page 437 does not have"},
+       "line 4, column 3: the real name holds '\u010c' (U+010C), which code page 437 does not have"},
       {kSpreadsheet + "Owl," + std::string(300, 'n') + ",Cy," + std::string(256, '5') + "\r\n",
        {"--digits"},
-       "line 4: the number is longer than 255 characters"},
+       "line 4, column 4: the number is longer than 255 characters"},
       // A comma outside quotes shifted the fields: "Quill" would be lost.
       {"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n",
        {},
-       "line 2: the 4th field holds text, but the header names 3 columns (a comma outside double quotes?)"},
+       "line 2, column 4: the 4th field holds text, but the header names 3 columns (a comma outside double "
+       "quotes?)"},
   };
   for (const Case& c : cases) {
     disk.set_file("in.csv", c.csv);
@@ -97,7 +100,12 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
     args.push_back("in.csv");
     auto run = run_cli(disk, args);
     EXPECT_EQ(run.status, 2) << c.message;
-    EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message + "; nothing was imported\n");
+    // A row refused alone; a header without the columns refuses the file.
+    const bool header_fault = c.message.rfind("line 1:", 0) == 0;
+    EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message +
+                           (header_fault ? "; nothing was imported\n"
+                                         : "\ndialguard: in.csv: 1 bad row; nothing was imported (--skip-bad "
+                                           "--rejects FILE imports the others)\n"));
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
   }
 }
@@ -120,8 +128,10 @@ TEST_F(ImportFormatsTest, Cp437EncodingTakesTheBytesAsTheyAre) {
   disk.set_file("DGLIST.DAT", kAnnLines);
   EXPECT_EQ(
       run_cli(disk, {"import", "in.csv"}).err,
-      "dialguard: in.csv: line 2: the real name holds a byte (0x89) that is not UTF-8 text; --encoding cp437 "
-      "takes bytes as they are; nothing was imported\n");
+      "dialguard: in.csv: line 2, column 2: the real name holds a byte (0x89) that is not UTF-8 text\n"
+      "dialguard: in.csv: not UTF-8 text; it may be Windows-1252 (--encoding cp1252) or a DOS program's code "
+      "page 437 (--encoding cp437)\n"
+      "dialguard: in.csv: 1 bad row; nothing was imported (--skip-bad --rejects FILE imports the others)\n");
 }
 
 TEST_F(ImportFormatsTest, DryRunReportsAndChangesNothing) {
@@ -216,7 +226,9 @@ TEST_F(ImportFormatsTest, StandardInputIsCopiedOnceAndReadTwice) {
   disk.set_file("DGLIST.DAT", kAnnLines);
   disk.set_standard_input(kSpreadsheet + std::string(100000, '\n') + "Owl,,Cy,12\r\n");
   EXPECT_EQ(run_cli(disk, {"import", "--digits", "-"}).err,
-            "dialguard: standard input: line 100004: the number has 2 digits, not 10; nothing was imported\n");
+            "dialguard: standard input: line 100004, column 4: the number has 2 digits, not 10\n"
+            "dialguard: standard input: 1 bad row; nothing was imported (--skip-bad --rejects FILE imports the "
+            "others)\n");
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
 }
 

@@ -126,26 +126,26 @@ TEST_F(ImportTest, NumbersAreComparedAsTheListReadsThemBack) {
             stored("'555010123", "Ann Lee", "Quill") + stored("'555010999", "Bo Tran", "Kite"));
 }
 
-TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
+TEST_F(ImportTest, ABadRowIsNamedByLineAndColumnAndNothingIsAppended) {
   const std::string header = "number,real_name,handle\r\n";
   struct Case {
     std::string csv;
     std::string message;
   } cases[] = {
       {header + "5550109876,Bo Tran,Kite\r\n5550100000,Cy Park\r\n",
-       "line 3: no handle (the 3rd column); the row has 2 fields"},
+       "line 3, column 3: no handle (the 3rd column); the row has 2 fields"},
       {"5550109876,Bo Tran,Kite,extra\r\n", "line 1: 3 fields expected, 4 found"},  // --no-header: exactly 3
       {"5550109876,Bo \"Ace\" Tran,Kite\r\n",
-       "line 1: a double quote inside a field that does not begin with one"},
-      {"5550109876,\"Bo\" Tran,Kite\r\n", "line 1: text after the closing double quote of a field"},
+       "line 1, column 2: a double quote inside a field that does not begin with one"},
+      {"5550109876,\"Bo\" Tran,Kite\r\n", "line 1, column 2: text after the closing double quote of a field"},
       {"5550109876,Bo Tran,Kite\r\n5550100000,\"Cy Park,Moth\r\n5550100001,Di,Wren\r\n",
-       "line 2: a quoted field is not closed"},
-      {"555010987,Bo Tran,Kite\r\n", "line 1: the number must be 10 characters, not 9"},
-      {"5550109876,\"Bo\r\nTran\",Kite\r\n", "line 1: the real name holds a control character (U+000D)"},
-      {"5550109876,Bo Tran,Ki\x1ate\r\n", "line 1: the handle holds a control character (U+001A)"},
+       "line 2, column 2: a quoted field is not closed"},
+      {"555010987,Bo Tran,Kite\r\n", "line 1, column 1: the number must be 10 characters, not 9"},
+      {"5550109876,\"Bo\r\nTran\",Kite\r\n", "line 1, column 2: the real name holds a control character (U+000D)"},
+      {"5550109876,Bo Tran,Ki\x1ate\r\n", "line 1, column 3: the handle holds a control character (U+001A)"},
       // a malformed row far down stops the import as surely as the first
       {header + "5550109876,Bo Tran,Kite\r\n" + std::string(5000, '\n') + "5550100000,Cy,\x1b]0;pwned\x07\r\n",
-       "line 5003: the handle holds a control character (U+001B)"},
+       "line 5003, column 3: the handle holds a control character (U+001B)"},
       // empty lines and bare LFs still count as lines
       {"\r\n\n5550109876,Bo Tran,Kite\n\n5550100000\n", "line 5: 3 fields expected, 1 found"},
   };
@@ -159,7 +159,9 @@ TEST_F(ImportTest, MalformedRowStopsTheImportByLineAndAppendsNothing) {
                        [](CliEnvironment& environment) { environment.import_batch_rows = 1; });
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message + "; nothing was imported\n");
+    EXPECT_EQ(run.err, "dialguard: in.csv: " + c.message +
+                           "\ndialguard: in.csv: 1 bad row; nothing was imported (--skip-bad --rejects FILE "
+                           "imports the others)\n");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines) << c.message;
   }
 }

@@ -40,8 +40,10 @@ class ImportDuplicates(CrossingsTestCase):
         self.scratch.file("DGLIST.DAT", b"")
         self.scratch.file("in.csv", b"number,real_name,handle\r\n5550109876,Lee, Ann,Quill\r\n")
         self.assertEqual(self.dialguard("import", "in.csv"),
-                         (2, b"", "dialguard: in.csv: line 2: the 4th field holds text, but the header names 3 "
-                                  "columns (a comma outside double quotes?); nothing was imported\n"))
+                         (2, b"", "dialguard: in.csv: line 2, column 4: the 4th field holds text, but the header "
+                                  "names 3 columns (a comma outside double quotes?)\n"
+                                  "dialguard: in.csv: 1 bad row; nothing was imported (--skip-bad --rejects FILE "
+                                  "imports the others)\n"))
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), b"")
 
     def test_a_number_typed_with_a_leading_quote_is_a_duplicate_of_itself(self):

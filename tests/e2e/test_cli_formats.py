@@ -60,7 +60,7 @@ class Spreadsheets(FormatsTestCase):
 
     def test_without_digits_or_columns_the_fixtures_are_refused_by_line(self):
         cases = [
-            ("spreadsheet.csv", [], "line 2: the number must be 10 characters, not 12"),
+            ("spreadsheet.csv", [], "line 2, column 4: the number must be 10 characters, not 12"),
             ("user_base.csv", ["--digits"], "line 1: the header row has no column named 'number'"),
         ]
         for fixture, options, message in cases:

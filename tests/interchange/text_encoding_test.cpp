@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace dg {
 namespace {
@@ -75,29 +76,117 @@ TEST(TextEncoding, RefusalsNameTheCharacterNeverQuoteTheText) {
   }
 }
 
-TEST(TextEncoding, MalformedUtf8IsRefusedByItsFirstByte) {
-  const char* const kNotUtf8 = "; --encoding cp437 takes bytes as they are";
+TEST(TextEncoding, MalformedUtf8IsRefusedByItsFirstByteWithTheLikelyEncoding) {
+  const std::string kCp1252 = "; " + not_utf8_hint(LikelyEncoding::kCp1252);
+  const std::string kEither = "; " + not_utf8_hint(LikelyEncoding::kEither);
   struct Case {
     std::string text;
     std::string byte;
+    std::string hint;
   } cases[] = {
-      {"Zo\xeb", "0xEB"},            // Latin-1, cut short
-      {"\xc3", "0xC3"},              // a lead byte alone
-      {"\xc0\x80", "0xC0"},          // an overlong NUL
-      {"\xe0\x80\xaf", "0xE0"},      // an overlong slash
-      {"\xed\xa0\x80", "0xED"},      // a surrogate
-      {"\xf5\x80\x80\x80", "0xF5"},  // beyond U+10FFFF
-      {"a\x80", "0x80"},             // a continuation byte alone
-      {"\xe2\x94", "0xE2"},          // a box character cut short
+      {"Zo\xeb", "0xEB", kCp1252},            // Latin-1, cut short
+      {"\xc3", "0xC3", kCp1252},              // a lead byte alone
+      {"\xc0\x80", "0xC0", kCp1252},          // an overlong NUL
+      {"\xe0\x80\xaf", "0xE0", kEither},      // an overlong slash
+      {"\xed\xa0\x80", "0xED", kEither},      // a surrogate
+      {"\xf5\x80\x80\x80", "0xF5", kCp1252},  // beyond U+10FFFF
+      {"a\x80", "0x80", kCp1252},             // a continuation byte alone
+      {"\xe2\x94", "0xE2", kCp1252},          // a box character cut short
   };
   for (const Case& c : cases) {
     std::string out;
+    EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out, {nullptr, true}).value_or("taken"),
+              "holds a byte (" + c.byte + ") that is not UTF-8 text" + c.hint);
     EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out).value_or("taken"),
-              "holds a byte (" + c.byte + ") that is not UTF-8 text" + kNotUtf8);
+              "holds a byte (" + c.byte + ") that is not UTF-8 text");
     // The same bytes as code page 437 are letters and lines.
     EXPECT_EQ(entered_to_list(c.text, TextEncoding::kCp437, out), std::nullopt);
     EXPECT_EQ(out, c.text);
   }
+}
+
+TEST(TextEncoding, TheLikelyEncodingIsNeverOneTheBytesRuleOut) {
+  struct Case {
+    const char* text;
+    LikelyEncoding likely;
+  } cases[] = {
+      {"O\x92"
+       "Brien",
+       LikelyEncoding::kCp1252},  // the curly apostrophe
+      {"\x93"
+       "Ace\x94 \x96 Lee",
+       LikelyEncoding::kCp1252},                     // quotes and a dash where they stand
+      {"Jos\xe9 \x8aime", LikelyEncoding::kCp1252},  // letters
+      {"M\x81ller", LikelyEncoding::kCp437},         // 'ü' in code page 437, undefined in Windows-1252
+      {"\x90mile", LikelyEncoding::kCp437},          // 'É'
+      {"Zo\x89", LikelyEncoding::kEither},           // 'ë' or '‰'
+      {"Gr\x94n", LikelyEncoding::kEither},          // 'ö' or a closing quote inside a word
+  };
+  for (const Case& c : cases) EXPECT_EQ(likely_encoding(c.text), c.likely) << c.text;
+  EXPECT_EQ(combined(LikelyEncoding::kCp1252, LikelyEncoding::kCp1252), LikelyEncoding::kCp1252);
+  EXPECT_EQ(combined(LikelyEncoding::kCp1252, LikelyEncoding::kEither), LikelyEncoding::kEither);
+  EXPECT_EQ(combined(LikelyEncoding::kEither, LikelyEncoding::kCp437), LikelyEncoding::kCp437);
+}
+
+TEST(TextEncoding, WindowsAndLatin1TextConvertsToTheListsBytes) {
+  struct Case {
+    std::string text;
+    TextEncoding encoding;
+    std::optional<std::string> list_bytes;  // none: refused
+  } cases[] = {
+      {"Jos\xe9 M\xfcller", TextEncoding::kCp1252, "Jos\x82 M\x81ller"},
+      {"Jos\xe9 M\xfcller", TextEncoding::kLatin1, "Jos\x82 M\x81ller"},
+      {"\x80", TextEncoding::kCp1252, std::nullopt},  // '€': code page 437 lacks it
+      {"\x81", TextEncoding::kCp1252, std::nullopt},  // undefined
+      {"\x85", TextEncoding::kLatin1, std::nullopt},  // a C1 control in ISO 8859-1
+      {"\xa3"
+       "5",
+       TextEncoding::kLatin1,
+       "\x9c"
+       "5"},  // '£'
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    const std::optional<std::string> why = entered_to_list(c.text, c.encoding, out);
+    EXPECT_EQ(why.has_value(), !c.list_bytes.has_value()) << c.text << ": " << why.value_or("");
+    if (c.list_bytes) {
+      EXPECT_EQ(out, *c.list_bytes);
+    }
+  }
+  std::string out;
+  EXPECT_EQ(entered_to_list("\x81", TextEncoding::kCp1252, out),
+            "holds a byte (0x81) that Windows-1252 leaves undefined");
+  EXPECT_EQ(entered_to_list("\x85", TextEncoding::kLatin1, out), "holds a control character (U+0085)");
+}
+
+TEST(TextEncoding, TransliterationStoresTheNearestTextAndNamesEachChange) {
+  struct Case {
+    std::string text;
+    std::string list_bytes;
+    std::vector<TextChange> changes;
+  } cases[] = {
+      {"O\u2019Brien", "O'Brien", {{0x2019, "'"}}},
+      {"\u201cAce\u201d", "\"Ace\"", {{0x201C, "\""}, {0x201D, "\""}}},
+      {"\u0141ukasz", "Lukasz", {{0x0141, "L"}}},
+      {"Bj\u00f8rn", "Bjorn", {{0x00F8, "o"}}},
+      {"\u0152uvre", "OEuvre", {{0x0152, "OE"}}},
+      {"Ace \U0001F600", "Ace ", {{0x1F600, ""}}},                                         // an emoji dropped
+      {"\U0001F44D\U0001F3FD", "", {{0x1F44D, ""}, {0x1F3FD, ""}}},                        // its skin tone too
+      {"Caf\u00e9 \u2014 ok\u2026", "Caf\x82 - ok...", {{0x2014, "-"}, {0x2026, "..."}}},  // 'é' it has
+      {"\u266a", "", {{0x266A, ""}}},  // the picture of a line end, which a field cannot hold
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    std::vector<TextChange> changes;
+    EXPECT_EQ(entered_to_list(c.text, TextEncoding::kUtf8, out, {&changes}), std::nullopt) << c.text;
+    EXPECT_EQ(out, c.list_bytes) << c.text;
+    EXPECT_EQ(changes, c.changes) << c.text;
+  }
+  // A character with no near text is still refused.
+  std::string out;
+  std::vector<TextChange> changes;
+  EXPECT_EQ(entered_to_list("\u0416", TextEncoding::kUtf8, out, {&changes}),
+            "holds '\u0416' (U+0416), which code page 437 does not have");
 }
 
 TEST(TextEncoding, ATerminalGetsTheScreensGlyphsWhateverTheEncodingSays) {

@@ -1,0 +1,58 @@
+#include "cli_run/cli_messages.h"
+
+namespace dg {
+
+namespace {
+constexpr std::string_view kPrefix = "dialguard: ";
+}  // namespace
+
+std::string message(std::string_view text) {
+  std::string line(kPrefix);
+  line += text;
+  return line;
+}
+
+std::string message_about(std::string_view subject, std::string_view text) {
+  std::string line = message(subject);
+  line += ": ";
+  line += text;
+  return line;
+}
+
+void tell(std::ostream& err, std::string_view text) { err << message(text) << '\n'; }
+
+void tell_about(std::ostream& err, std::string_view subject, std::string_view text) {
+  err << message_about(subject, text) << '\n';
+}
+
+std::string_view shown_path(std::string_view path) {
+  while (path.substr(0, 2) == "./") path.remove_prefix(2);
+  return path;
+}
+
+std::string data_after_end_mark_text(std::uint64_t mark_offset) {
+  return "the list has data after an end mark (a Ctrl-Z at offset " + std::to_string(mark_offset) +
+         "); nothing after it is read";
+}
+
+std::string end_mark_refusal_text(std::uint64_t mark_offset) {
+  return "a Ctrl-Z end mark at offset " + std::to_string(mark_offset) +
+         " has data after it, which no reader sees; nothing was added";
+}
+
+std::string moved_bytes_text(std::uint64_t length, std::uint64_t offset, std::string_view kept_in,
+                             MoveTense tense) {
+  return "its last " + std::to_string(length) + (length == 1 ? " byte" : " bytes") + " (from offset " +
+         std::to_string(offset) + (tense == MoveTense::kMoved ? ") were moved to " : ") would be moved to ") +
+         std::string(kept_in);
+}
+
+std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit) {
+  const long long tenths = (limit.count() + 50) / 100;
+  std::string seconds = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) seconds += "." + std::to_string(tenths % 10);
+  return "another process kept " + std::string(what) + " locked for " + seconds +
+         (tenths == 10 ? " second" : " seconds");
+}
+
+}  // namespace dg
