@@ -77,6 +77,16 @@ def run(binary, arguments):
     return steps
 
 
+def table_rows(binary, lists, pairs):
+    """The door's byte counts as rows of bench/table.py's table (a count,
+    not a time: no yardstick, and the same at every list size)."""
+    from paired_runs import Row
+    steps = dict(run(os.path.abspath(binary), ["door"]))
+    wanted = ("main screen at start", "Help", "one View page", "one typed key", "unchanged redraw (Enter alone)")
+    return [Row(f"door: bytes for {step}", "", f"{steps[step]} B",
+                target=f"≤ {TARGETS[step]} B" if step in TARGETS else "") for step in wanted]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: door_output_bytes.py path/to/dialguard")
