@@ -8,6 +8,7 @@
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
+#include "store/phone_list.h"
 
 namespace dg {
 
@@ -70,7 +71,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     }
   }
   list.append(record);
-  CliChangeLog(environment, text.encoding).record("add", record);
+  CliChangeLog(environment, text.encoding).record("add", as_read_back(record));
   if (auto warning = alteration_warning(record, text.err)) tell(environment.err, *warning);
   return cli_status::kDone;
 }

@@ -140,9 +140,7 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   for (const RecordChange& change : changed) {
     // As the list gives it back now (a text it cannot hold as given, in
     // the nearest form it can).
-    const PhoneRecord& given = change.fate.replacement;
-    const PhoneRecord after{read_back_form(given.number), read_back_form(given.real_name),
-                            read_back_form(given.handle)};
+    const PhoneRecord after = as_read_back(change.fate.replacement);
     output.write(after);
     log.record("edit", {after.number, after.real_name, after.handle, change.before.number, change.before.real_name,
                         change.before.handle});

@@ -10,6 +10,7 @@
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/file_replacement.h"
+#include "store/phone_list.h"
 #include "store/record_writer.h"
 
 namespace dg {
@@ -91,7 +92,7 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   } catch (const RaisedError& error) {
     throw init_failure(list, error, environment.lock_wait_limit, replacement && replacement->replaced());
   }
-  CliChangeLog(environment, text.encoding).record("init", sysop);
+  CliChangeLog(environment, text.encoding).record("init", as_read_back(sysop));
   if (auto warning = alteration_warning(sysop, text.err)) tell(environment.err, *warning);
   return cli_status::kDone;
 }

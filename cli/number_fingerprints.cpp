@@ -30,13 +30,22 @@ void radix_sort(std::vector<std::uint32_t>& values) {
   }
 }
 
-RepeatedFingerprints::RepeatedFingerprints(std::vector<std::uint32_t>& fingerprints) : low_bits_(1024, 0) {
+RepeatedFingerprints::RepeatedFingerprints(std::vector<std::uint32_t>& fingerprints) {
   radix_sort(fingerprints);
   for (std::size_t i = 1; i < fingerprints.size(); ++i) {
     if (fingerprints[i] == fingerprints[i - 1] && (repeated_.empty() || repeated_.back() != fingerprints[i])) {
       repeated_.push_back(fingerprints[i]);
-      low_bits_[(fingerprints[i] & 0xFFFF) >> 6] |= std::uint64_t{1} << (fingerprints[i] & 63);
     }
+  }
+  unsigned low_bit_count = 16;
+  while (low_bit_count < 32 && (std::uint64_t{1} << low_bit_count) < 32 * std::uint64_t{repeated_.size()}) {
+    ++low_bit_count;
+  }
+  low_mask_ = static_cast<std::uint32_t>((std::uint64_t{1} << low_bit_count) - 1);
+  low_bits_.assign((std::size_t{1} << low_bit_count) / 64, 0);
+  for (std::uint32_t fingerprint : repeated_) {
+    const std::uint32_t low = fingerprint & low_mask_;
+    low_bits_[low >> 6] |= std::uint64_t{1} << (low & 63);
   }
 }
 

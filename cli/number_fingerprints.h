@@ -53,15 +53,18 @@ class RepeatedFingerprints {
  public:
   explicit RepeatedFingerprints(std::vector<std::uint32_t>& fingerprints);
   bool contains(std::uint32_t fingerprint) const {
-    if ((low_bits_[(fingerprint & 0xFFFF) >> 6] & (std::uint64_t{1} << (fingerprint & 63))) == 0) return false;
+    const std::uint32_t low = fingerprint & low_mask_;
+    if ((low_bits_[low >> 6] & (std::uint64_t{1} << (low & 63))) == 0) return false;
     return std::binary_search(repeated_.begin(), repeated_.end(), fingerprint);
   }
   bool empty() const { return repeated_.empty(); }
 
  private:
   std::vector<std::uint32_t> repeated_;  // sorted
-  // One bit per value of the fingerprint's low 16 bits: most fingerprints
-  // are ruled out here, without a search.
+  // One bit per value of the fingerprint's low bits, at least 16 of them
+  // and some 32 bits per repeated fingerprint: all but about one in 32 of
+  // the others are ruled out here, without a search.
+  std::uint32_t low_mask_ = 0xFFFF;
   std::vector<std::uint64_t> low_bits_;
 };
 

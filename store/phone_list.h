@@ -171,5 +171,10 @@ bool stored_as_typed(std::string_view text);
 // is compared with the list in this form, so that one stored as its
 // nearest text is still found (and caught as a duplicate of itself).
 std::string read_back_form(std::string_view text);
+// The record as the list gives it back once stored, each field's
+// read_back_form: what a change log tells of.
+inline PhoneRecord as_read_back(const PhoneRecord& record) {
+  return {read_back_form(record.number), read_back_form(record.real_name), read_back_form(record.handle)};
+}
 
 }  // namespace dg

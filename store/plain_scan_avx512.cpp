@@ -1,6 +1,6 @@
 // The bulk scanner classifying all 64 bytes of a step per instruction
-// (AVX-512 with byte compares), each compare giving the step's mask
-// directly. Compiled for AVX-512 through the target attribute alone and
+// (AVX-512 with byte compares and byte packing), each compare giving the
+// step's mask directly. Compiled for AVX-512 through the target attribute alone and
 // only called when the processor has it: the binary runs everywhere.
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace dg::plain_scan_detail {
 
 namespace {
 
-#define DG_SCAN_TARGET __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt")))
+#define DG_SCAN_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")))
 
 struct Classes {
   [[gnu::always_inline]] DG_SCAN_TARGET static inline unsigned count_bits(std::uint64_t bits) {
@@ -55,6 +55,18 @@ struct Classes {
     const std::uint64_t line_end = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
                                    _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
     return (printable & ~escaped) | line_end;
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t deposit(std::uint64_t pattern,
+                                                                            std::uint64_t mask) {
+    return _pdep_u64(pattern, mask);
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline char* put_kept(char* to, const char* p, std::uint64_t keep,
+                                                                     std::uint64_t commas) {
+    const __m512i bytes = _mm512_mask_mov_epi8(load(p), commas, _mm512_set1_epi8(','));
+    // Packed in a register and stored whole: a compressing store to memory
+    // is slow on some processors.
+    _mm512_storeu_si512(reinterpret_cast<void*>(to), _mm512_maskz_compress_epi8(keep, bytes));
+    return to + count_bits(keep);
   }
 };
 

@@ -59,6 +59,14 @@ struct Classes {
     }
     return mask;
   }
+  // The reference for the packing the vector classifiers do, byte by byte.
+  static char* put_kept(char* to, const char* p, std::uint64_t keep, std::uint64_t commas) {
+    for (unsigned i = 0; i < 64; ++i) {
+      if (((keep >> i) & 1) == 0) continue;
+      *to++ = ((commas >> i) & 1) != 0 ? ',' : p[i];
+    }
+    return to;
+  }
 };
 
 #include "store/plain_scan_kernel.inc"

@@ -35,8 +35,8 @@ struct cups_dest_t {
 using http_encryption_t = int;
 using http_status_t = int;
 using ipp_status_t = int;
-inline constexpr http_status_t kHttpStatusContinue = 100;         // HTTP_STATUS_CONTINUE
-inline constexpr ipp_status_t kIppStatusErrorBadRequest = 0x0400;  // IPP_STATUS_ERROR_BAD_REQUEST
+inline constexpr http_status_t kHttpStatusContinue = 100;              // HTTP_STATUS_CONTINUE
+inline constexpr ipp_status_t kIppStatusErrorBadRequest = 0x0400;      // IPP_STATUS_ERROR_BAD_REQUEST
 inline constexpr const char* kFormatRaw = "application/vnd.cups-raw";  // CUPS_FORMAT_RAW
 
 using http_timeout_cb_t = int (*)(http_t* http, void* user_data);
@@ -50,7 +50,7 @@ using Server = const char* (*)();
 using Encryption = http_encryption_t (*)();
 using IppPort = int (*)();
 using HttpConnect2 = http_t* (*)(const char* host, int port, http_addrlist_t* addrlist, int family,
-                                  http_encryption_t encryption, int blocking, int msec, int* cancel);
+                                 http_encryption_t encryption, int blocking, int msec, int* cancel);
 using HttpSetTimeout = void (*)(http_t* http, double timeout, http_timeout_cb_t callback, void* user_data);
 using HttpClose = void (*)(http_t* http);
 using CreateJob = int (*)(http_t* http, const char* name, const char* title, int num_options,

@@ -93,7 +93,7 @@ class StreamsAndStatuses(CliTestCase):
         self.assertEqual(err, "dialguard: unknown command 'frobnicate'\nTry 'dialguard --help'.\n")
         status, out, err = self.dialguard("--help")
         self.assertEqual((status, err), (0, ""))
-        self.assertIn(b"dialguard [--list PATH] check [--digits] [-q] [--format tsv|csv|json] NUMBER", out)
+        self.assertIn(b"dialguard [--list PATH] check [--digits] [--drop-file PATH] [-q] [--format tsv|csv|json] NUMBER", out)
 
     def test_a_list_the_user_may_not_read_names_the_path_and_the_systems_reason(self):
         path = self.scratch.file("DGLIST.DAT", ANN)

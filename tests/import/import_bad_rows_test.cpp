@@ -4,15 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
 
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 const std::string kHeader = "number,real_name,handle\r\n";
 const std::string kRefused =
     "dialguard: in.csv: 1 bad row; nothing was imported (--skip-bad --rejects FILE imports the others)\n";
