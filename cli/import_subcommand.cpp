@@ -31,7 +31,7 @@ ImportFrom import_from(const Invocation& invocation) {
 
 ImportSettings import_settings(const Invocation& invocation, const CliText& text, ImportFrom from) {
   ImportSettings settings;
-  settings.encoding = text.encoding;
+  settings.encoding = text.encoding();
   // A user base keeps its BBS's code page 437 bytes.
   if (from == ImportFrom::kSbbsUsers && invocation.values.count("--encoding") == 0)
     settings.encoding = TextEncoding::kCp437;
@@ -152,7 +152,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
     if (!ban) return std::nullopt;
     return bans.banned_message(number, *ban);
   };
-  CliChangeLog log(environment, text.encoding);
+  CliChangeLog log(environment, text.encoding());
   batching.stored = [&](const PhoneRecord& record) { log.record("import", record); };
   ImportBatches batches(list, environment.err, text, source.name(), batching);
   std::unique_ptr<ImportRowSource> rows = rows_of(source.second_pass(), settings, from);
