@@ -25,9 +25,16 @@ int run_linux_command_line(int argc, char** argv) {
   environment.host = &host;
   XlsxSpreadsheets spreadsheets;
   environment.spreadsheets = &spreadsheets;
-  // Only the character set: numbers and messages stay as they are.
-  std::setlocale(LC_CTYPE, "");
-  environment.locale_utf8 = locale_is_utf8();
+  environment.locale_utf8 = [] {
+    // Only the character set: numbers and messages stay as they are. Set
+    // up by the first text that needs it, as it costs more than the rest of
+    // starting a check.
+    static const bool utf8 = [] {
+      std::setlocale(LC_CTYPE, "");
+      return locale_is_utf8();
+    }();
+    return utf8;
+  };
   environment.out_is_terminal = standard_output_is_terminal();
   environment.err_is_terminal = standard_error_is_terminal();
   if (const char* list = std::getenv("DIALGUARD_LIST")) environment.list_from_environment = list;

@@ -28,7 +28,7 @@ constexpr OptionSpec kCommonOptions[] = {
      "or cp437 (the list's own bytes as they are, for old tools);\n"
      "import reads cp1252 and latin1 too"},
 };
-// The records' format of check, dupes and bans.
+// The records' format of check, find, dupes and bans.
 constexpr OptionSpec kFormatOption = {"--format", "", "FORMAT", "tsv csv json",
                                       "tsv (the default), csv (with a header row) or json"};
 constexpr OptionSpec kCheckOptions[] = {
@@ -65,7 +65,7 @@ constexpr OptionSpec kEditOptions[] = {
     {"--force", "", "", "", "store a new number that is on the list or banned all the same"},
 };
 constexpr OptionSpec kFindOptions[] = {
-    {"--format", "", "FORMAT", "tsv csv json", "tsv (the default), csv (with a header row) or json"},
+    kFormatOption,
 };
 constexpr OptionSpec kInitOptions[] = {
     {"--real-name", "", "TEXT", "", "the sysop's real name"},

@@ -37,12 +37,14 @@ struct CliEnvironment {
   // the next record boundary (nothing is ever left half written); none:
   // the signals act as they always do.
   StopSignals* stop_signals = nullptr;
-  // Where the two streams go and what the locale's character set is: text
-  // from the list goes to a terminal only through the screen's glyph table,
-  // and outside text is UTF-8 by default only in a UTF-8 locale.
+  // Where the two streams go and whether the locale's character set is
+  // UTF-8: text from the list goes to a terminal only through the screen's
+  // glyph table, and outside text is UTF-8 by default only in a UTF-8
+  // locale. The locale is asked (and set up, the first time) only when
+  // text needs it (cli_run/cli_text.h).
   bool out_is_terminal = false;
   bool err_is_terminal = false;
-  bool locale_utf8 = true;
+  std::function<bool()> locale_utf8 = [] { return true; };
   // DIALGUARD_LIST: the list when --list names none.
   std::optional<std::string> list_from_environment = {};
   // The most rows an import appends in one write (tests make it small).

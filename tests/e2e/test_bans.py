@@ -81,6 +81,25 @@ class BbsBanFile(BanTestCase):
         self.assertEqual(self.dialguard("check", "9005550123")[0], 1, "the exception on top decides")
 
 
+class BbsBanFileInImports(BanTestCase):
+    def test_import_skips_rows_the_bbs_file_bans_and_names_their_reason(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        self.scratch.file("DGBANS.DAT", BBS_FILE)
+        self.scratch.file("in.csv", b"number,real_name,handle\n9005550100,A B,C\n5556660000,D E,F\n"
+                                    b"5551234599,G H,I\n")
+        status, _, err = self.dialguard("import", "in.csv")
+        self.assertEqual(status, 3)
+        self.assertEqual(err, "dialguard: in.csv: line 2: 9005550100 is banned by DGBANS.DAT line 2 (900^): premium "
+                              "rate; skipped\n"
+                              "dialguard: in.csv: line 4: 5551234599 is banned by DGBANS.DAT line 4 (555*99): calls "
+                              "at night; skipped\n"
+                              "dialguard: import: 1 added, 2 skipped\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), record_bytes("5556660000", "D E", "F"))
+        status, out, _ = self.dialguard("bans", "--format", "json")
+        self.assertEqual(out.split("\n")[0], '{"pattern":"900^","reason":"premium rate",'
+                                             '"added":"20261201T101500-0500","expires":""}')
+
+
 class PlantedLinks(BanTestCase):
     """Another user who may write the list's folder plants a link at the
     ban file's name, leading where that user could not write. The sysop's
