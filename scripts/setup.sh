@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config      # the build
   libncurses-dev ncurses-term           # the terminal
-  libcups2-dev                          # the default print queue (the CUPS client)
+  libcups2                              # the default print queue (the CUPS client, loaded to print)
   libxlsxwriter-dev                     # export --format xlsx (loaded when used)
 )
 if [ "${1:-}" = "--test" ]; then
