@@ -8,6 +8,8 @@
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
+#include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -34,11 +36,11 @@ PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environm
   PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
   if (invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(entered.number, text.encoding, number))
+    if (auto why = entered_to_list(entered.number, text.encoding(), number))
       throw trouble("add: the number " + *why);
     entered.number = ten_digits(number, "add");
   }
-  if (auto refusal = entered_record(entered, text.encoding, record)) throw trouble("add: " + *refusal);
+  if (auto refusal = entered_record(entered, text.encoding(), record)) throw trouble("add: " + *refusal);
   return record;
 }
 
@@ -70,8 +72,8 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
     }
   }
   list.append(record);
-  CliChangeLog(environment, text.encoding).record("add", record);
-  if (auto warning = alteration_warning(record, text.err)) tell(environment.err, *warning);
+  CliChangeLog(environment, text.encoding()).record("add", as_read_back(record));
+  if (auto warning = alteration_warning(record, text.err())) tell(environment.err, *warning);
   return cli_status::kDone;
 }
 

@@ -39,9 +39,9 @@ int run_bans(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
-  RecordOutput output(environment.out, format, text.out);
+  RecordOutput output(environment.out, format, text.out());
   if (format == RecordFormat::kCsv) output.header_fields(kKeys);
-  if (invocation.has("--prune")) return prune(bans, output, environment, text.encoding);
+  if (invocation.has("--prune")) return prune(bans, output, environment, text.encoding());
   bans.visit_lines([&](const BanLine& line) {
     write_line(output, line);
     return true;

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "cli/drop_file_caller.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
@@ -8,6 +10,7 @@
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
 #include "store/number_digits.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -23,7 +26,8 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
     digits = caller.digits;
     also_banned_as = caller.number;
   } else {
-    if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
+    const std::string& entered = invocation.operands[0];
+    if (auto why = entered_to_list(entered, text.encoding_for(entered), typed))
       throw trouble("check: the number " + *why);
     if (invocation.has("--digits")) {
       digits = number_digits(typed);
@@ -34,13 +38,21 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   const bool quiet = invocation.has("--quiet");
   CliList list(environment, invocation.list_path);
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
-  RecordOutput output(environment.out, format, text.out);
-  if (format == RecordFormat::kCsv && !quiet) output.header();
+  // Made for the first line out, as its form may ask the locale.
+  std::optional<RecordOutput> output;
+  auto records_out = [&]() -> RecordOutput& {
+    if (!output) output.emplace(environment.out, format, text.out());
+    return *output;
+  };
+  auto flush = [&] {
+    if (output) output->flush();
+  };
+  if (format == RecordFormat::kCsv && !quiet) records_out().header();
   bool found = false;
   auto show_match = [&](const PhoneRecord& record) {
     found = true;
     if (quiet) return false;  // the answer is known
-    output.write(record);
+    records_out().write(record);
     return true;
   };
   try {
@@ -50,10 +62,10 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
         on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(read_back_form(typed)),
         show_match);
   } catch (const CliFailure&) {
-    output.flush();  // the matches found before the failure are true ones
+    flush();  // the matches found before the failure are true ones
     throw;
   }
-  output.flush();
+  flush();
   // The ban is told once the list has been read: its records come out as
   // ever, and a list that cannot be read fails the check first.
   CliBans bans(environment, invocation, list.path());

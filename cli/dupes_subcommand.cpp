@@ -48,7 +48,7 @@ int run_dupes(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   auto groups = candidate_groups(list, repeated_fingerprints(list));
   const RecordFormat format = *record_format_named(invocation.value_of("--format", "tsv"));
-  RecordOutput output(environment.out, format, cli_text(invocation, environment).out);
+  RecordOutput output(environment.out, format, cli_text(invocation, environment).out());
   if (format == RecordFormat::kCsv) output.header();
   bool found = false;
   for (const auto& group : groups) {

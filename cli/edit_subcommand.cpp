@@ -14,6 +14,7 @@
 #include "interchange/record_output.h"
 #include "store/number_digits.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -47,12 +48,12 @@ NewTexts new_texts(const Invocation& invocation, const CliText& text) {
   }
   if (texts.number && invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(*texts.number, text.encoding, number))
+    if (auto why = entered_to_list(*texts.number, text.encoding(), number))
       throw trouble("edit: the number " + *why);
     texts.number = ten_digits(number, "edit");
   }
   PhoneRecord stored;
-  if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding, stored)) {
+  if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding(), stored)) {
     throw trouble("edit: " + *refusal);
   }
   if (texts.number) texts.number = stored.number;
@@ -105,7 +106,7 @@ class DuplicateWatch {
 int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string number;  // in the list's bytes
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, number))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), number))
     throw trouble("edit: the number " + *why);
   number = read_back_form(number);  // as check compares it
   const bool on_digits = invocation.has("--digits");
@@ -135,21 +136,19 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   };
   const std::vector<RecordChange> changed =
       rewrite_cli_list(environment, list, decide, approve, RewriteRun::kWrite);
-  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment, text.encoding);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out());
+  CliChangeLog log(environment, text.encoding());
   for (const RecordChange& change : changed) {
     // As the list gives it back now (a text it cannot hold as given, in
     // the nearest form it can).
-    const PhoneRecord& given = change.fate.replacement;
-    const PhoneRecord after{read_back_form(given.number), read_back_form(given.real_name),
-                            read_back_form(given.handle)};
+    const PhoneRecord after = as_read_back(change.fate.replacement);
     output.write(after);
     log.record("edit", {after.number, after.real_name, after.handle, change.before.number, change.before.real_name,
                         change.before.handle});
   }
   output.flush();
   if (changed.empty()) return cli_status::kNothingDone;
-  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err)) {
+  if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err())) {
     tell(environment.err, *warning);
   }
   return cli_status::kDone;

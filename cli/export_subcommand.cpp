@@ -62,7 +62,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
     return export_xlsx(invocation, environment);
   }
   if (to_file) throw usage_failure("export --output is for --format xlsx; other formats go to standard output");
-  if (invocation.has("--bom") && text.encoding == TextEncoding::kCp437) {
+  if (invocation.has("--bom") && text.encoding() == TextEncoding::kCp437) {
     throw usage_failure("export --bom marks UTF-8, not --encoding cp437");
   }
   const RecordFormat format = *record_format_named(format_name);
@@ -74,7 +74,7 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
     throw usage_failure("export --spreadsheet-safe is for CSV and TSV, not --format json");
   }
   CliList list(environment, invocation.list_path);
-  RecordOutput output(environment.out, format, text.out);
+  RecordOutput output(environment.out, format, text.out());
   if (invocation.has("--bom")) output.byte_order_mark();
   if (invocation.has("--spreadsheet-safe")) output.prefix_formula_starts();
   output.header();

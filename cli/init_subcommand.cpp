@@ -10,7 +10,9 @@
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/file_replacement.h"
+#include "store/phone_list.h"
 #include "store/record_writer.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -68,7 +70,7 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   PhoneRecord sysop;
   const PhoneRecord entered{invocation.operands[0], invocation.value_of("--real-name"),
                             invocation.value_of("--handle")};
-  if (auto refusal = entered_record(entered, text.encoding, sysop)) throw trouble("init: " + *refusal);
+  if (auto refusal = entered_record(entered, text.encoding(), sysop)) throw trouble("init: " + *refusal);
   const CliList list(environment, invocation.list_path);
   const bool force = invocation.has("--force");
   const std::string refusal =
@@ -91,8 +93,8 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   } catch (const RaisedError& error) {
     throw init_failure(list, error, environment.lock_wait_limit, replacement && replacement->replaced());
   }
-  CliChangeLog(environment, text.encoding).record("init", sysop);
-  if (auto warning = alteration_warning(sysop, text.err)) tell(environment.err, *warning);
+  CliChangeLog(environment, text.encoding()).record("init", as_read_back(sysop));
+  if (auto warning = alteration_warning(sysop, text.err())) tell(environment.err, *warning);
   return cli_status::kDone;
 }
 

@@ -3,6 +3,7 @@
 #include "base/ascii_case.h"
 #include "cli_run/cli_failure.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -13,7 +14,7 @@ std::optional<std::string> picked_text(const Invocation& invocation, const CliTe
                                        std::string_view field) {
   if (invocation.values.count(option) == 0) return std::nullopt;
   std::string in_list;
-  if (auto why = entered_to_list(invocation.value_of(option), text.encoding, in_list)) {
+  if (auto why = entered_to_list(invocation.value_of(option), text.encoding(), in_list)) {
     throw trouble(std::string(subcommand) + ": the " + std::string(field) + " " + *why);
   }
   return read_back_form(in_list);  // as a record stored from it reads back

@@ -9,6 +9,7 @@
 #include "interchange/record_output.h"
 #include "store/number_digits.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -19,7 +20,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   if (takes_drop_file(invocation, "remove")) {
     digits = drop_file_caller(invocation, environment, "remove").digits;
   } else {
-    if (auto why = entered_to_list(invocation.operands[0], text.encoding, typed))
+    if (auto why = entered_to_list(invocation.operands[0], text.encoding(), typed))
       throw trouble("remove: the number " + *why);
     typed = read_back_form(typed);  // as check compares it
     if (invocation.has("--digits")) {
@@ -38,8 +39,8 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   const std::vector<RecordChange> removed = rewrite_cli_list(
       environment, list, decide, [](const std::vector<RecordChange>&) {},
       dry_run ? RewriteRun::kDryRun : RewriteRun::kWrite);
-  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment, text.encoding);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out());
+  CliChangeLog log(environment, text.encoding());
   for (const RecordChange& change : removed) {
     output.write(change.before);
     if (!dry_run) log.record("remove", change.before);

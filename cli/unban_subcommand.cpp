@@ -13,13 +13,13 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   // The file's patterns are in the list's bytes, as ban wrote them.
   std::string pattern;
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding, pattern))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), pattern))
     throw trouble("unban: the pattern " + *why);
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());
   const std::vector<BanLine> removed = bans.remove_lines(pattern);
-  RecordOutput output(environment.out, RecordFormat::kTsv, text.out);
-  CliChangeLog log(environment, text.encoding);
+  RecordOutput output(environment.out, RecordFormat::kTsv, text.out());
+  CliChangeLog log(environment, text.encoding());
   static constexpr std::string_view kKeys[] = {"pattern", "reason"};
   for (const BanLine& line : removed) {
     const std::string key = ban_key(line);

@@ -28,7 +28,7 @@ CliBans::CliBans(CliEnvironment& environment, const Invocation& invocation, cons
     : environment_(environment),
       file_(environment.files, named_ban_file(environment, invocation), clock_of(environment)),
       // Only the form of standard error: the subcommand checks --encoding itself.
-      err_form_(cli_text(invocation, environment, /*reads_text_in=*/true).err) {
+      text_(cli_text(invocation, environment, /*reads_text_in=*/true)) {
   path_ = std::string(shown_path(file_.path_for_list(list_path)));
 }
 
@@ -41,7 +41,9 @@ auto CliBans::run(Work&& work) -> decltype(work()) {
                   std::to_string(kLongestBanLine) + " bytes, which no ban line is (error " +
                   std::to_string(error.number()) + ")");
   } catch (const RaisedError& error) {
-    throw locked_file_failure(path_, error, "the ban file", environment_.lock_wait_limit);
+    throw locked_file_failure(
+        path_, error, "the ban file", environment_.lock_wait_limit, {},
+        error.number() == error_number::kDeviceTimeout ? environment_.files.lock_holders(path_) : std::string());
   }
 }
 
@@ -79,9 +81,9 @@ std::size_t CliBans::prune_lines(const std::function<void(const BanLine&)>& remo
 std::string CliBans::banned_message(std::string_view number, const BanLine& line) const {
   // The number, the pattern and the reason as a record's text is shown: a
   // ban file edited by other means cannot drive the terminal either.
-  std::string message = dg::shown(number, err_form_) + " is banned by " + path_ + " line " +
-                        std::to_string(line.line_number) + " (" + dg::shown(line.pattern, err_form_) + ")";
-  if (!line.reason.empty()) message += ": " + dg::shown(line.reason, err_form_);
+  std::string message = text_.quoted(number) + " is banned by " + path_ + " line " +
+                        std::to_string(line.line_number) + " (" + text_.quoted(line.pattern) + ")";
+  if (!line.reason.empty()) message += ": " + text_.quoted(line.reason);
   return message;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_run/cli_environment.h"
+#include "cli_run/cli_text.h"
 #include "cli_run/invocation.h"
 #include "interchange/text_encoding.h"
 #include "store/ban_file.h"
@@ -49,7 +50,7 @@ class CliBans {
   CliEnvironment& environment_;
   BanFile file_;
   std::string path_;
-  OutputForm err_form_;
+  CliText text_;
 };
 
 }  // namespace dg

@@ -2,6 +2,7 @@
 // What a command-line run works with, and the exit statuses it ends with.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,15 @@
 #include "platform/stop_signals.h"
 
 namespace dg {
+
+// What `dialguard door` asks for: the full screen over standard input and
+// output to a BBS caller.
+struct DoorRequest {
+  bool utf8 = false;                     // --charset utf8; else code page 437
+  std::optional<std::string> drop_file;  // DOOR.SYS or XTRN.DAT, when given
+  std::optional<std::string> list_path;  // --list, else DIALGUARD_LIST
+  std::optional<std::string> bans_path;  // --bans
+};
 
 // What a command-line run works with: the file system (the list, an import
 // file, standard input) and the two output streams.
@@ -27,12 +37,14 @@ struct CliEnvironment {
   // the next record boundary (nothing is ever left half written); none:
   // the signals act as they always do.
   StopSignals* stop_signals = nullptr;
-  // Where the two streams go and what the locale's character set is: text
-  // from the list goes to a terminal only through the screen's glyph table,
-  // and outside text is UTF-8 by default only in a UTF-8 locale.
+  // Where the two streams go and whether the locale's character set is
+  // UTF-8: text from the list goes to a terminal only through the screen's
+  // glyph table, and outside text is UTF-8 by default only in a UTF-8
+  // locale. The locale is asked (and set up, the first time) only when
+  // text needs it (cli_run/cli_text.h).
   bool out_is_terminal = false;
   bool err_is_terminal = false;
-  bool locale_utf8 = true;
+  std::function<bool()> locale_utf8 = [] { return true; };
   // DIALGUARD_LIST: the list when --list names none.
   std::optional<std::string> list_from_environment = {};
   // The most rows an import appends in one write (tests make it small).
@@ -41,6 +53,9 @@ struct CliEnvironment {
   // DIALGUARD_NODE) and what the change log records; none: no settings
   // and no log.
   Host* host = nullptr;
+  // Runs the door and returns its exit status; none: the door is not
+  // available (the command line's tests).
+  std::function<int(const DoorRequest&)> run_door = {};
   // Where export --format xlsx makes its workbooks; none: it cannot.
   Spreadsheets* spreadsheets = nullptr;
 };

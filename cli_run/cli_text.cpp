@@ -4,15 +4,39 @@
 
 namespace dg {
 
+CliText::CliText(std::optional<TextEncoding> named, const CliEnvironment& environment)
+    : named_(named), environment_(&environment) {}
+
+TextEncoding CliText::encoding() const {
+  if (named_) return *named_;
+  return environment_->locale_utf8() ? TextEncoding::kUtf8 : TextEncoding::kCp437;
+}
+
+OutputForm CliText::out() const { return form_for(environment_->out_is_terminal); }
+
+OutputForm CliText::err() const { return form_for(environment_->err_is_terminal); }
+
+OutputForm CliText::form_for(bool is_terminal) const {
+  // A pipe's or a file's form is the encoding's alone: the locale is not
+  // asked for it when --encoding named one.
+  const bool locale_utf8 = is_terminal && environment_->locale_utf8();
+  return output_form(encoding(), is_terminal, locale_utf8);
+}
+
+TextEncoding CliText::encoding_for(std::string_view entered) const {
+  for (char c : entered) {
+    if (c < 0x20 || c > 0x7E) return encoding();
+  }
+  return TextEncoding::kCp437;
+}
+
 CliText cli_text(const Invocation& invocation, const CliEnvironment& environment, bool reads_text_in) {
   const std::string named = invocation.value_of("--encoding");
-  TextEncoding encoding = environment.locale_utf8 ? TextEncoding::kUtf8 : TextEncoding::kCp437;
-  if (!named.empty()) encoding = text_encoding_named(named).value_or(encoding);
-  if (!reads_text_in && encoding != TextEncoding::kUtf8 && encoding != TextEncoding::kCp437) {
+  const std::optional<TextEncoding> encoding = named.empty() ? std::nullopt : text_encoding_named(named);
+  if (!reads_text_in && encoding && *encoding != TextEncoding::kUtf8 && *encoding != TextEncoding::kCp437) {
     throw usage_failure("--encoding " + named + " is for the text import reads; here: utf8 or cp437");
   }
-  return {encoding, output_form(encoding, environment.out_is_terminal, environment.locale_utf8),
-          output_form(encoding, environment.err_is_terminal, environment.locale_utf8)};
+  return {encoding, environment};
 }
 
 }  // namespace dg

@@ -1,7 +1,10 @@
 #pragma once
 // The encoding a command-line run uses outside the list (--encoding, else
 // UTF-8 in a UTF-8 locale and bytes in any other) and the form text from
-// the list takes on each output stream.
+// the list takes on each output stream. The locale is asked only when an
+// answer needs it: a run whose text is all printable ASCII (a check of a
+// number nobody has) never sets it up.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +14,25 @@
 
 namespace dg {
 
-struct CliText {
-  TextEncoding encoding;
-  OutputForm out;  // standard output
-  OutputForm err;  // standard error: messages that quote a record
+class CliText {
+ public:
+  // named: --encoding's choice, if it made one; environment outlives this.
+  CliText(std::optional<TextEncoding> named, const CliEnvironment& environment);
+
+  TextEncoding encoding() const;
+  OutputForm out() const;  // standard output
+  OutputForm err() const;  // standard error: messages that quote a record
+  // The encoding to read entered in: printable ASCII reads the same in
+  // either, and is read without asking the locale.
+  TextEncoding encoding_for(std::string_view entered) const;
   // A record's text as a message on standard error shows it.
-  std::string quoted(std::string_view list_text) const { return shown(list_text, err); }
+  std::string quoted(std::string_view list_text) const { return shown(list_text, err()); }
+
+ private:
+  OutputForm form_for(bool is_terminal) const;
+
+  std::optional<TextEncoding> named_;
+  const CliEnvironment* environment_;
 };
 
 // reads_text_in: the run reads text from a file (import), which may be in

@@ -9,6 +9,7 @@
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 
@@ -226,7 +227,7 @@ void ImportBatches::choose_rows() {
       verdict.added_by_this_import = true;
     }
     if (!row.changes.empty()) report(row, change_note(row));
-    if (auto warning = alteration_warning(row.record, text_.err,
+    if (auto warning = alteration_warning(row.record, text_.err(),
                                           settings_.dry_run ? StoreTense::kWouldBeStored : StoreTense::kStored))
       report(row, *warning);
     chosen_.push_back(std::move(row.record));

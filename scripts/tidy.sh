@@ -4,9 +4,15 @@
 # of build/ (configure it first: scripts/build.sh). Exits 1 on any finding,
 # naming the file, the line and the check. DIALGUARD_TEST_JOBS caps the
 # parallel runs (default: the cores).
+#   scripts/tidy.sh [BUILD]            every source, with BUILD's compile commands
+#   scripts/tidy.sh [BUILD] FILE...    those .cpp files alone (scripts/precommit.sh)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build}"
+build="$root/build"
+if [ $# -gt 0 ] && [ -d "$1" ]; then
+  build="$(cd "$1" && pwd)"
+  shift
+fi
 folders="app|base|bbs|cli|cli_run|import|interchange|commands|console|errors|shell|store|platform|tests|bench"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
 log="$build/tidy.log"
@@ -14,13 +20,19 @@ status=0
 # A library's sources reach the headers through its include root in the
 # build tree (include_roots/<library>/<folder>/), links into the tree.
 roots="$build/include_roots/[^/]+"
+sources=("^$root/($folders)/")
+if [ $# -gt 0 ]; then
+  sources=()
+  for file in "$@"; do sources+=("^$root/$(printf '%s' "$file" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"); done
+fi
 run-clang-tidy -p "$build" -j "${DIALGUARD_TEST_JOBS:-$(nproc)}" -quiet -extra-arg=-fno-color-diagnostics \
-  -header-filter="^($root|$roots)/($folders)/" "^$root/($folders)/" >"$log" 2>&1 || status=$?
+  -header-filter="^($root|$roots)/($folders)/" "${sources[@]}" >"$log" 2>&1 || status=$?
 # run-clang-tidy colours its output whatever it is told; a header's finding
 # is named by its place in the tree.
 sed -i -E -e 's/\x1b\[[0-9;]*m//g' -e "s#^$roots/#$root/#" "$log"
 findings="$(grep -E '^/.*: (warning|error): ' "$log" | sort -u || true)"
 files="$(grep -c '"file": "'"$root"'/\('"${folders//|/\\|}"'\)/' "$build/compile_commands.json" || true)"
+if [ $# -gt 0 ]; then files=$#; fi
 if [ -n "$findings" ]; then
   echo "$findings"
   echo "tidy: $(echo "$findings" | wc -l) findings in $files files (full output: $log)"

@@ -113,6 +113,7 @@ std::optional<BanLine> BanMatcher::ban_for(std::string_view number) const {
   std::string bytes(kLongestBanLine + 2, '\0');
   bytes.resize(file_->read_at(offsets_[*place], bytes.data(), bytes.size()));
   bytes.resize(std::min(bytes.size(), bytes.find('\n')));
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();  // as BanLineReader gives a line
   std::optional<BanLine> line = parse_ban_line(bytes, line_numbers_[*place]);
   if (!line) throw RaisedError(error_number::kInputPastEnd, 0, path_);  // the file changed in place
   return line;

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
-
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 class AddTest : public ::testing::Test {
  protected:

@@ -5,16 +5,17 @@
 
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/fixed_host.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::FixedHost;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
 
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 const std::string kTrollLines = stored("9005550100", "Bad Guy", "Troll");
 // FixedHost's clock, in the ban file's form (the zone fixed to UTC).
 const std::string kAdded = "t=20261222T063005+0000";

@@ -7,15 +7,15 @@
 
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/fixed_host.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::FixedHost;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::stored;
-
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 // A 52-line DOOR.SYS for the caller Bo Tran (alias Kite), CR LF ended.
 std::string door_sys(const std::string& home_phone, const std::string& data_phone = "") {

@@ -4,23 +4,24 @@
 
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/fixed_host.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
 using testing::FixedHost;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
 
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
-const std::string kBoLines = stored("555-010-9876", "Bo Tran", "Kite");
+const std::string kBoDashedLines = stored("555-010-9876", "Bo Tran", "Kite");
 const std::string kDiLines = stored("5550104567", "Di Shaw", "=Gamer=");
 
 TEST(FindTest, FindsDigitsInNumbersAndTextInNamesAndHandlesInAnyCase) {
   MemoryFileSystem disk;
-  disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + kDiLines);
+  disk.set_file("DGLIST.DAT", kAnnLines + kBoDashedLines + kDiLines);
   const struct {
     std::string text;
     int status;
@@ -75,14 +76,14 @@ TEST_F(InitTest, NewListHoldsTheSysopRecordWrittenBesideAndRenamed) {
 }
 
 TEST_F(InitTest, ExistingListIsRefusedWithStatus1UnlessForcedThenKeptInTheBackup) {
-  disk.set_file("dglist.dat", kAnnLines + kBoLines);
+  disk.set_file("dglist.dat", kAnnLines + kBoDashedLines);
   disk.set_file("DGLIST.BAK", "an older backup");
   auto refused = run(kInit);
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "dialguard: init: dglist.dat exists; nothing was changed (init --force replaces it, keeping it as "
             "DGLIST.BAK)\n");
-  EXPECT_EQ(disk.file("dglist.dat"), kAnnLines + kBoLines);
+  EXPECT_EQ(disk.file("dglist.dat"), kAnnLines + kBoDashedLines);
   EXPECT_EQ(disk.file("DGLIST.BAK"), "an older backup");
 
   std::vector<std::string> forced = kInit;
@@ -90,7 +91,7 @@ TEST_F(InitTest, ExistingListIsRefusedWithStatus1UnlessForcedThenKeptInTheBackup
   auto replaced = run(forced);
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(disk.file("dglist.dat"), kSysopLines);
-  EXPECT_EQ(disk.file("DGLIST.BAK"), kAnnLines + kBoLines);
+  EXPECT_EQ(disk.file("DGLIST.BAK"), kAnnLines + kBoDashedLines);
   EXPECT_FALSE(disk.exists("DGLIST.DAT"));  // the list keeps its own spelling
 }
 

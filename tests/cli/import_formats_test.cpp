@@ -7,15 +7,15 @@
 #include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
-
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 // As a spreadsheet saves a user base: UTF-8 with a byte order mark, CR LF,
 // the columns in its own order and case, a column of its own.

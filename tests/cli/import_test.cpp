@@ -6,17 +6,17 @@
 #include "platform/step_runner.h"
 #include "store/phone_list.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/scripted_terminal.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
-
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
 
 std::string every_printable_character() {
   std::string text;

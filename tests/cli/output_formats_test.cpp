@@ -61,7 +61,7 @@ TEST_F(OutputFormatsTest, ATerminalGetsTheScreensGlyphsWhateverTheEncoding) {
     return [utf8](CliEnvironment& environment) {
       environment.out_is_terminal = true;
       environment.err_is_terminal = true;
-      environment.locale_utf8 = utf8;
+      environment.locale_utf8 = [utf8] { return utf8; };
     };
   };
   EXPECT_EQ(run_cli(disk, {"--encoding", "cp437", "check", "5550109876"}, on_terminal(true)).out,
@@ -86,8 +86,44 @@ TEST_F(OutputFormatsTest, ATerminalGetsTheScreensGlyphsWhateverTheEncoding) {
       "dialguard: 5550109876 is already on the list (Bo\x1b]0;owned\x07, Kite); add --force adds it anyway\n");
 }
 
+// Asking sets the locale up, which costs a check more than the rest of its
+// start: a run whose text is all printable ASCII never asks.
+TEST_F(OutputFormatsTest, TheLocaleIsAskedOnlyForTextThatNeedsIt) {
+  const struct {
+    std::vector<std::string> args;
+    bool on_terminal;
+    bool asks;
+  } cases[] = {
+      {{"--version"}, false, false},
+      {{"check", "5559990000"}, false, false},  // nobody has it: nothing is written
+      {{"check", "-q", "5550109876"}, false, false},
+      {{"--encoding", "utf8", "check", "5550109876"}, false, false},  // a pipe's form is the encoding's
+      {{"check", "5550109876"}, false, true},                         // the encoding is the locale's
+      {{"--encoding", "utf8", "check", "5550109876"}, true, true},    // a terminal's form is the locale's
+      {{"check", "555010987\xc3\xab"}, false, true},                  // text beyond ASCII is read in the encoding
+      {{"check", "9005550000"}, false, false},
+  };
+  disk.set_file("DGBANS.DAT", "800^\tpremium\r\n");
+  for (const auto& c : cases) {
+    int asked = 0;
+    run_cli(disk, c.args, [&](CliEnvironment& environment) {
+      environment.out_is_terminal = c.on_terminal;
+      environment.locale_utf8 = [&asked] { return ++asked > 0; };
+    });
+    EXPECT_EQ(asked > 0, c.asks) << c.args.back() << (c.on_terminal ? " on a terminal" : "");
+  }
+  // A ban's message quotes the number as a record is quoted.
+  int asked = 0;
+  disk.set_file("DGBANS.DAT", "900^\tpremium\r\n");
+  const auto banned = run_cli(disk, {"check", "9005550000"}, [&](CliEnvironment& environment) {
+    environment.locale_utf8 = [&asked] { return ++asked > 0; };
+  });
+  EXPECT_EQ(banned.status, 3);
+  EXPECT_GT(asked, 0);
+}
+
 TEST_F(OutputFormatsTest, OutsideAUtf8LocaleTextOutsideIsTheListsBytes) {
-  auto c_locale = [](CliEnvironment& environment) { environment.locale_utf8 = false; };
+  auto c_locale = [](CliEnvironment& environment) { environment.locale_utf8 = [] { return false; }; };
   EXPECT_EQ(run_cli(disk, {"check", "5550101234"}, c_locale).out,
             "5550101234\tZo\x89 \"Z\" Lee\tQuill\\\n5550101234\tZo\x89 \"Z\" Lee\tQuill\\\n");
   EXPECT_EQ(run_cli(disk, {"--encoding", "utf8", "check", "-q", "5550101234"}, c_locale).status, 0);

@@ -5,24 +5,25 @@
 
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/fixed_host.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
 using testing::FixedHost;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
 using testing::run_cli;
 using testing::stored;
 
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
-const std::string kBoLines = stored("555-010-9876", "Bo Tran", "Kite");
+const std::string kBoDashedLines = stored("555-010-9876", "Bo Tran", "Kite");
 const std::string kAnn2Lines = stored("5550101234", "Ann Two", "Quill2");
 
 class RemoveEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + kAnn2Lines);
+    disk.set_file("DGLIST.DAT", kAnnLines + kBoDashedLines + kAnn2Lines);
     host.variables["DIALGUARD_LOG"] = "changes.log";
   }
   testing::CliRun run(std::vector<std::string> args) {
@@ -65,14 +66,14 @@ TEST_F(RemoveEditTest, AFileLockedByAnotherProcessFailsAfterTheWaitLimitNamingIt
 // removed nor changed: said once, as every reader says it.
 TEST_F(RemoveEditTest, DataAfterAnEndMarkIsSaidOnceAndLeftAsItStands) {
   const std::string hidden = "\x1A" + kAnn2Lines;
-  disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + hidden);
+  disk.set_file("DGLIST.DAT", kAnnLines + kBoDashedLines + hidden);
   const std::string told =
       "dialguard: DGLIST.DAT: the list has data after an end mark (a Ctrl-Z at offset 57); nothing after it is "
       "read\n";
   auto removed = run({"remove", "5550101234"});
   EXPECT_EQ(removed.status, 0);
   EXPECT_EQ(removed.err, told);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines + hidden);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoDashedLines + hidden);
   auto edited = run({"edit", "555-010-9876", "--handle", "Wren"});
   EXPECT_EQ(edited.status, 0);
   EXPECT_EQ(edited.err,
@@ -87,7 +88,7 @@ TEST_F(RemoveEditTest, RemovePrintsAndLogsEveryRecordItTakes) {
   auto removed = run({"remove", "5550101234"});
   EXPECT_EQ(removed.status, 0);
   EXPECT_EQ(removed.out, "5550101234\tAnn Lee\tQuill\n5550101234\tAnn Two\tQuill2\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoLines);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kBoDashedLines);
   EXPECT_EQ(log(),
             "2026-12-22T06:30:05Z\tpts/3\tsysop\tremove\t5550101234\tAnn Lee\tQuill\n"
             "2026-12-22T06:30:05Z\tpts/3\tsysop\tremove\t5550101234\tAnn Two\tQuill2\n");
@@ -109,7 +110,7 @@ TEST_F(RemoveEditTest, DryRunPrintsWhatWouldGoAndChangesNothing) {
   auto dry = run({"remove", "--dry-run", "5550101234"});
   EXPECT_EQ(dry.status, 0);
   EXPECT_EQ(dry.out, "5550101234\tAnn Lee\tQuill\n5550101234\tAnn Two\tQuill2\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + kAnn2Lines);
   EXPECT_EQ(disk.calls(FileOperation::kCreate), 0);
   EXPECT_EQ(log(), "");
 }
@@ -120,7 +121,7 @@ TEST_F(RemoveEditTest, FailedRewriteSaysNothingChanged) {
   EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(failed.out, "");
   EXPECT_NE(failed.err.find("nothing was changed"), std::string::npos) << failed.err;
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + kAnn2Lines);
   EXPECT_EQ(log(), "");
 }
 
@@ -146,10 +147,10 @@ TEST_F(RemoveEditTest, EditOfANumberHeldTwiceIsRefusedUnlessAll) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(refused.err,
             "dialguard: edit: 2 records hold 5550101234; nothing was changed (edit --all changes every one)\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + kAnn2Lines);
   auto all = run({"edit", "--all", "5550101234", "--real-name", "Ann Lee"});
   EXPECT_EQ(all.status, 0);
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + stored("5550101234", "Ann Lee", "Quill2"));
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + stored("5550101234", "Ann Lee", "Quill2"));
 }
 
 TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
@@ -175,7 +176,7 @@ TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
     EXPECT_EQ(refused.status, c.status) << c.args.back();
     EXPECT_EQ(refused.err, c.err) << c.args.back();
   }
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + kAnn2Lines);
 }
 
 TEST_F(RemoveEditTest, EditStoresTheNearestTextWithAddsWarning) {
@@ -207,22 +208,24 @@ TEST_F(RemoveEditTest, HandleAndRealNamePickAmongRecordsOfOneNumber) {
     int status;
     std::string list;
   } cases[] = {
-      {{"remove", "5550101234", "--handle", "quill2"}, 0, kAnnLines + kBoLines},
-      {{"remove", "5550101234", "--real-name", "ANN LEE"}, 0, kBoLines + kAnn2Lines},
+      {{"remove", "5550101234", "--handle", "quill2"}, 0, kAnnLines + kBoDashedLines},
+      {{"remove", "5550101234", "--real-name", "ANN LEE"}, 0, kBoDashedLines + kAnn2Lines},
       {{"remove", "5550101234", "--real-name", "Ann Lee", "--handle", "Quill2"},
        1,
-       kAnnLines + kBoLines + kAnn2Lines},
-      {{"remove", "5550101234", "--handle", "Quill"}, 0, kBoLines + kAnn2Lines},  // the whole handle, not a part
+       kAnnLines + kBoDashedLines + kAnn2Lines},
+      {{"remove", "5550101234", "--handle", "Quill"},
+       0,
+       kBoDashedLines + kAnn2Lines},  // the whole handle, not a part
       {{"edit", "5550101234", "--old-handle", "Quill2", "--handle", "Owl"},
        0,
-       kAnnLines + kBoLines + stored("5550101234", "Ann Two", "Owl")},
+       kAnnLines + kBoDashedLines + stored("5550101234", "Ann Two", "Owl")},
       {{"edit", "5550101234", "--old-real-name", "Nobody", "--handle", "Owl"},
        1,
-       kAnnLines + kBoLines + kAnn2Lines},
+       kAnnLines + kBoDashedLines + kAnn2Lines},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[2] + " " + c.args[3]);
-    disk.set_file("DGLIST.DAT", kAnnLines + kBoLines + kAnn2Lines);
+    disk.set_file("DGLIST.DAT", kAnnLines + kBoDashedLines + kAnn2Lines);
     auto picked = run(c.args);
     EXPECT_EQ(picked.status, c.status) << picked.err;
     EXPECT_EQ(disk.file("DGLIST.DAT"), c.list);
@@ -237,7 +240,7 @@ TEST_F(RemoveEditTest, EditToANumberOnTheListIsStatus1UnlessForced) {
       refused.err,
       "dialguard: edit: 5550101234 is already on the list (Ann Lee, Quill); nothing was changed (edit --force "
       "stores it anyway)\n");
-  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines + kAnn2Lines);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + kAnn2Lines);
   EXPECT_EQ(log(), "");
 
   // A record keeping its own number makes no new duplicate.

@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/side_file_parts.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
+using testing::kAnnLines;
+using testing::kBoLines;
 using testing::MemoryFileSystem;
 using testing::only_part;
 using testing::run_cli;
 using testing::stored;
-
-const std::string kAnnLines = stored("5550101234", "Ann Lee", "Quill");
-const std::string kBoLines = stored("5550109876", "Bo Tran", "Kite");
 
 // Each way in: the part is moved aside once, said once, and the new
 // records are read back.

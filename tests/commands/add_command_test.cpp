@@ -7,6 +7,7 @@
 
 #include "commands/check_command.h"
 #include "tests/commands/command_fixture.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/side_file_parts.h"
 
@@ -17,24 +18,23 @@ using testing::centred;
 using testing::colour_at;
 using testing::CommandFixture;
 using testing::FileOperation;
+using testing::kAnnLines;
+using testing::kBoLines;
+using testing::kCyLines;
 using testing::only_part;
 using testing::row_trimmed;
 using testing::stored;
-
-const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
-const std::string kBo = stored("5550109876", "Bo Tran", "Kite");
-const std::string kCy = stored("5550105555", "Cy Dahl", "Owl");
 
 const std::string kAnotherQuestionRow = centred("[Y]es or [N]o");
 
 TEST(AddCommandTest, NewNumberIsAppendedAsNumberRealNameHandle) {
   CommandFixture f;
-  f.set_list(kAnn + kBo);
+  f.set_list(kAnnLines + kBoLines);
   f.type("Cy Dahl\rOwl\r5550105555\r");
   f.type_and_look('n');
   EXPECT_TRUE(f.run(add_command, ".a"));
-  EXPECT_EQ(f.list_bytes(), kAnn + kBo + kCy);
-  EXPECT_EQ(f.disk.synced_file("DGLIST.DAT"), kAnn + kBo + kCy);  // on disk before "Another?"
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kBoLines + kCyLines);
+  EXPECT_EQ(f.disk.synced_file("DGLIST.DAT"), kAnnLines + kBoLines + kCyLines);  // on disk before "Another?"
   EXPECT_EQ(f.looked_row(0, 7), "Real name   : Cy Dahl");
   EXPECT_EQ(f.looked_row(0, 8), "Handle      : Owl");
   EXPECT_EQ(f.looked_row(0, 9), "Number      : 5550105555");
@@ -51,7 +51,7 @@ TEST(AddCommandTest, NewNumberIsAppendedAsNumberRealNameHandle) {
 
 TEST(AddCommandTest, DuplicateScanWritesNothingAndClosesTheListBeforeAppending) {
   CommandFixture f;
-  f.set_list(kAnn + kBo);
+  f.set_list(kAnnLines + kBoLines);
   std::string row_24_at_close;
   f.watched.on_reading_closed([&] { row_24_at_close = row_trimmed(f.console, 24); });
   f.type("Cy Dahl\rOwl\r5550105555\rN");
@@ -63,19 +63,19 @@ TEST(AddCommandTest, DuplicateScanWritesNothingAndClosesTheListBeforeAppending) 
 // Add compares the form the first one stored, and catches it.
 TEST(AddCommandTest, ANumberStoredAsItsNearestTextIsCaughtAsADuplicateOfItself) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Di Wren\rFinch\r\"555010123\rY");
   f.type("Di Wren\rFinch\r\"555010123\r");
   f.type_and_look('b');
   f.type("n");
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(0, 18), "Number already exists!");
-  EXPECT_EQ(f.list_bytes(), kAnn + stored("'555010123", "Di Wren", "Finch"));
+  EXPECT_EQ(f.list_bytes(), kAnnLines + stored("'555010123", "Di Wren", "Finch"));
 }
 
 TEST(AddCommandTest, DuplicateIsShownAndAbortDropsTheEntry) {
   CommandFixture f;
-  f.set_list(kBo + kAnn);
+  f.set_list(kBoLines + kAnnLines);
   f.type("Cy Dahl\rOwl\r5550101234\r");
   f.type_and_look('b');
   f.type_and_look('n');
@@ -86,15 +86,15 @@ TEST(AddCommandTest, DuplicateIsShownAndAbortDropsTheEntry) {
   EXPECT_EQ(f.looked_row(0, 24), centred("a[B]ort   [A]dd"));
   for (int row : {18, 19, 20}) EXPECT_EQ(f.looked_row(1, row), "") << row;
   EXPECT_EQ(f.looked_row(1, 15), "Another?");
-  EXPECT_EQ(f.list_bytes(), kBo + kAnn);
+  EXPECT_EQ(f.list_bytes(), kBoLines + kAnnLines);
 }
 
 TEST(AddCommandTest, DuplicateAddedAllTheSameIsThenShownTwiceByCheck) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Cy Dahl\rOwl\r5550101234\raN");
   EXPECT_TRUE(f.run(add_command, ".a"));
-  EXPECT_EQ(f.list_bytes(), kAnn + stored("5550101234", "Cy Dahl", "Owl"));
+  EXPECT_EQ(f.list_bytes(), kAnnLines + stored("5550101234", "Cy Dahl", "Owl"));
 
   f.type("5550101234\r");
   f.type_and_look('c');
@@ -108,7 +108,7 @@ TEST(AddCommandTest, DuplicateAddedAllTheSameIsThenShownTwiceByCheck) {
 TEST(AddCommandTest, OnlyTheFirstOfSeveralRecordsWithTheNumberIsShown) {
   CommandFixture f;
   // The scan stops at the first match: the second is never shown.
-  f.set_list(kBo + kAnn + stored("5550101234", "Second", "x"));
+  f.set_list(kBoLines + kAnnLines + stored("5550101234", "Second", "x"));
   f.type("Cy Dahl\rOwl\r5550101234\r");
   f.type_and_look('B');
   f.type("N");
@@ -123,7 +123,7 @@ TEST(AddCommandTest, OnlyTheFirstOfSeveralRecordsWithTheNumberIsShown) {
 // read back.
 TEST(AddCommandTest, APartOfARecordAtTheEndIsMovedAsideAndTold) {
   CommandFixture f;
-  f.set_list(kAnn + "5550101234\r\nBro");
+  f.set_list(kAnnLines + "5550101234\r\nBro");
   f.type("Cy Dahl\rOwl\r5550105555\r");
   f.type_and_look('Y');
   f.type_and_look('D');  // the next entry's first key
@@ -132,7 +132,7 @@ TEST(AddCommandTest, APartOfARecordAtTheEndIsMovedAsideAndTold) {
   f.run(add_command, ".a");
   EXPECT_EQ(f.looked_row(0, 23), centred("Part of a record (15 bytes) moved to DGLIST.BAD"));
   EXPECT_EQ(f.looked_row(1, 23), "");
-  EXPECT_EQ(f.list_bytes(), kAnn + kCy);
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kCyLines);
   EXPECT_EQ(only_part(f.disk.file("DGLIST.BAD")), "5550101234\r\nBro");
 }
 
@@ -141,7 +141,7 @@ TEST(AddCommandTest, APartOfARecordAtTheEndIsMovedAsideAndTold) {
 // line end, exactly as it was; the duplicate in a last record lacking only
 // its line end is still found.
 TEST(AddCommandTest, AnAddThatStoresNothingRepairsNothing) {
-  const std::string lists[] = {kAnn + "5550101234\r\nBro", kAnn + "5550105555\r\nCy Dahl\r\nOwl"};
+  const std::string lists[] = {kAnnLines + "5550101234\r\nBro", kAnnLines + "5550105555\r\nCy Dahl\r\nOwl"};
   const std::string numbers[] = {"5550101234", "5550105555"};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(lists[i]);
@@ -159,13 +159,13 @@ TEST(AddCommandTest, AnAddThatStoresNothingRepairsNothing) {
 
 TEST(AddCommandTest, ALastRecordLackingOnlyItsLineEndGetsItAndTheAddIsTold) {
   CommandFixture f;
-  f.set_list(kAnn + "5550105555\r\nCy Dahl\r\nOwl");
+  f.set_list(kAnnLines + "5550105555\r\nCy Dahl\r\nOwl");
   f.type("Dee Ray\rMoth\r5550107777\r");
   f.type_and_look('N');
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(0, 23), centred("Line end added to the last record"));
   EXPECT_EQ(colour_at(f.console, 23, 40), "15/1*");
-  EXPECT_EQ(f.list_bytes(), kAnn + kCy + stored("5550107777", "Dee Ray", "Moth"));
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kCyLines + stored("5550107777", "Dee Ray", "Moth"));
   EXPECT_FALSE(f.disk.exists("DGLIST.BAD"));
 }
 
@@ -173,28 +173,28 @@ TEST(AddCommandTest, ALastRecordLackingOnlyItsLineEndGetsItAndTheAddIsTold) {
 // through the trap, naming where the mark is, and nothing is stored.
 TEST(AddCommandTest, ACtrlZWithDataAfterItIsRefusedThroughTheTrap) {
   CommandFixture f;
-  f.set_list(kAnn + "\x1A" + kBo);
+  f.set_list(kAnnLines + "\x1A" + kBoLines);
   f.type("Cy Dahl\rOwl\r5550105555\r");
   f.type_and_look('A');
   EXPECT_THROW(f.run(add_command, ".a"), CommandAbandoned);
   EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Data After End Mark at Offset 28"));
   EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
-  EXPECT_EQ(f.list_bytes(), kAnn + "\x1A" + kBo);
+  EXPECT_EQ(f.list_bytes(), kAnnLines + "\x1A" + kBoLines);
 }
 
 TEST(AddCommandTest, QuitAtTheNumberWritesNothing) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Cy Dahl\rOwl\rq\r");
   EXPECT_TRUE(f.run(add_command, ".a"));
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
   EXPECT_EQ(f.disk.calls(FileOperation::kOpenForReading), 0);
   EXPECT_EQ(f.disk.calls(FileOperation::kOpenForAppending), 0);
 }
 
 TEST(AddCommandTest, YesBlanksTheDialogueAndTakesASecondEntry) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Bo Tran\rKite\r5550109876\ry");
   f.type_and_look('C');  // the first key of the second entry
   f.type("y Dahl\rOwl\r5550105555\rn");
@@ -202,12 +202,12 @@ TEST(AddCommandTest, YesBlanksTheDialogueAndTakesASecondEntry) {
   EXPECT_EQ(f.looked_row(0, 7), "Real name   :");
   for (int row = 8; row <= 15; ++row) EXPECT_EQ(f.looked_row(0, row), "") << row;
   EXPECT_EQ(f.looked_row(0, 24), centred("Input user's real first and last name"));
-  EXPECT_EQ(f.list_bytes(), kAnn + kBo + kCy);
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kBoLines + kCyLines);
 }
 
 TEST(AddCommandTest, HandlePromptIsShownWhileTheHandleIsTyped) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Cy Dahl\r");
   EXPECT_FALSE(f.run(add_command, ".a"));
   EXPECT_EQ(row_trimmed(f.console, 24), centred("Input user's handle"));
@@ -218,22 +218,22 @@ TEST(AddCommandTest, HandlePromptIsShownWhileTheHandleIsTyped) {
 
 TEST(AddCommandTest, WrongLengthNumberRedrawsOnlyTheNumberField) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Cy Dahl\rOwl\r555010555\r");  // 9 characters
   EXPECT_FALSE(f.run(add_command, ".a"));
   EXPECT_EQ(row_trimmed(f.console, 24), centred("Number must be 10 digits only! Q to exit"));
   EXPECT_EQ(row_trimmed(f.console, 7), "Real name   : Cy Dahl");
   EXPECT_EQ(row_trimmed(f.console, 8), "Handle      : Owl");
   EXPECT_EQ(row_trimmed(f.console, 9), "Number      : ##########");
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
 }
 
 TEST(AddCommandTest, EmptyRealNameAndHandleAreStoredAsEmptyLines) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("\r\r5550105555\rN");
   EXPECT_TRUE(f.run(add_command, ".a"));
-  EXPECT_EQ(f.list_bytes(), kAnn + "5550105555\r\n\r\n\r\n");
+  EXPECT_EQ(f.list_bytes(), kAnnLines + "5550105555\r\n\r\n\r\n");
 }
 
 TEST(AddCommandTest, SameLettersInAnotherCaseAreNoDuplicate) {
@@ -248,14 +248,14 @@ TEST(AddCommandTest, SameLettersInAnotherCaseAreNoDuplicate) {
 
 TEST(AddCommandTest, AfterAbortAtADuplicateTheNextEntryScansAfresh) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Cy Dahl\rOwl\r5550101234\rBy");
   f.type("Cy Dahl\rOwl\r5550101234\r");
   f.type_and_look('A');  // shown again: the list was closed and opened anew
   f.type("N");
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(0, 18), "Number already exists!");
-  EXPECT_EQ(f.list_bytes(), kAnn + stored("5550101234", "Cy Dahl", "Owl"));
+  EXPECT_EQ(f.list_bytes(), kAnnLines + stored("5550101234", "Cy Dahl", "Owl"));
 }
 
 TEST(AddCommandTest, MissingListFailsAtTheScanAndCreatesNothing) {
@@ -270,14 +270,14 @@ TEST(AddCommandTest, MissingListFailsAtTheScanAndCreatesNothing) {
 
 TEST(AddCommandTest, FullDiskAtTheAppendIsRetriedAndTheRecordWrittenOnce) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.disk.fail_call(FileOperation::kWrite, 1, 61);
   f.type("Cy Dahl\rOwl\r5550105555\r");
   f.type_and_look('R');
   f.type("N");
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Disk Full"));
-  EXPECT_EQ(f.list_bytes(), kAnn + kCy);
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kCyLines);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/fixed_host.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 
 namespace dg {
@@ -22,16 +23,16 @@ using testing::colour_at;
 using testing::CommandFixture;
 using testing::FileOperation;
 using testing::FixedHost;
+using testing::kAnnLines;
 using testing::screen_dump;
 using testing::stored;
 
-const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
 const std::string kTroll = stored("9005550100", "Bad Guy", "Troll");
 
 class BanWarningTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    f.set_list(kAnn + kTroll);
+    f.set_list(kAnnLines + kTroll);
     f.disk.set_file("DGBANS.DAT", "; bans\r\n900^\tpremium rate\r\n666~\r\n");
     f.context.bans = &bans;
   }
@@ -101,7 +102,7 @@ TEST_F(BanWarningTest, AddAsksAndAbortDropsTheEntryWithoutAScan) {
   EXPECT_EQ(f.looked_row(1, 16), "");
   EXPECT_EQ(f.looked_row(1, 17), "");
   EXPECT_EQ(f.looked_row(1, 15), "Another?");
-  EXPECT_EQ(f.list_bytes(), kAnn + kTroll);
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kTroll);
 }
 
 TEST_F(BanWarningTest, AddAnywayGoesOnToTheDuplicateScan) {
@@ -112,7 +113,7 @@ TEST_F(BanWarningTest, AddAnywayGoesOnToTheDuplicateScan) {
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(1, 16), "");
   EXPECT_EQ(f.looked_row(1, 18), "Number already exists!");
-  EXPECT_EQ(f.list_bytes(), kAnn + kTroll + kTroll);
+  EXPECT_EQ(f.list_bytes(), kAnnLines + kTroll + kTroll);
 }
 
 // A ban file that cannot be read stops nobody: row 23 says so once in the
@@ -132,7 +133,7 @@ TEST_F(BanWarningTest, UnusableBanFileIsAWarningOnceAndTheNumberIsCheckedWithout
 
   // Add: every entry of the command is checked without bans, and stored.
   CommandFixture g;
-  g.set_list(kAnn);
+  g.set_list(kAnnLines);
   g.context.bans = &bans_on(g);
   g.disk.set_file("DGBANS.DAT", std::string(5000, '9') + "\r\n900^\r\n");
   g.type("New Guy\rPest\r9001112222\r");
@@ -145,13 +146,13 @@ TEST_F(BanWarningTest, UnusableBanFileIsAWarningOnceAndTheNumberIsCheckedWithout
   EXPECT_EQ(g.looked_row(1, 23), centred(kLongLine));
   EXPECT_EQ(g.looked_row(1, 16), "");
   EXPECT_EQ(g.list_bytes(),
-            kAnn + stored("9001112222", "New Guy", "Pest") + stored("9001113333", "Cy Dahl", "Owl"));
+            kAnnLines + stored("9001112222", "New Guy", "Pest") + stored("9001113333", "Cy Dahl", "Owl"));
 }
 
 TEST_F(BanWarningTest, BanFileThatIsAFolderOrHasALineTooLongIsUnusableToo) {
   for (const char* why : {"folder", "long line"}) {
     CommandFixture g;
-    g.set_list(kAnn + kTroll);
+    g.set_list(kAnnLines + kTroll);
     g.context.bans = &bans_on(g);
     if (std::string(why) == "folder") {
       g.disk.fail_call(FileOperation::kOpenForReading, 1, 75);
@@ -174,7 +175,7 @@ TEST(BanWarningUnused, ScreensAreCellForCellAsWithoutBans) {
   std::vector<std::string> screens[3];
   for (int setup = 0; setup < 3; ++setup) {
     CommandFixture f;
-    f.set_list(kAnn);
+    f.set_list(kAnnLines);
     BanFile bans{f.watched, std::nullopt};
     if (setup > 0) f.context.bans = &bans;
     if (setup == 2) f.disk.set_file("DGBANS.DAT", "900^\r\n!555^\r\n5550101234\r\n");
@@ -193,7 +194,7 @@ TEST(BanWarningUnused, ScreensAreCellForCellAsWithoutBans) {
 
 TEST(FullScreenChangeLogTest, AddAndInitAreLogged) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   FixedHost host;
   host.variables["DIALGUARD_LOG"] = "changes.log";
   ChangeLog log(f.watched, host);
@@ -211,7 +212,7 @@ TEST(FullScreenChangeLogTest, AddAndInitAreLogged) {
 
 TEST(FullScreenChangeLogTest, FailedLogLineGoesThroughTheTrapAndRetryWritesItOnce) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   FixedHost host;
   host.variables["DIALGUARD_LOG"] = "changes.log";
   f.disk.set_file("changes.log", "");
@@ -223,7 +224,7 @@ TEST(FullScreenChangeLogTest, FailedLogLineGoesThroughTheTrapAndRetryWritesItOnc
   f.type("n");
   EXPECT_TRUE(f.run(add_command, ".a"));
   EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
-  EXPECT_EQ(f.list_bytes(), kAnn + stored("5550105555", "Cy Dahl", "Owl"));
+  EXPECT_EQ(f.list_bytes(), kAnnLines + stored("5550105555", "Cy Dahl", "Owl"));
   EXPECT_EQ(f.disk.file("changes.log"), "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550105555\tCy Dahl\tOwl\n");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/commands/command_fixture.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/test_names.h"
 
@@ -15,12 +16,12 @@ using testing::centred;
 using testing::colour_at;
 using testing::CommandFixture;
 using testing::FileOperation;
+using testing::kAnnLines;
+using testing::kBoLines;
 using testing::row_trimmed;
 using testing::stored;
 
-const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
-const std::string kBo = stored("5550109876", "Bo Tran", "Kite");
-const std::string kCy = stored("5550101234", "Cy Dahl", "Owl");
+const std::string kCyOnAnnsNumber = stored("5550101234", "Cy Dahl", "Owl");
 
 const std::string kSearchingRow = centred("Searching...");
 const std::string kEndOfSearchRow = centred("End of Search.");
@@ -29,7 +30,7 @@ const std::string kChoiceRow = centred("[C]ontinue search   [Q]uit search");
 
 TEST(CheckCommandTest, NoMatchSearchesEveryRecordThenEndsTheSearch) {
   CommandFixture f;
-  f.set_list(kAnn + kBo);
+  f.set_list(kAnnLines + kBoLines);
   std::string at_close;
   f.watched.on_reading_closed([&] { at_close = row_trimmed(f.console, 24); });
   f.type("5550000000\r");
@@ -46,7 +47,7 @@ TEST(CheckCommandTest, NoMatchSearchesEveryRecordThenEndsTheSearch) {
 
 TEST(CheckCommandTest, MatchShowsRealNameAndHandleOnRowsTenToTwelve) {
   CommandFixture f;
-  f.set_list(kBo + kAnn);
+  f.set_list(kBoLines + kAnnLines);
   f.type("5550101234\r");
   EXPECT_FALSE(f.run(check_command, ".c"));  // waits at the choice
   EXPECT_EQ(row_trimmed(f.console, 10), "Number found");
@@ -65,7 +66,7 @@ TEST(CheckCommandTest, MatchShowsRealNameAndHandleOnRowsTenToTwelve) {
 // text ('555010123); Check compares in that form, so finds it.
 TEST(CheckCommandTest, ANumberStoredAsItsNearestTextIsFound) {
   CommandFixture f;
-  f.set_list(kBo + stored("'555010123", "Di Wren", "Finch"));
+  f.set_list(kBoLines + stored("'555010123", "Di Wren", "Finch"));
   f.type("\"555010123\r");
   EXPECT_FALSE(f.run(check_command, ".c"));
   EXPECT_EQ(row_trimmed(f.console, 10), "Number found");
@@ -74,7 +75,7 @@ TEST(CheckCommandTest, ANumberStoredAsItsNearestTextIsFound) {
 
 TEST(CheckCommandTest, ContinueShowsEachMatchInFileOrderThenEndsTheSearch) {
   CommandFixture f;
-  f.set_list(kAnn + kBo + kCy);
+  f.set_list(kAnnLines + kBoLines + kCyOnAnnsNumber);
   f.type("5550101234\r");
   f.type_and_look('C');
   f.type_and_look('c');
@@ -91,7 +92,7 @@ TEST(CheckCommandTest, ContinueShowsEachMatchInFileOrderThenEndsTheSearch) {
 
 TEST(CheckCommandTest, QuitAtAMatchEndsAtOnceWithoutEndOfSearchOrKeyWait) {
   CommandFixture f;
-  f.set_list(kAnn + kBo);
+  f.set_list(kAnnLines + kBoLines);
   f.type("5550101234\rq");
   EXPECT_TRUE(f.run(check_command, ".c"));  // no key wait after Q
   EXPECT_EQ(row_trimmed(f.console, 20), "");
@@ -116,7 +117,7 @@ TEST(CheckCommandTest, EmptyListEndsTheSearchAtOnceWithoutSearching) {
 
 TEST(CheckCommandTest, QuitAtTheNumberOpensNothing) {
   CommandFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type("Q\r");
   EXPECT_TRUE(f.run(check_command, ".c"));
   EXPECT_EQ(f.disk.calls(FileOperation::kOpenForReading), 0);
@@ -147,7 +148,7 @@ TEST(CheckCommandTest, MissingListRaisesFileNotFoundAndAbortReturnsToTheMainScre
 
 TEST(CheckCommandTest, DamagedLastRecordFailsWithUnprintableAgainOnRetry) {
   CommandFixture f;
-  f.set_list(kAnn + "5550109876\r\nBo Tran\r\nKi");  // no line end after the handle
+  f.set_list(kAnnLines + "5550109876\r\nBo Tran\r\nKi");  // no line end after the handle
   f.type(".c\r5550109876\r");
   f.type_and_look('R');
   f.type_and_look('A');
@@ -172,7 +173,7 @@ class CheckRetryTest : public ::testing::TestWithParam<FaultCase> {};
 // Reads of the Check as far as the match on Bo's record, without faults.
 int reads_to_bo_without_faults() {
   CommandFixture f;
-  f.set_list(kAnn + kBo);
+  f.set_list(kAnnLines + kBoLines);
   f.disk.cap_reads(3);
   f.type("5550109876\r");
   EXPECT_FALSE(f.run(check_command, ".c"));
@@ -181,7 +182,7 @@ int reads_to_bo_without_faults() {
 
 TEST_P(CheckRetryTest, RetryRepeatsOnlyTheFailedStepAndTheRecordComesOutWhole) {
   CommandFixture f;
-  f.set_list(kAnn + kBo);  // Bo's record is bytes 28 to 54
+  f.set_list(kAnnLines + kBoLines);  // Bo's record is bytes 28 to 54
   f.disk.cap_reads(3);
   f.disk.fail_call(FileOperation::kRead, GetParam().failing_read, 72);
   f.type("5550109876\r");
@@ -216,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(FaultInEachStep, CheckRetryTest,
 TEST(CheckCommandTest, AReadFailingBetweenBulkRunsIsRetriedAloneAndTheScanGoesOn) {
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += stored(std::to_string(5550000000 + i), "Caller", "Handle");
-  bytes += kBo;
+  bytes += kBoLines;
   auto reads_to_bo = [&](int failing_read) {
     CommandFixture f;
     f.set_list(bytes);

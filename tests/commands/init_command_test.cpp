@@ -11,6 +11,7 @@
 #include "platform/raised_error.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/deleting_interpreter.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 
 namespace dg {
@@ -22,12 +23,12 @@ using testing::CommandFixture;
 using testing::DeletingInterpreter;
 using testing::dump_row;
 using testing::FileOperation;
+using testing::kAnnLines;
+using testing::kBoLines;
 using testing::row_trimmed;
 using testing::screen_dump;
 using testing::stored;
 
-const std::string kAnn = stored("5550101234", "Ann Lee", "Quill");
-const std::string kBo = stored("5550109876", "Bo Tran", "Kite");
 // The sysop's details as typed: name, handle, number.
 constexpr const char* kAnnTyped = "Ann Lee\rQuill\r5550101234\r";
 constexpr const char* kBoTyped = "Bo Tran\rKite\r5550109876\r";
@@ -86,7 +87,7 @@ TEST(InitCommandTest, AsksWithTheWarningOverTheMainScreen) {
 
 TEST(InitCommandTest, DetailsAreAskedInCyanBelowTheTitleAndTheListIsWritten) {
   InitFixture f;
-  f.set_list(kBo);
+  f.set_list(kBoLines);
   f.type("Y");
   f.type_and_look('A');  // the first key of the name
   f.type("nn Lee\r");
@@ -121,7 +122,7 @@ TEST(InitCommandTest, DetailsAreAskedInCyanBelowTheTitleAndTheListIsWritten) {
     EXPECT_EQ(colour_at(f.console, row, 19), "3/0") << row;
   }
   EXPECT_EQ(band_colour(f.console, 17, kComplete), "9/0");
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
   EXPECT_FALSE(f.list.is_open());
 }
 
@@ -141,15 +142,15 @@ TEST(InitCommandTest, CompleteIsShownOnlyOnceTheRecordIsOnDisk) {
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
   EXPECT_EQ(row_17_at_close, centred(kInitializing));
   EXPECT_EQ(row_24_at_close, centred("Please wait"));
-  EXPECT_EQ(synced_at_close, kAnn);
-  EXPECT_EQ(f.disk.synced_file(kPhoneListName), kAnn);
+  EXPECT_EQ(synced_at_close, kAnnLines);
+  EXPECT_EQ(f.disk.synced_file(kPhoneListName), kAnnLines);
   EXPECT_EQ(f.looked_row(0, 17), centred(kComplete));
 }
 
 TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
   for (char no : {'N', 'n'}) {
     InitFixture f;
-    const std::string before = kAnn +
+    const std::string before = kAnnLines +
                                "odd\x1a"
                                "tail";
     f.set_list(before);
@@ -163,17 +164,17 @@ TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
 
 TEST(InitCommandTest, NoThroughTheCommandLoopRedrawsTheMainScreen) {
   InitFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type(".i\rn");
   f.run_loop_until_keys_run_out();
   EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
   EXPECT_EQ(row_trimmed(f.console, 12), "");
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
 }
 
 TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
   InitFixture f;
-  f.set_list(kAnn);
+  f.set_list(kAnnLines);
   f.type_and_look('x');
   for (char key : {'Q', 'Z', ' ', '\r', '\x1b', '1'}) f.type(std::string(1, key));
   f.terminal.press(Key::scan(scan_code::kF1));
@@ -182,14 +183,14 @@ TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
   ASSERT_EQ(f.looks().size(), 2u);
   EXPECT_EQ(f.looks()[1], f.looks()[0]);
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
   EXPECT_EQ(f.deleting.removals(), 0);
 }
 
 TEST(InitCommandTest, YesHandsOverExactlyTheDeleteLineBeforeAnyDetailIsAsked) {
   for (char yes : {'Y', 'y'}) {
     InitFixture f;
-    f.set_list(kBo);
+    f.set_list(kBoLines);
     bool list_gone_at_name = false;
     f.type(std::string(1, yes));
     f.type("A");
@@ -198,7 +199,7 @@ TEST(InitCommandTest, YesHandsOverExactlyTheDeleteLineBeforeAnyDetailIsAsked) {
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << yes;
     EXPECT_EQ(f.deleting.removals(), 1) << yes;
     EXPECT_TRUE(list_gone_at_name) << yes;
-    EXPECT_EQ(f.list_bytes(), kAnn) << yes;
+    EXPECT_EQ(f.list_bytes(), kAnnLines) << yes;
   }
 }
 
@@ -210,19 +211,19 @@ TEST(InitCommandTest, YesWithNoListGoesOnAsUsual) {
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
   EXPECT_EQ(f.deleting.removals(), 1);
   EXPECT_EQ(f.disk.paths(), std::vector<std::string>{kPhoneListName});
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
 }
 
 TEST(InitCommandTest, QuitAtTheNumberLeavesNoListAndAnOpenThenFails53) {
   for (const char* quit : {"Q\r", "q\r"}) {
     InitFixture f;
-    f.set_list(kAnn);
+    f.set_list(kAnnLines);
     f.type("Y");
     f.type("Ann Lee\rQuill\r");
     f.type(quit);
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;                        // no pause
     EXPECT_EQ(f.disk.paths(), std::vector<std::string>{"DGLIST.BAK"}) << quit;  // to undo it
-    EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnn) << quit;
+    EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnnLines) << quit;
     EXPECT_EQ(row_trimmed(f.console, 17), "") << quit;
     int error = 0;
     try {
@@ -236,7 +237,7 @@ TEST(InitCommandTest, QuitAtTheNumberLeavesNoListAndAnOpenThenFails53) {
 
 TEST(InitCommandTest, WrongLengthNumberIsAskedAgainWhileTheListStaysDeleted) {
   InitFixture f;
-  f.set_list(kBo);
+  f.set_list(kBoLines);
   f.type("Y");
   f.type("Ann Lee\rQuill\r555010123\r");  // 9 characters
   f.type_and_look('5');
@@ -248,7 +249,7 @@ TEST(InitCommandTest, WrongLengthNumberIsAskedAgainWhileTheListStaysDeleted) {
     EXPECT_EQ(f.looked_row(look, 14), "Number      : ##########") << look;
     EXPECT_EQ(f.looked_row(look, 24), centred("Number must be 10 digits only! Q to exit")) << look;
   }
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
 }
 
 TEST(InitCommandTest, EmptyNameAndHandleAreWrittenAsEmptyLines) {
@@ -267,10 +268,10 @@ TEST(InitCommandTest, CompletedInitLeavesOnlyTheSysopRecordWhateverWasThere) {
   const EarlierList cases[] = {
       {"no list", {}},
       {"an empty list", {{"DGLIST.DAT", ""}}},
-      {"one record", {{"DGLIST.DAT", kBo}}},
-      {"many records, longer than the new one", {{"DGLIST.DAT", kBo + kBo + kAnn + kBo}}},
-      {"a list from a DOS disk, lower case", {{"dglist.dat", kBo}}},
-      {"two spellings of the name", {{"DgList.Dat", kBo}, {"dglist.dat", kBo}}},
+      {"one record", {{"DGLIST.DAT", kBoLines}}},
+      {"many records, longer than the new one", {{"DGLIST.DAT", kBoLines + kBoLines + kAnnLines + kBoLines}}},
+      {"a list from a DOS disk, lower case", {{"dglist.dat", kBoLines}}},
+      {"two spellings of the name", {{"DgList.Dat", kBoLines}, {"dglist.dat", kBoLines}}},
       {"a damaged list", {{"DGLIST.DAT", "55501\x1a\r\n\"x"}}},
   };
   for (const EarlierList& earlier : cases) {
@@ -283,7 +284,7 @@ TEST(InitCommandTest, CompletedInitLeavesOnlyTheSysopRecordWhateverWasThere) {
     std::vector<std::string> left{kPhoneListName};
     if (!earlier.files.empty()) left.insert(left.begin(), "DGLIST.BAK");  // the old list, to undo it
     EXPECT_EQ(f.disk.paths(), left) << earlier.name;
-    EXPECT_EQ(f.list_bytes(), kAnn) << earlier.name;
+    EXPECT_EQ(f.list_bytes(), kAnnLines) << earlier.name;
   }
 }
 
@@ -297,7 +298,7 @@ TEST(InitCommandTest, InitTwiceLeavesOnlyTheSecondSysopRecord) {
   f.type(kBoTyped);
   f.type(" ");
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
-  EXPECT_EQ(f.list_bytes(), kBo);
+  EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
 struct HandOverFailure {
@@ -313,7 +314,7 @@ const HandOverFailure kHandOverFailures[] = {
 TEST(InitCommandTest, FailedHandOverIsShownAndRetryHandsItOverAgain) {
   for (const HandOverFailure& failure : kHandOverFailures) {
     InitFixture f;
-    f.set_list(kBo);
+    f.set_list(kBoLines);
     f.deleting.fail_next(2, failure.error);
     f.type("Y");
     f.type_and_look('x');  // not an answer: the trap waits on
@@ -331,39 +332,39 @@ TEST(InitCommandTest, FailedHandOverIsShownAndRetryHandsItOverAgain) {
     EXPECT_EQ(f.looked_row(2, 23), centred(failure.message));  // failed again
     EXPECT_EQ(f.deleting.removals(), 3);
     EXPECT_EQ(row_trimmed(f.console, 23), "");
-    EXPECT_EQ(f.list_bytes(), kAnn);
+    EXPECT_EQ(f.list_bytes(), kAnnLines);
   }
 }
 
 TEST(InitCommandTest, AbortAfterAFailedHandOverLeavesTheListUntouched) {
   for (const HandOverFailure& failure : kHandOverFailures) {
     InitFixture f;
-    f.set_list(kBo);
+    f.set_list(kBoLines);
     f.deleting.fail_next(1, failure.error);
     f.type("YA");
     EXPECT_EQ(f.run_init(), Outcome::kAbandoned) << failure.error;
     EXPECT_EQ(row_trimmed(f.console, 23), "") << failure.error;
-    EXPECT_EQ(f.list_bytes(), kBo) << failure.error;
+    EXPECT_EQ(f.list_bytes(), kBoLines) << failure.error;
     EXPECT_EQ(f.deleting.removals(), 1);
   }
 }
 
 TEST(InitCommandTest, AbortThroughTheCommandLoopRedrawsTheMainScreen) {
   InitFixture f;
-  f.set_list(kBo);
+  f.set_list(kBoLines);
   f.deleting.fail_next(1, 5);
   f.type(".i\rYa");
   f.run_loop_until_keys_run_out();
   EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
   EXPECT_EQ(row_trimmed(f.console, 23), "");
-  EXPECT_EQ(f.list_bytes(), kBo);
+  EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
 // A list the interpreter cannot delete (read-only, say): nothing is said
 // then, and the creation meets the same obstacle.
 TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
   InitFixture f;
-  f.set_list(kBo);
+  f.set_list(kBoLines);
   f.disk.fail_call(FileOperation::kRename, 1, 75);
   f.disk.fail_call(FileOperation::kRemove, 1, 75);
   f.disk.fail_call(FileOperation::kCreate, 1, 75);
@@ -375,7 +376,7 @@ TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
   EXPECT_EQ(f.looked_row(0, 23), "");
   EXPECT_EQ(f.looked_row(0, 24), centred("Input sysop's real name"));
   EXPECT_EQ(f.looked_row(1, 23), centred("ERROR - Path/File Access"));
-  EXPECT_EQ(f.list_bytes(), kBo);
+  EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
 // A read-only list is the sysop's protection: Init finds out before it
@@ -384,7 +385,7 @@ TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
 TEST(InitCommandTest, AListThatCannotBeReplacedIsKeptWithItsError) {
   for (const int error : {75, 70}) {
     InitFixture f;
-    f.set_list(kBo);
+    f.set_list(kBoLines);
     f.disk.fail_call(FileOperation::kOpenForAppending, 1, error);
     f.type("Y");
     f.type_and_look('A');
@@ -392,7 +393,7 @@ TEST(InitCommandTest, AListThatCannotBeReplacedIsKeptWithItsError) {
     EXPECT_EQ(f.looked_row(0, 23),
               centred(error == 75 ? "ERROR - Path/File Access" : "ERROR - Disk Write Protected"));
     EXPECT_EQ(f.looked_row(0, 12), centred("WARNING - This will destroy any current data!"));
-    EXPECT_EQ(f.list_bytes(), kBo) << error;
+    EXPECT_EQ(f.list_bytes(), kBoLines) << error;
     EXPECT_FALSE(f.disk.exists("DGLIST.BAK")) << error;
   }
 }
@@ -401,18 +402,18 @@ TEST(InitCommandTest, AListThatCannotBeReplacedIsKeptWithItsError) {
 // the first's.
 TEST(InitCommandTest, TheBackupHoldsTheListFromBeforeTheLastInit) {
   InitFixture f;
-  f.set_list(kBo);
+  f.set_list(kBoLines);
   f.type("Y");
   f.type(kAnnTyped);
   f.type(" ");
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
-  EXPECT_EQ(f.disk.file("DGLIST.BAK"), kBo);
+  EXPECT_EQ(f.disk.file("DGLIST.BAK"), kBoLines);
   f.type("Y");
   f.type(kAnnTyped);
   f.type(" ");
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
-  EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnn);
-  EXPECT_EQ(f.list_bytes(), kAnn);
+  EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnnLines);
+  EXPECT_EQ(f.list_bytes(), kAnnLines);
 }
 
 struct CreateFault {
@@ -441,7 +442,7 @@ const CreateFault kCreateFaults[] = {
 TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
   for (const CreateFault& fault : kCreateFaults) {
     InitFixture f;
-    f.set_list(kBo);
+    f.set_list(kBoLines);
     f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
     f.type("Y");
     f.type(kAnnTyped);
@@ -454,8 +455,8 @@ TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
     EXPECT_EQ(band_colour(f.console, 17, kComplete), "9/0") << fault.name;
     EXPECT_EQ(f.looked_row(1, 23), "") << fault.name;
     EXPECT_EQ(f.looked_row(1, 17), centred(kComplete)) << fault.name;
-    EXPECT_EQ(f.list_bytes(), kAnn) << fault.name;
-    EXPECT_EQ(f.disk.synced_file(kPhoneListName), kAnn) << fault.name;
+    EXPECT_EQ(f.list_bytes(), kAnnLines) << fault.name;
+    EXPECT_EQ(f.disk.synced_file(kPhoneListName), kAnnLines) << fault.name;
     EXPECT_FALSE(f.list.is_open()) << fault.name;
   }
 }
@@ -474,7 +475,7 @@ TEST(InitCommandTest, CreationFaultShowsItsMessageInBlinkingWhiteOnBlue) {
 TEST(InitCommandTest, AbortAtACreationFaultLeavesNoFragment) {
   for (const CreateFault& fault : kCreateFaults) {
     InitFixture f;
-    f.set_list(kBo);
+    f.set_list(kBoLines);
     f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
     f.type("Y");
     f.type(kAnnTyped);

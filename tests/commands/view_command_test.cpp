@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/commands/view_fixture.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 
 namespace dg {
@@ -17,14 +18,13 @@ namespace {
 using testing::centred;
 using testing::colour_at;
 using testing::FileOperation;
+using testing::kAnn;
+using testing::kBo;
 using testing::numbered_records;
 using testing::row_trimmed;
 using testing::stored;
 using testing::ViewFixture;
 using testing::ViewOutcome;
-
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
-const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
 
 const std::string kChoiceRow = centred("print to [S]creen or [P]rinter or [Q]uit ?");
 const std::string kAnyKeyRow = centred("Press any key to continue");

@@ -7,6 +7,7 @@
 
 #include "platform/program_exit.h"
 #include "tests/commands/view_fixture.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 
 namespace dg {
@@ -14,11 +15,11 @@ namespace {
 
 using testing::centred;
 using testing::colour_at;
+using testing::kAnn;
+using testing::kBo;
 using testing::ViewFixture;
 using testing::ViewOutcome;
 
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
-const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
 const std::string kTitle = "DIALGUARD Version .01 by CORVANE Software";
 const std::string kHeader = kTitle + "\r\nThe Velmire BBS  555-010-4477\r\n\r\n\r\n";
 const std::string kAnnLine = "5550101234  Ann Lee                         Quill\r\n";

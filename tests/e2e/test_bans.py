@@ -1,12 +1,14 @@
 """End-to-end tests of the ban file with the real binary: a BBS's own
 pattern file read as it stands (its fields, its expiry dates, its bytes
-kept through every rewrite), ban's new forms, and a ban file that cannot
-be read, on the command line and on the full screen.
+kept through every rewrite), ban's new forms, a planted link never written
+through when ban makes a missing file, and a ban file that cannot be read,
+on the command line and on the full screen.
 
 Run: python3 tests/e2e/test_bans.py path/to/dialguard
 """
 
 import os
+import pwd
 import re
 import subprocess
 import sys
@@ -77,6 +79,62 @@ class BbsBanFile(BanTestCase):
         self.assertRegex(data, rb"^!9005550123\tt=\d{8}T\d{6}\+0000\tr=our own number\n" + re.escape(BBS_FILE) +
                          rb"7\^\tt=\d{8}T\d{6}\+0000\te=20990101T000000\+0000\n$")
         self.assertEqual(self.dialguard("check", "9005550123")[0], 1, "the exception on top decides")
+
+
+class BbsBanFileInImports(BanTestCase):
+    def test_import_skips_rows_the_bbs_file_bans_and_names_their_reason(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        self.scratch.file("DGBANS.DAT", BBS_FILE)
+        self.scratch.file("in.csv", b"number,real_name,handle\n9005550100,A B,C\n5556660000,D E,F\n"
+                                    b"5551234599,G H,I\n")
+        status, _, err = self.dialguard("import", "in.csv")
+        self.assertEqual(status, 3)
+        self.assertEqual(err, "dialguard: in.csv: line 2: 9005550100 is banned by DGBANS.DAT line 2 (900^): premium "
+                              "rate; skipped\n"
+                              "dialguard: in.csv: line 4: 5551234599 is banned by DGBANS.DAT line 4 (555*99): calls "
+                              "at night; skipped\n"
+                              "dialguard: import: 1 added, 2 skipped\n")
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), record_bytes("5556660000", "D E", "F"))
+        status, out, _ = self.dialguard("bans", "--format", "json")
+        self.assertEqual(out.split("\n")[0], '{"pattern":"900^","reason":"premium rate",'
+                                             '"added":"20261201T101500-0500","expires":""}')
+
+
+class PlantedLinks(BanTestCase):
+    """Another user who may write the list's folder plants a link at the
+    ban file's name, leading where that user could not write. The sysop's
+    ban, run as root, must not make or change a file there."""
+
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as a second user")
+        self.other = pwd.getpwnam("nobody")
+        os.chmod(self.folder, 0o777)  # not sticky: the kernel's own link protection does not apply
+        self.scratch.file("DGLIST.DAT", b"")
+        self.victim_folder = self.scratch.file("root-only")
+        os.mkdir(self.victim_folder, 0o700)
+
+    def plant(self, target):
+        done = subprocess.run(["setpriv", f"--reuid={self.other.pw_uid}", f"--regid={self.other.pw_gid}",
+                               "--clear-groups", "ln", "-s", target, os.path.join(self.folder, "DGBANS.DAT")],
+                              capture_output=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_a_link_leading_nowhere_is_never_created_through(self):
+        target = os.path.join(self.victim_folder, "made-by-root")
+        self.plant(target)
+        status, _, err = self.dialguard("ban", "900^")
+        self.assertEqual(status, 2, err)
+        self.assertFalse(os.path.exists(target))
+        self.assertEqual(os.readlink(os.path.join(self.folder, "DGBANS.DAT")), target)
+        self.assertEqual(os.listdir(self.victim_folder), [])
+
+    def test_a_missing_ban_file_is_made_as_a_new_file(self):
+        self.assertEqual(self.dialguard("ban", "900^")[0], 0)
+        path = os.path.join(self.folder, "DGBANS.DAT")
+        self.assertFalse(os.path.islink(path))
+        self.assertRegex(self.scratch.bytes_of("DGBANS.DAT"), rb"^900\^\tt=\d{8}T\d{6}\+0000\r\n$")
 
 
 class UnusableBanFile(BanTestCase, DialogueTestCase):

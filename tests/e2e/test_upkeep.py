@@ -43,13 +43,15 @@ class CommandLineUpkeep(unittest.TestCase):
 
     def test_ban_check_and_unban(self):
         self.assertEqual(self.dialguard("ban", "900^", "premium rate"), (0, "", ""))
-        self.assertEqual(self.scratch.bytes_of("DGBANS.DAT"), b"900^\tpremium rate\r\n")
+        self.assertRegex(self.scratch.bytes_of("DGBANS.DAT"), rb"^900\^\tt=\d{8}T\d{6}[+-]\d{4}\tr=premium rate\r\n$")
         self.assertEqual(self.dialguard("check", "9005550100"),
                          (3, "9005550100\tBad Guy\tTroll\n",
                           "dialguard: 9005550100 is banned by DGBANS.DAT line 1 (900^): premium rate\n"))
         status, _, err = self.dialguard("add", "9001112222", "New", "Pest")
         self.assertEqual(status, 3, err)
-        self.assertEqual(self.dialguard("bans"), (0, "900^\tpremium rate\n", ""))
+        status, out, err = self.dialguard("bans")
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"^900\^\tpremium rate\t\d{8}T\d{6}[+-]\d{4}\t\n$")
         self.assertEqual(self.dialguard("unban", "900^"), (0, "900^\tpremium rate\n", ""))
         self.assertEqual(self.dialguard("check", "9005550100")[0], 0)
         log = self.scratch.bytes_of("changes.log").decode().splitlines()
@@ -67,7 +69,7 @@ class CommandLineUpkeep(unittest.TestCase):
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"),
                          record_bytes("5550101234", "Ann Lee", "Root") + b"5550109876\nBo Tran\n\"Kite, Jr\"\n")
         self.assertEqual(self.dialguard("remove", "9005550100")[0], 1)
-        self.assertEqual(sorted(os.listdir(self.scratch.path)), ["DGLIST.DAT", "changes.log"])
+        self.assertEqual(sorted(os.listdir(self.scratch.path)), ["DGLIST.DAT", "DGLIST.LCK", "changes.log"])
         log = self.scratch.bytes_of("changes.log").decode().splitlines()
         self.assertEqual([line.split("\t")[3] for line in log], ["remove", "edit"])
 
@@ -229,7 +231,7 @@ class RewritesWhileOthersAppend(DialogueTestCase):
         self.assertFalse(set(victims) & set(numbers))
         self.assertEqual(len(records), 1 + len(added) + len(edited))
         self.assertEqual({r[2] for r in records if r[0].decode() in edited}, {b"h3"})
-        self.assertEqual(sorted(os.listdir(scratch.path)), ["DGLIST.DAT"])
+        self.assertEqual(sorted(os.listdir(scratch.path)), ["DGLIST.DAT", "DGLIST.LCK"])
 
 
 if __name__ == "__main__":

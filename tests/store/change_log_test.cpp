@@ -6,6 +6,7 @@
 #include "tests/fakes/fixed_host.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/outcomes.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
@@ -13,9 +14,8 @@ namespace {
 using testing::error_of;
 using testing::FileOperation;
 using testing::FixedHost;
+using testing::kAnn;
 using testing::MemoryFileSystem;
-
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
 
 class ChangeLogTest : public ::testing::Test {
  protected:

@@ -6,13 +6,13 @@
 
 #include "store/list_end.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
-
-const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
 
 ListEnd end_of(const std::string& bytes) {
   MemoryFileSystem disk;

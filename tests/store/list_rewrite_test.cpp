@@ -14,19 +14,20 @@
 #include "store/record_writer.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/outcomes.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::error_of;
 using testing::FileOperation;
+using testing::kAnnLines;
+using testing::kBoLines;
+using testing::kCyLines;
+using testing::kDee;
+using testing::kDeeLines;
 using testing::MemoryFileSystem;
 
-const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
-const std::string kBoLines = "5550109876\r\nBo Tran\r\nKite\r\n";
-const std::string kCyLines = "5550105555\r\nCy Young\r\nAce\r\n";
-const PhoneRecord kDee{"5550107777", "Dee Ray", "Moth"};
-const std::string kDeeLines = "5550107777\r\nDee Ray\r\nMoth\r\n";
 const std::string kList = kAnnLines + kBoLines + kCyLines;
 const std::string kTemporary = "DGLIST.DAT.tmp";
 
@@ -296,7 +297,7 @@ TEST(ListRewriteTest, ReaderBegunBeforeTheRenameFinishesTheOldList) {
     rewrite.commit();
   }
   EXPECT_EQ(begun.read_record(steps).real_name, "Bo Tran");
-  EXPECT_EQ(begun.read_record(steps).real_name, "Cy Young");
+  EXPECT_EQ(begun.read_record(steps).real_name, "Cy Dahl");
   EXPECT_TRUE(begun.list_at_end());
   EXPECT_EQ(not_begun.read_record(steps).real_name, "Bo Tran");
 }

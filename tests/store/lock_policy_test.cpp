@@ -11,15 +11,15 @@
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/outcomes.h"
+#include "tests/fakes/sample_records.h"
 
 namespace dg {
 namespace {
 
 using testing::error_of;
+using testing::kAnn;
+using testing::kAnnLines;
 using testing::MemoryFileSystem;
-
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
-const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
 
 class LockPolicyTest : public ::testing::Test {
  protected:

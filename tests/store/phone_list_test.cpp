@@ -9,6 +9,7 @@
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/outcomes.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/scripted_steps.h"
 
 namespace dg {
@@ -16,13 +17,12 @@ namespace {
 
 using testing::error_of;
 using testing::FileOperation;
+using testing::kAnn;
+using testing::kAnnLines;
+using testing::kBo;
+using testing::kBoLines;
 using testing::MemoryFileSystem;
 using testing::ScriptedSteps;
-
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
-const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
-const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
-const std::string kBoLines = "5550109876\r\nBo Tran\r\nKite\r\n";
 
 class PhoneListTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "store/field_reader.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/scripted_steps.h"
 #include "tests/fakes/side_file_parts.h"
 
@@ -17,15 +18,14 @@ namespace dg {
 namespace {
 
 using testing::FileOperation;
+using testing::kAnn;
+using testing::kAnnLines;
+using testing::kBo;
+using testing::kBoLines;
 using testing::MemoryFileSystem;
 using testing::only_part;
 using testing::ScriptedSteps;
 using testing::side_file_parts;
-
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
-const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
-const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
-const std::string kBoLines = "5550109876\r\nBo Tran\r\nKite\r\n";
 
 class TornEndTest : public ::testing::Test {
  protected:

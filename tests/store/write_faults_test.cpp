@@ -13,21 +13,21 @@
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
+#include "tests/fakes/sample_records.h"
 #include "tests/fakes/scripted_steps.h"
 
 namespace dg {
 namespace {
 
 using testing::FileOperation;
+using testing::kAnn;
+using testing::kAnnLines;
+using testing::kBo;
+using testing::kBoLines;
+using testing::kCy;
+using testing::kCyLines;
 using testing::MemoryFileSystem;
 using testing::ScriptedSteps;
-
-const PhoneRecord kAnn{"5550101234", "Ann Lee", "Quill"};
-const PhoneRecord kBo{"5550109876", "Bo Tran", "Kite"};
-const PhoneRecord kCy{"5550105555", "Cy Young", "Ace"};
-const std::string kAnnLines = "5550101234\r\nAnn Lee\r\nQuill\r\n";
-const std::string kBoLines = "5550109876\r\nBo Tran\r\nKite\r\n";
-const std::string kCyLines = "5550105555\r\nCy Young\r\nAce\r\n";
 
 enum class Writing { kAppend, kCreate };
 
