@@ -6,6 +6,10 @@ and the list must hold only whole records. Prints the kills and jammed
 lists per writer; there is no pass or fail.
 
 Run: python3 bench/crash_kills.py path/to/dialguard [kills] [--full-screen N]
+     python3 bench/crash_kills.py path/to/dialguard --large-imports N
+       (only: an import of 20,000 rows killed at a random moment N times,
+       the moment spread over the import's own run time; a torn list is a
+       jammed one)
 """
 
 import os
@@ -16,8 +20,32 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import kill_harness  # noqa: E402
 
 
+def large_imports(binary, count):
+    # How long one import runs, so that the kills fall inside its writes.
+    probe = kill_harness.Scratch()
+    try:
+        judge = kill_harness.Judge(binary, probe.path)
+        args, _ = kill_harness.LARGE_IMPORT.make_args(judge)
+        started = time.monotonic()
+        judge.cli(*args, timeout=120)
+        duration = time.monotonic() - started
+    finally:
+        probe.close()
+    started = time.monotonic()
+    kills, jams = kill_harness.random_kills(binary, kill_harness.LARGE_IMPORT, count, seed=16, records=2000,
+                                            max_delay=duration)
+    print(f"large import     {kills:6d} kills {len(jams):4d} jammed or torn lists "
+          f"(one import {duration * 1000:.0f} ms; {time.monotonic() - started:.0f} s)")
+    for jam in jams[:10]:
+        print("  " + jam)
+
+
 def main():
     arguments = sys.argv[1:]
+    if "--large-imports" in arguments:
+        at = arguments.index("--large-imports")
+        large_imports(os.path.abspath(arguments[0]), int(arguments[at + 1]))
+        return
     full_screen = 0
     if "--full-screen" in arguments:
         at = arguments.index("--full-screen")

@@ -9,6 +9,7 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

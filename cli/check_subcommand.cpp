@@ -10,6 +10,7 @@
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
 #include "store/number_digits.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

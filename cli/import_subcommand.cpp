@@ -123,9 +123,19 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
       invocation.values.count("--rejects") != 0 ? std::optional(invocation.value_of("--rejects")) : std::nullopt;
   if (skip_bad && !rejects)
     throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
+  CliList list(environment, invocation.list_path);
+  CliBans bans(environment, invocation, list.path());
   ImportSource source(environment.files, invocation.operands[0]);
-  if (rejects && source.identity() && environment.files.identity_of(*rejects) == source.identity())
-    throw usage_failure("import --rejects names the file being imported");
+  if (rejects) {
+    // The rejects file is made anew: never over the input, the list or the bans.
+    const std::optional<FileIdentity> target = environment.files.identity_of(*rejects);
+    if (target && target == source.identity())
+      throw usage_failure("import --rejects names the file being imported");
+    if (target && (target == environment.files.identity_of(list.path()) ||
+                   target == environment.files.identity_of(bans.path()))) {
+      throw usage_failure("import --rejects names the list or the ban file");
+    }
+  }
   const CheckedRows checked = check_rows(source, settings, from, environment);
   if (!checked.bad.empty()) {
     environment.err << bad_row_lines(source.name(), checked, kBadRowsShown, rejects);
@@ -142,9 +152,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   batching.max_rows = environment.import_batch_rows;
   batching.bad_lines = checked.bad_lines();
   batching.quiet = quiet;
-  CliList list(environment, invocation.list_path);
   list.require_existing();
-  CliBans bans(environment, invocation, list.path());
   // Made once, before any lock: each row then costs about its number's length.
   const BanMatcher ban_matcher = batching.force ? BanMatcher() : bans.matcher();
   batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {

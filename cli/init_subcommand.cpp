@@ -12,6 +12,7 @@
 #include "store/file_replacement.h"
 #include "store/phone_list.h"
 #include "store/record_writer.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

@@ -3,6 +3,7 @@
 #include "base/ascii_case.h"
 #include "cli_run/cli_failure.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

@@ -9,6 +9,7 @@
 #include "interchange/record_output.h"
 #include "store/number_digits.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

@@ -41,7 +41,9 @@ auto CliBans::run(Work&& work) -> decltype(work()) {
                   std::to_string(kLongestBanLine) + " bytes, which no ban line is (error " +
                   std::to_string(error.number()) + ")");
   } catch (const RaisedError& error) {
-    throw locked_file_failure(path_, error, "the ban file", environment_.lock_wait_limit);
+    throw locked_file_failure(
+        path_, error, "the ban file", environment_.lock_wait_limit, {},
+        error.number() == error_number::kDeviceTimeout ? environment_.files.lock_holders(path_) : std::string());
   }
 }
 

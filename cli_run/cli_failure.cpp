@@ -45,9 +45,10 @@ CliFailure file_failure(std::string_view file_name, const RaisedError& error, st
 }
 
 CliFailure locked_file_failure(std::string_view file_name, const RaisedError& error, std::string_view what,
-                               std::chrono::milliseconds limit, std::string_view detail) {
+                               std::chrono::milliseconds limit, std::string_view detail,
+                               std::string_view holders) {
   if (error.number() == error_number::kDeviceTimeout) {
-    return file_failure(file_name, error, lock_wait_detail(what, limit));
+    return file_failure(file_name, error, lock_wait_detail(what, limit, holders));
   }
   return file_failure(file_name, error, detail);
 }

@@ -46,9 +46,11 @@ CliFailure file_failure(std::string_view file_name, const RaisedError& error, st
 
 // The same for an error met on a file the run waits to lock: a wait that
 // ran out (24) says that another process kept what ("the list", "the ban
-// file") locked for limit (lock_wait_detail); any other error has detail.
+// file") locked for limit (lock_wait_detail, naming holders); any other
+// error has detail.
 CliFailure locked_file_failure(std::string_view file_name, const RaisedError& error, std::string_view what,
-                               std::chrono::milliseconds limit, std::string_view detail = {});
+                               std::chrono::milliseconds limit, std::string_view detail = {},
+                               std::string_view holders = {});
 
 // The failure for an error met outside any file the command names: the
 // file the error names, if any, and the error described, with status 2.

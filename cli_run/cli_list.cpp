@@ -39,8 +39,10 @@ void CliList::run(Work&& work, long record_number) {
     throw file_failure(name_, error.number(), end_mark_refusal_text(error.mark_offset()));
   } catch (const RaisedError& error) {
     list_.close_list();
-    throw locked_file_failure(name_, error, "the list", lock_wait_limit_,
-                              record_number == 0 ? std::string() : "in record " + std::to_string(record_number));
+    throw locked_file_failure(
+        name_, error, "the list", lock_wait_limit_,
+        record_number == 0 ? std::string() : "in record " + std::to_string(record_number),
+        error.number() == error_number::kDeviceTimeout ? files_.lock_holders(list_.path()) : std::string());
   }
 }
 

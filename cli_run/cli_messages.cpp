@@ -47,12 +47,14 @@ std::string moved_bytes_text(std::uint64_t length, std::uint64_t offset, std::st
          std::string(kept_in);
 }
 
-std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit) {
+std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit, std::string_view holders) {
   const long long tenths = (limit.count() + 50) / 100;
   std::string seconds = std::to_string(tenths / 10);
   if (tenths % 10 != 0) seconds += "." + std::to_string(tenths % 10);
-  return "another process kept " + std::string(what) + " locked for " + seconds +
-         (tenths == 10 ? " second" : " seconds");
+  std::string detail = "another process kept " + std::string(what) + " locked for " + seconds +
+                       (tenths == 10 ? " second" : " seconds");
+  if (!holders.empty()) detail += " (" + std::string(holders) + ")";
+  return detail;
 }
 
 }  // namespace dg

@@ -41,7 +41,9 @@ std::string moved_bytes_text(std::uint64_t length, std::uint64_t offset, std::st
 
 // "another process kept the list locked for 5 seconds": what a lock wait
 // that ran out (24) adds to the failure, for what ("the list", "the ban
-// file") and the wait's limit.
-std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit);
+// file") and the wait's limit; holders, when known, in brackets after it
+// ("DGLIST.LCK is bbs's; process 4711 holds it", FileSystem::lock_holders).
+std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit,
+                             std::string_view holders = {});
 
 }  // namespace dg

@@ -17,8 +17,15 @@ std::vector<RecordChange> rewrite_cli_list(CliEnvironment& environment, const Cl
   try {
     rewrite =
         std::make_unique<ListRewrite>(environment.files, list.path(), environment.lock_wait_limit, &stops_waiting);
+  } catch (const FileHasOtherNames& error) {
+    throw file_failure(list.name(), error,
+                       "the list has " + std::to_string(error.names()) +
+                           " names (hard links), which a rewrite would part; nothing was changed");
   } catch (const RaisedError& error) {
-    throw locked_file_failure(list.name(), error, "the list", environment.lock_wait_limit, "nothing was changed");
+    throw locked_file_failure(list.name(), error, "the list", environment.lock_wait_limit, "nothing was changed",
+                              error.number() == error_number::kDeviceTimeout
+                                  ? environment.files.lock_holders(list.path())
+                                  : std::string());
   }
   try {
     rewrite->read(decide);

@@ -3,8 +3,9 @@
 # dialguard-dbgsym_<version>_<arch>.ddeb (the debug info split off, found by
 # build id). The runtime dependencies come from dpkg-shlibdeps, so they are
 # the libraries the binary links (libc alone with DIALGUARD_STATIC_RUNTIME,
-# else libstdc++ and ncursesw too), and libcups2, named here because the
-# binary loads it only to print (dlopen). The full screen reads the
+# else libstdc++ and ncursesw too), and libcups2 and libxlsxwriter4, named
+# here because the binary loads them only to print and to write an xlsx
+# workbook (dlopen). The full screen reads the
 # terminal's description from the terminfo database at run time:
 # ncurses-base (essential, so never named) holds the common terminals
 # (xterm, screen, tmux, linux, vt100), ncurses-term the rest.
@@ -20,9 +21,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(CUPS_FOUND)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2)")  # shlibdeps' list is added to it
-endif()
+# libxlsxwriter4 is named by hand too: export --format xlsx loads it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 (>= 2.2), libxlsxwriter4")  # shlibdeps' list is added to it
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term")
 # Splits the debug info off and strips the binary (so no CPACK_STRIP_FILES,
 # which would leave nothing to split).

@@ -9,6 +9,7 @@
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

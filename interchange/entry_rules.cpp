@@ -2,6 +2,7 @@
 
 #include "store/field_reader.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

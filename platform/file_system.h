@@ -75,6 +75,10 @@ class File {
 
 inline void File::put_in_place(const std::string&) { throw RaisedError(error_number::kInternalError); }
 
+// What a lock is taken for: a writer's lock may make the lock file; a
+// reader only uses one that is there.
+enum class LockUse { kReading, kWriting };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -117,6 +121,22 @@ class FileSystem {
 
   // Which file path leads to now; nothing when no file has that name.
   virtual std::optional<FileIdentity> identity_of(const std::string& path);
+  // The file whose locks stand for the locks of the file at path, so that
+  // only those who may write that file can hold them (anyone who may read
+  // a file may lock it): its lock file beside it (lock_path_for). For
+  // kWriting it is made when missing, with the file's group (and owner,
+  // for the super-user), read and write only for those who may write the
+  // file; it must be a regular file of this user's, the super-user's or
+  // the file's owner's (75, EPERM, otherwise). For kReading one that is
+  // missing, may not be opened or is nobody's to trust is not used: the
+  // answer then takes every lock at once without locking anything (a
+  // reader reads unlocked). Nothing: this disk has no lock files, and the
+  // file is locked itself. Raises the file system's errors for kWriting.
+  virtual std::unique_ptr<File> open_lock(const std::string&, LockUse) { return nullptr; }
+  // For a message on a lock waited for in vain: who may hold the lock of
+  // the file at path ("DGLIST.LCK is bbs's; process 4711 holds it"), or ""
+  // where nothing can be told.
+  virtual std::string lock_holders(const std::string&) { return {}; }
   // Who owns what path leads to; nothing when that cannot be told.
   virtual std::optional<std::uint32_t> owner_of(const std::string&) { return std::nullopt; }
   // Gives the file from the name to, in one step: a file that to named

@@ -18,11 +18,12 @@ FileReplacement::FileReplacement(FileSystem& files, const std::string& path,
   current_ =
       with_lock_policy(std::move(opened), policy_,
                        {files_, path_, create ? ListName::Opening::kAppending : ListName::Opening::kReading});
+  // A read-only file is the sysop's protection, and a rename would get
+  // round it: the change is refused as an append would be (75), before
+  // anything (a lock file) is made.
+  if (!create) files_.open_for_appending(path_)->close();
   current_->lock(LockMode::kExclusive);
   policy_.exclusive_held = true;
-  // A read-only file is the sysop's protection, and a rename would get
-  // round it: the change is refused as an append would be (75).
-  if (!create) files_.open_for_appending(path_)->close();
   // A second name would keep the old content once the new file is renamed
   // in, and appends through it would go where nobody reads.
   if (const std::optional<std::uint64_t> links = current_->link_count(); links && *links > 1) {

@@ -46,7 +46,6 @@ class PolicedFile final : public File {
   }
   void truncate(std::uint64_t length) override { file_->truncate(length); }
   void sync() override { file_->sync(); }
-  void close() override { file_->close(); }
   std::optional<FileIdentity> identity() override { return file_->identity(); }
   std::optional<FileAccess> access() override { return file_->access(); }
   void set_access(const FileAccess& access) override { file_->set_access(access); }
@@ -58,44 +57,69 @@ class PolicedFile final : public File {
   // process), and they are not needed: nobody else can touch the file.
   void lock(LockMode mode) override {
     if (policy_.exclusive_held) return;
-    take_lock(*file_, mode, policy_);
+    take_lock(lock_target(mode), mode, policy_);
     while (replaced()) {
       reopen();
-      take_lock(*file_, mode, policy_);
+      if (!lock_file_) take_lock(*file_, mode, policy_);
     }
   }
   bool try_lock(LockMode mode) override {
     if (policy_.exclusive_held) return true;
-    while (file_->try_lock(mode)) {
-      if (!replaced()) return true;
+    if (!lock_target(mode).try_lock(mode)) return false;
+    while (replaced()) {
       reopen();
+      if (!lock_file_ && !file_->try_lock(mode)) return false;
     }
-    return false;
+    return true;
   }
   void unlock() override {
-    if (!policy_.exclusive_held) file_->unlock();
+    if (policy_.exclusive_held) return;
+    (lock_file_ ? *lock_file_ : *file_).unlock();
+  }
+  void close() override {
+    file_->close();
+    if (lock_file_) lock_file_->close();  // which lets its lock go
+    lock_file_.reset();
+    lock_use_.reset();
   }
 
  private:
+  // What is locked for the list: its lock file (FileSystem::open_lock),
+  // opened at the first lock, and again for a writer's lock where a
+  // reader's was opened; the file itself on a disk without lock files, and
+  // for a file opened by no name.
+  File& lock_target(LockMode mode) {
+    if (!name_) return *file_;
+    const LockUse use = mode == LockMode::kExclusive ? LockUse::kWriting : LockUse::kReading;
+    if (!lock_use_ || (use == LockUse::kWriting && *lock_use_ == LockUse::kReading)) {
+      lock_file_ = name_->files.open_lock(name_->path, use);
+      lock_use_ = use;
+    }
+    return lock_file_ ? *lock_file_ : *file_;
+  }
   // Whether the name leads to another file than the one locked. Reading
   // that has begun goes on in the file it began in, and a reader whose
   // list has been deleted reads what it opened; an append to a deleted list
-  // would be lost, so it makes the list anew, as an append always may.
+  // would be lost, so it makes the list anew, as an append always may. A
+  // list being created is nobody else's yet.
   bool replaced() {
     const bool reading = name_ && name_->opening == ListName::Opening::kReading;
-    if (!name_ || (reading && read_begun_)) return false;
+    if (!name_ || name_->opening == ListName::Opening::kCreating || (reading && read_begun_)) return false;
     const std::optional<FileIdentity> locked = file_->identity();
     if (!locked) return false;
     const std::optional<FileIdentity> named = name_->files.identity_of(name_->path);
     return named ? *named != *locked : !reading;
   }
-  // Lets the lock on the replaced file go (closing it would too) and opens
-  // the name afresh.
+  // Opens the name afresh. A file that is its own lock lets the lock on
+  // the replaced file go first (closing it would too); a lock file's lock
+  // stands for whichever file the name leads to, and stays held.
   void reopen() {
-    try {
-      file_->unlock();
-    } catch (const RaisedError&) {
-      // The replaced file is dropped below, which lets its lock go.
+    if (!lock_file_) {
+      try {
+        file_->unlock();
+      } catch (const RaisedError&) {
+        // The replaced file is dropped below, which lets its lock go.
+      }
     }
     FileSystem& files = name_->files;
     file_ = name_->opening == ListName::Opening::kReading ? files.open_for_reading(name_->path)
@@ -106,6 +130,8 @@ class PolicedFile final : public File {
   const LockPolicy& policy_;
   std::optional<ListName> name_;
   bool read_begun_ = false;
+  std::unique_ptr<File> lock_file_;
+  std::optional<LockUse> lock_use_;  // what lock_file_ was opened for
 };
 
 }  // namespace

@@ -33,22 +33,24 @@ void take_lock(File& file, LockMode mode, const LockPolicy& policy);
 // Every other operation goes straight to the file.
 std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy);
 
-// A list file opened by its name, and how to open that name again.
+// A list file opened by its name, and how to open that name again
+// (kCreating: a new list, not yet in place, is never opened again).
 struct ListName {
-  enum class Opening { kReading, kAppending };
+  enum class Opening { kReading, kAppending, kCreating };
   FileSystem& files;
   std::string path;
   Opening opening;
 };
 
-// The same, and once each lock is held the file is checked to be the one
+// The same, its locks taken on the lock file of name (FileSystem::open_lock),
+// so that only those who may write the list can hold them; and once each
+// lock is held the file is checked to be the one
 // the name leads to still: a removal or an edit replaces the list by
-// renaming a new file over it. When it is not, the lock is let go, the name
-// opened again and locked in its place, so that nothing is ever written to
-// a list that has been replaced. A file opened for reading is checked until
-// its first read only: from then on it reads the list it began on to the
-// end, whole and unchanged (nobody writes to a replaced list). Raises what
-// the locking and the new open raise (53 when the name has gone).
+// renaming a new file over it. When it is not, the name is opened again
+// (on a disk without lock files the lock is let go and taken on the new
+// file), so that nothing is ever written to a list that has been replaced. A file opened for reading is checked
+// until its first read only: from then on it reads the list it began on to the end, whole and unchanged (nobody
+// writes to a replaced list). Raises what the locking and the new open raise (53 when the name has gone).
 std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy, ListName name);
 
 }  // namespace dg

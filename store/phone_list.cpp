@@ -115,7 +115,8 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
   // a list created afresh is nobody else's until it is put in place whole.
   file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
                                                              {files, path, ListName::Opening::kAppending})
-                                          : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy);
+                                          : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy,
+                                                             {files, path, ListName::Opening::kCreating});
   mode = Mode::kWriting;
 }
 

@@ -5,6 +5,7 @@
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 
 namespace dg {
 

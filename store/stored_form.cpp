@@ -21,8 +21,9 @@
 // The 10-character number gets the same treatment. Texts hold the
 // printable characters that line entry accepts; a CR, LF or Ctrl-Z in a
 // text could not be read back in any form.
-#include "store/field_reader.h"
-#include "store/phone_list.h"
+#include "store/stored_form.h"
+
+#include "base/field_lengths.h"
 
 namespace dg {
 

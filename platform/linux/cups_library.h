@@ -3,28 +3,28 @@
 // libcups when a listing first goes to the default queue rather than at
 // start-up: the dynamic loader then has no libcups (and its thirty-odd
 // libraries) to resolve for the command line, which never prints.
-// Compiled against the CUPS headers, so the types are the library's own.
+// The calls as cups_api.h declares them.
 #ifdef DIALGUARD_HAVE_CUPS
-#include <cups/cups.h>
+#include "platform/linux/cups_api.h"
 
 namespace dg {
 
 struct CupsCalls {
-  decltype(&::cupsGetOption) get_option;
-  decltype(&::cupsFreeDests) free_dests;
-  decltype(&::cupsGetNamedDest) get_named_dest;
-  decltype(&::cupsSetServer) set_server;
-  decltype(&::cupsServer) server;
-  decltype(&::cupsEncryption) encryption;
-  decltype(&::ippPort) ipp_port;
-  decltype(&::httpConnect2) http_connect;
-  decltype(&::httpSetTimeout) http_set_timeout;
-  decltype(&::httpClose) http_close;
-  decltype(&::cupsCreateJob) create_job;
-  decltype(&::cupsStartDocument) start_document;
-  decltype(&::cupsWriteRequestData) write_request_data;
-  decltype(&::cupsFinishDocument) finish_document;
-  decltype(&::cupsCancelJob2) cancel_job;
+  cups::GetOption get_option;
+  cups::FreeDests free_dests;
+  cups::GetNamedDest get_named_dest;
+  cups::SetServer set_server;
+  cups::Server server;
+  cups::Encryption encryption;
+  cups::IppPort ipp_port;
+  cups::HttpConnect2 http_connect;
+  cups::HttpSetTimeout http_set_timeout;
+  cups::HttpClose http_close;
+  cups::CreateJob create_job;
+  cups::StartDocument start_document;
+  cups::WriteRequestData write_request_data;
+  cups::FinishDocument finish_document;
+  cups::CancelJob2 cancel_job;
 };
 
 // The calls of the library of that name, loaded once and kept for the

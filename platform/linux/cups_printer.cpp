@@ -2,6 +2,8 @@
 
 #ifdef DIALGUARD_HAVE_CUPS
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <memory>
@@ -15,6 +17,9 @@
 namespace dg {
 
 namespace {
+
+using cups::cups_dest_t;
+using cups::ipp_status_t;
 
 constexpr const char* kJobTitle = "DIALGUARD listing";
 // How long the server may be silent before the wait is looked at again.
@@ -112,8 +117,8 @@ void CupsPrinter::create_job_on_default_queue() {
   job_id_ = cups_->create_job(http_, queue_.c_str(), kJobTitle, 0, nullptr);
   if (job_id_ <= 0) give_up_job(failure_number());
   begin_request();
-  if (cups_->start_document(http_, queue_.c_str(), job_id_, kJobTitle, CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
+  if (cups_->start_document(http_, queue_.c_str(), job_id_, kJobTitle, cups::kFormatRaw, 1) !=
+      cups::kHttpStatusContinue) {
     give_up_job(failure_number());
   }
 }
@@ -129,7 +134,7 @@ void CupsPrinter::start_job() {
 void CupsPrinter::write_held() {
   if (held_.empty()) return;
   begin_request();
-  if (cups_->write_request_data(http_, held_.data(), held_.size()) != HTTP_STATUS_CONTINUE) {
+  if (cups_->write_request_data(http_, held_.data(), held_.size()) != cups::kHttpStatusContinue) {
     give_up_job(failure_number());
   }
   held_.clear();
@@ -146,7 +151,7 @@ void CupsPrinter::end_job() {
   write_held();
   begin_request();
   const ipp_status_t status = cups_->finish_document(http_, queue_.c_str());
-  const int error = status >= IPP_STATUS_ERROR_BAD_REQUEST ? failure_number() : 0;
+  const int error = status >= cups::kIppStatusErrorBadRequest ? failure_number() : 0;
   std::string destination = this->destination();
   disconnect();
   if (error) throw RaisedError(error, 0, std::move(destination));

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -11,9 +12,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "base/path_text.h"
 #include "platform/linux/errno_mapping.h"
+#include "platform/linux/lock_holders.h"
 #include "platform/linux/posix_calls.h"
 #include "platform/raised_error.h"
 
@@ -287,7 +292,114 @@ std::unique_ptr<File> open_file(const std::string& path, int flags) {
   return file;
 }
 
+// Takes every lock at once and holds none: a reader's lock where the lock
+// file may not be opened.
+class NoLock final : public File {
+ public:
+  std::size_t read(char*, std::size_t) override { return 0; }
+  void write(const char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
+  std::uint64_t size() override { return 0; }
+  std::size_t read_at(std::uint64_t, char*, std::size_t) override { return 0; }
+  void truncate(std::uint64_t) override { throw RaisedError(error_number::kInternalError); }
+  void sync() override {}
+  void lock(LockMode) override {}
+  bool try_lock(LockMode) override { return true; }
+  void unlock() override {}
+  void close() override {}
+};
+
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Read and write for the owner, and for the group and others only where
+// they may write the file: a reader of the list cannot hold its lock.
+mode_t lock_mode_for(mode_t file_mode) {
+  mode_t mode = S_IRUSR | S_IWUSR;
+  if ((file_mode & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
+  if ((file_mode & S_IWOTH) != 0) mode |= S_IROTH | S_IWOTH;
+  return mode;
+}
+
+int open_lock_file(const std::string& lock_path, bool create, mode_t mode, bool& created) {
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  created = false;
+  for (;;) {
+    const int descriptor = retry_interrupted([&] { return ::open(lock_path.c_str(), flags); });
+    if (descriptor >= 0 || errno != ENOENT || !create) return descriptor;
+    const int made = retry_interrupted([&] { return ::open(lock_path.c_str(), flags | O_CREAT | O_EXCL, mode); });
+    if (made >= 0) {
+      created = true;
+      return made;
+    }
+    if (errno != EEXIST) return made;  // else made by another process meanwhile: opened as it stands
+  }
+}
+
 }  // namespace
+
+// The lock file is created, never truncated, and never opened through a
+// link; one that is not a regular file of ours, the super-user's or the
+// guarded file's owner's (a planted one) takes no lock of ours.
+std::unique_ptr<File> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
+  const std::string guarded = link_target(path);
+  const std::string lock_path = lock_path_for(guarded);
+  struct stat file_info {};
+  const bool file_known = ::stat(guarded.c_str(), &file_info) == 0;
+  // One who may not write the file makes no lock file for it: its own
+  // open or write meets the file's refusal.
+  const bool writing =
+      use == LockUse::kWriting && (!file_known || ::faccessat(AT_FDCWD, guarded.c_str(), W_OK, AT_EACCESS) == 0);
+  const mode_t mode = lock_mode_for(file_known ? file_info.st_mode : 0666 & ~current_umask());
+  bool created = false;
+  const int descriptor = open_lock_file(lock_path, writing, mode, created);
+  if (descriptor < 0) {
+    if (!writing) return std::make_unique<NoLock>();
+    raise_errno(errno, lock_path);
+  }
+  auto file = std::make_unique<PosixFile>(descriptor, lock_path);
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) raise_errno(errno, lock_path);
+  const bool trusted =
+      info.st_uid == ::geteuid() || info.st_uid == 0 || (file_known && info.st_uid == file_info.st_uid);
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !trusted) {
+    if (!writing) return std::make_unique<NoLock>();
+    throw file_error(EPERM, lock_path);
+  }
+  if (created && file_known) {
+    const uid_t owner = ::geteuid() == 0 ? file_info.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(descriptor, owner, file_info.st_gid) != 0) {
+      // Not a group of this user's: the lock file keeps the user's own.
+    }
+    if (::fchmod(descriptor, mode) != 0) raise_errno(errno, lock_path);  // the umask may have taken bits
+  }
+  const int status_flags = ::fcntl(descriptor, F_GETFL);
+  if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    raise_errno(errno, lock_path);
+  }
+  return file;
+}
+
+std::string PosixFileSystem::lock_holders(const std::string& path) {
+  const std::string lock_path = lock_path_for(link_target(path));
+  struct stat info;
+  if (::lstat(lock_path.c_str(), &info) != 0) return {};
+  std::string text = lock_path;
+  while (text.substr(0, 2) == "./") text.erase(0, 2);
+  const passwd* owner = ::getpwuid(info.st_uid);
+  text += " is " + (owner != nullptr ? std::string(owner->pw_name) : "user " + std::to_string(info.st_uid)) + "'s";
+  std::ifstream locks("/proc/locks");
+  const std::string locks_text((std::istreambuf_iterator<char>(locks)), std::istreambuf_iterator<char>());
+  const std::vector<long> pids = lock_holder_pids(locks_text, static_cast<std::uint64_t>(info.st_dev),
+                                                  static_cast<std::uint64_t>(info.st_ino));
+  for (std::size_t i = 0; i < pids.size(); ++i) {
+    text += (i == 0 ? (pids.size() == 1 ? "; process " : "; processes ") : ", ") + std::to_string(pids[i]);
+  }
+  if (!pids.empty()) text += pids.size() == 1 ? " holds it" : " hold it";
+  return text;
+}
 
 std::optional<std::string> PosixFileSystem::find_any_case(const std::string& directory, const std::string& name) {
   std::optional<std::string> found;
@@ -354,7 +466,9 @@ std::unique_ptr<File> PosixFileSystem::open_side_file(const std::string& path,
 // O_EXCL (mkostemp), which no planted file or link can stand in for.
 std::unique_ptr<File> PosixFileSystem::create_unnamed(const std::string& folder) {
   const std::string directory = folder.empty() ? "." : folder;
-  const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // As an open that creates a file would make it; a rewrite gives it the
+  // old file's access.
+  const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor >= 0) {
     auto file = std::make_unique<PosixFile>(descriptor, directory + "/");
     file->mark_unnamed({});
@@ -365,6 +479,9 @@ std::unique_ptr<File> PosixFileSystem::create_unnamed(const std::string& folder)
   name.replace(name.size() - 4, 4, "XXXXXX");
   const int named = ::mkostemp(name.data(), O_CLOEXEC);
   if (named < 0) raise_errno(errno, directory + "/");
+  if (::fchmod(named, 0666 & ~current_umask()) != 0) {
+    // It keeps mkostemp's 0600: a rewrite gives it the old file's access.
+  }
   auto file = std::make_unique<PosixFile>(named, name);
   file->mark_unnamed(name);
   return file;

@@ -35,6 +35,12 @@ class PosixFileSystem final : public FileSystem {
   // stat, rename and an fsync of the folder opened for reading.
   std::optional<FileIdentity> identity_of(const std::string& path) override;
   std::optional<std::uint32_t> owner_of(const std::string& path) override;
+  // DGLIST.LCK beside DGLIST.DAT (base/path_text.h lock_path_for), beside
+  // the file a symbolic link leads to.
+  std::unique_ptr<File> open_lock(const std::string& path, LockUse use) override;
+  // The lock file's owner (its user name) and, from /proc/locks, the
+  // processes that hold a lock on it.
+  std::string lock_holders(const std::string& path) override;
   void rename(const std::string& from, const std::string& to) override;
   std::string link_target(const std::string& path) override;
   void sync_directory(const std::string& directory) override;

@@ -2,7 +2,9 @@
 list bytes, running the real binary, reading a list back record by record.
 """
 
+import fcntl
 import os
+import pwd
 import shutil
 import subprocess
 import tempfile
@@ -22,6 +24,25 @@ def read_records(data):
     if len(lines) % 3 != 0:
         raise ValueError(f"{len(lines)} lines are not whole records")
     return [tuple(lines[i:i + 3]) for i in range(0, len(lines), 3)]
+
+
+def lock_file_of(list_path):
+    """DGLIST.LCK beside DGLIST.DAT: the file whose lock is the list's."""
+    stem, extension = os.path.splitext(list_path)
+    return stem + (".lck" if extension and extension == extension.lower() else ".LCK")
+
+
+def hold_list_lock(list_path, mode=fcntl.LOCK_EX):
+    """Takes the list's lock as another writer would (on its lock file,
+    made if missing); returns the open file, which holds it until closed."""
+    handle = open(os.open(lock_file_of(list_path), os.O_RDWR | os.O_CREAT, 0o660), "rb")
+    fcntl.flock(handle, mode)
+    return handle
+
+
+def holder_note(list_name="DGLIST.LCK"):
+    """What error 24 adds when this process holds the lock."""
+    return f"({list_name} is {pwd.getpwuid(os.geteuid()).pw_name}'s; process {os.getpid()} holds it)"
 
 
 class Scratch:

@@ -1,13 +1,18 @@
 """Killing real writers in the middle of their work, and judging the list
 they leave.
 
-A writer is run under strace with fault injection limited to the system
-calls that touch the list or DGLIST.BAD (-P): a dry run counts each kind
-of call (openat, flock, pread64, write, fsync, ftruncate, close ...), and
-then one run per call kills the writer (SIGKILL, on the call's entry) at
-exactly that call. Kills at random moments come on top. After every kill
-the list must take the next add, every record reported stored must be
-found by check, and the list must hold only whole records.
+A writer is run under strace with fault injection: an appender's limited
+to the system calls that touch the list, DGLIST.BAD or DGLIST.LCK (-P); a
+rewriter's (remove, edit, ban, unban, whose new file has no name until it
+is put in place) on every call of the kinds that change files. A dry run
+counts each kind of call (openat, flock, pread64, write, fsync, ftruncate,
+linkat, rename, close ...), and then one run per call kills the writer
+(SIGKILL, on the call's entry) at exactly that call. Kills at random
+moments come on top. After every kill the list must hold only whole
+records (but for a part planted there on purpose), DGLIST.BAD no entry
+twice in a row, the ban file whole lines, a stale DGLIST.DAT.tmp planted
+beforehand must be untouched, the list must take the next add, and every
+record reported stored must be found by check.
 
 Shared by tests/e2e/test_crash.py (a few hundred kills) and
 bench/crash_kills.py (the 1,000-kill figure).
@@ -28,7 +33,10 @@ from tmux_harness import DialguardSession
 SYSOP = record_bytes("5550101234", "Sysop", "Root")
 # What a writer killed between the lines of a record left, in the days
 # when a record was several writes.
-OLD_FRAGMENT = b"5550109999\r\nHalf Written\r\nHa"
+OLD_FRAGMENT = b"5550109999\r\nHalf Wri"
+# A temporary file of the fixed name an older version used, which no
+# rewrite may open, reuse or remove.
+STALE_TMP = b"stale temporary file\r\n"
 
 _CALL = re.compile(rb"^(?:\d+ +)?([a-z0-9_]+)\(")
 
@@ -42,6 +50,9 @@ class Judge:
         self.list_path = os.path.join(folder, "DGLIST.DAT")
         with open(self.list_path, "wb") as out:
             out.write(start)
+        with open(os.path.join(folder, "DGLIST.DAT.tmp"), "wb") as out:
+            out.write(STALE_TMP)
+        self.planted = False  # a part of a record put at the end this round
         self.stored = ["5550101234"]
         self.checked = 0  # of stored, those check has found
         self.serial = 0
@@ -60,9 +71,9 @@ class Judge:
         """After a kill: the next add succeeds, every stored record is
         found, the list is whole records. A failure is kept, not raised, so
         that a run can count them."""
+        problems = self.left_whole()
         number = self.next_number()
         status, err = self.cli("add", number, "After Kill", "Judge")
-        problems = []
         if status != 0:
             problems.append(f"the next add failed ({status}): {err.strip()}")
         else:
@@ -81,9 +92,10 @@ class Judge:
         if missing:
             problems.append(f"{len(missing)} records reported stored are gone, first {missing[0]}")
         else:
-            # Each record reported stored since the last verdict is asked
-            # for by check too (the older ones were, and are still there).
-            for number in self.stored[self.checked:]:
+            # The records reported stored since the last verdict are asked
+            # for by check too (the older ones were, and are still there);
+            # of a large import's, its last few.
+            for number in self.stored[self.checked:][-5:]:
                 status, _ = self.cli("check", "-q", number)
                 if status != 0:
                     problems.append(f"check does not find {number}")
@@ -97,10 +109,65 @@ class Judge:
             self.checked = 0
         return not problems
 
+    def left_whole(self):
+        """What the killed writer left, before anything mends it: whole
+        records (a part planted this round may still stand at the end), no
+        side-file entry twice in a row, whole ban lines, the stale
+        temporary file as it was."""
+        problems = []
+        with open(self.list_path, "rb") as source:
+            data = source.read()
+        if self.planted and data.endswith(OLD_FRAGMENT):
+            data = data[:-len(OLD_FRAGMENT)]
+        self.planted = False
+        try:
+            read_records(data)
+        except ValueError as torn:
+            problems.append(f"the writer tore the list: {torn}")
+        bad = os.path.join(self.folder, "DGLIST.BAD")
+        if os.path.exists(bad):
+            with open(bad, "rb") as source:
+                entries = re.split(rb"(?=-- part of a record cut from )", source.read())
+            if any(a == b for a, b in zip(entries, entries[1:]) if a):
+                problems.append("DGLIST.BAD holds one entry twice in a row")
+        bans = os.path.join(self.folder, "DGBANS.DAT")
+        if os.path.exists(bans):
+            with open(bans, "rb") as source:
+                ban_bytes = source.read()
+            if ban_bytes and not ban_bytes.endswith(b"\n"):
+                problems.append(f"the ban file ends inside a line: {ban_bytes[-40:]!r}")
+        with open(os.path.join(self.folder, "DGLIST.DAT.tmp"), "rb") as source:
+            if source.read() != STALE_TMP:
+                problems.append("the stale DGLIST.DAT.tmp was changed")
+        return problems
+
     def tear(self):
-        """Leaves the list ending inside a record, as an old writer did."""
-        with open(self.list_path, "ab") as out:
-            out.write(OLD_FRAGMENT)
+        """Leaves the list ending inside a record, as an old writer did (once:
+        a writer that does not append leaves the part there)."""
+        with open(self.list_path, "rb") as source:
+            data = source.read()
+        if not data.endswith(OLD_FRAGMENT):
+            with open(self.list_path, "ab") as out:
+                out.write(OLD_FRAGMENT)
+        self.planted = True
+
+    def append_victim(self, handle="Victim"):
+        """A record for a rewriter to change, not counted as stored."""
+        number = self.next_number()
+        data = record_bytes(number, "Rewrite Me", handle)
+        with open(self.list_path, "rb+") as out:
+            out.seek(0, os.SEEK_END)
+            # After a planted part the record would be read as its end.
+            if self.planted:
+                out.seek(-len(OLD_FRAGMENT), os.SEEK_END)
+                out.write(data + OLD_FRAGMENT)
+            else:
+                out.write(data)
+        return number
+
+    def append_ban(self, pattern):
+        with open(os.path.join(self.folder, "DGBANS.DAT"), "ab") as out:
+            out.write(pattern.encode() + b"\r\n")
 
 
 def _records_or_empty(data):
@@ -114,9 +181,10 @@ class Writer:
     """One kind of append: its arguments, its input, and which numbers a
     finished run has stored."""
 
-    def __init__(self, name, make_args):
+    def __init__(self, name, make_args, rewrites=False):
         self.name = name
         self.make_args = make_args  # judge -> (args, numbers it stores)
+        self.rewrites = rewrites  # its new file has no name: trace every call, not the list's
 
     def __repr__(self):
         return self.name
@@ -139,20 +207,40 @@ WRITERS = [
     Writer("import --force", lambda j: _import_source(j, True)),
 ]
 
+# A batch of many pages, for kills at random moments inside its writes.
+LARGE_IMPORT = Writer("large import", lambda j: _import_source(j, True, 20000))
+
+REWRITERS = [
+    Writer("remove", lambda j: (["remove", j.append_victim()], []), rewrites=True),
+    Writer("edit", lambda j: (["edit", j.append_victim(), "--handle", "Edited"], []), rewrites=True),
+    Writer("ban", lambda j: (["ban", f"8{j.next_number()[1:]}^"], []), rewrites=True),
+    Writer("unban", lambda j: ((lambda p: (j.append_ban(p), ["unban", p])[1])(f"9{j.next_number()[1:]}^"), []),
+           rewrites=True),
+]
+
+# The calls a rewriter is killed at, on whatever file they are made.
+_REWRITE_CALLS = "openat,write,pwrite64,fsync,fdatasync,linkat,rename,renameat,renameat2,flock,ftruncate,fchown," \
+                 "fchmod,unlink,close"
+
 
 def strace_available():
     return shutil.which("strace") is not None
 
 
-def _strace_prefix(cwd, extra):
-    return ["strace", "-f", "-qq", "-P", os.path.join(cwd, "DGLIST.DAT"), "-P", os.path.join(cwd, "DGLIST.BAD")] + extra
+def _strace_prefix(cwd, extra, rewrites=False):
+    if rewrites:
+        return ["strace", "-f", "-qq", "-e", f"trace={_REWRITE_CALLS}"] + extra
+    return ["strace", "-f", "-qq"] + [a for name in ("DGLIST.DAT", "DGLIST.BAD", "DGLIST.LCK")
+                                      for a in ("-P", os.path.join(cwd, name))] + extra
 
 
-def count_calls(binary, args, cwd):
+def count_calls(binary, args, cwd, rewrites=False):
     """The calls of each kind that a run of args makes on the list and the
-    side file, counted from a dry run under strace."""
+    side file (a rewriter: on any file), counted from a dry run under
+    strace."""
     log = os.path.join(cwd, "strace.log")
-    subprocess.run(_strace_prefix(cwd, ["-o", log]) + [binary] + args, cwd=cwd, capture_output=True, timeout=60)
+    subprocess.run(_strace_prefix(cwd, ["-o", log], rewrites) + [binary] + args, cwd=cwd, capture_output=True,
+                   timeout=60)
     counts = collections.Counter()
     with open(log, "rb") as trace:
         for line in trace:
@@ -163,12 +251,13 @@ def count_calls(binary, args, cwd):
     return counts
 
 
-def kill_at(binary, args, cwd, call, nth):
+def kill_at(binary, args, cwd, call, nth, rewrites=False):
     """Runs args, killed with SIGKILL on entry to its nth call of kind call
-    on the list or the side file; returns the exit status (-9 or 137 when
-    killed)."""
+    on the list or the side file (a rewriter: on any file); returns the
+    exit status (-9 or 137 when killed)."""
     inject = ["-o", "/dev/null", "-e", f"inject={call}:signal=KILL:when={nth}"]
-    done = subprocess.run(_strace_prefix(cwd, inject) + [binary] + args, cwd=cwd, capture_output=True, timeout=60)
+    done = subprocess.run(_strace_prefix(cwd, inject, rewrites) + [binary] + args, cwd=cwd, capture_output=True,
+                          timeout=60)
     return done.returncode
 
 
@@ -182,7 +271,7 @@ def every_call_kills(binary, writer, torn, limit=None):
         if torn:
             judge.tear()
         args, _ = writer.make_args(judge)
-        plan = count_calls(binary, args, scratch.path)
+        plan = count_calls(binary, args, scratch.path, writer.rewrites)
         kills = 0
         for call, count in sorted(plan.items()):
             for nth in range(1, count + 1):
@@ -191,12 +280,30 @@ def every_call_kills(binary, writer, torn, limit=None):
                 if torn:
                     judge.tear()
                 args, numbers = writer.make_args(judge)
-                status = kill_at(binary, args, scratch.path, call, nth)
+                status = kill_at(binary, args, scratch.path, call, nth, writer.rewrites)
                 if status == 0:
                     judge.stored.extend(numbers)
                 kills += 1
                 judge.judge(f"{writer} killed at {call} #{nth}{' on a torn list' if torn else ''}")
         return kills, judge.jammed
+    finally:
+        scratch.close()
+
+
+def every_write_kills_large_import(binary, rows=3000):
+    """An import of rows rows (many pages of the list) killed at each of
+    its writes to the list in turn; returns (kills, jams)."""
+    scratch = Scratch()
+    try:
+        judge = Judge(binary, scratch.path)
+        args, _ = _import_source(judge, True, rows)
+        writes = count_calls(binary, args, scratch.path)["write"]
+        for nth in range(1, writes + 1):
+            args, numbers = _import_source(judge, True, rows)
+            if kill_at(binary, args, scratch.path, "write", nth) == 0:
+                judge.stored.extend(numbers)
+            judge.judge(f"import of {rows} rows killed at write #{nth}")
+        return writes, judge.jammed
     finally:
         scratch.close()
 

@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes, run  # noqa: E402
+from cli_harness import Scratch, hold_list_lock, holder_note, read_records, record_bytes, run  # noqa: E402
 from tmux_harness import DialguardSession  # noqa: E402
 
 BINARY = None
@@ -150,16 +150,15 @@ class InATerminal(CliTestCase):
 
 class LockWaits(CliTestCase):
     def hold_lock(self, mode=fcntl.LOCK_EX):
-        handle = open(self.scratch.file("DGLIST.DAT"), "rb")
+        handle = hold_list_lock(self.scratch.file("DGLIST.DAT"), mode)
         self.addCleanup(handle.close)
-        fcntl.flock(handle, mode)
         return handle
 
     def test_list_locked_past_five_seconds_fails_without_writing(self):
         self.scratch.file("DGLIST.DAT", ANN)
         self.hold_lock()
         message = ("dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list locked for "
-                   "5 seconds\n")
+                   f"5 seconds {holder_note()}\n")
         started = time.monotonic()
         self.assertEqual(self.dialguard("check", "5550101234"), (2, b"", message))
         self.assertGreaterEqual(time.monotonic() - started, 4.5)
@@ -182,6 +181,16 @@ class LockWaits(CliTestCase):
         self.scratch.file("DGLIST.DAT", ANN)
         self.hold_lock(fcntl.LOCK_SH)
         self.assertEqual(self.dialguard("check", "-q", "5550101234"), (0, b"", ""))
+
+    def test_a_lock_on_the_list_itself_holds_nobody_up(self):
+        # Anyone who may read the list may flock it; its lock is DGLIST.LCK's.
+        self.scratch.file("DGLIST.DAT", ANN)
+        with open(self.scratch.file("DGLIST.DAT"), "rb") as reader:
+            fcntl.flock(reader, fcntl.LOCK_EX)
+            started = time.monotonic()
+            self.assertEqual(self.dialguard("add", "5550109876", "Bo Tran", "Kite"), (0, b"", ""))
+            self.assertEqual(self.dialguard("check", "-q", "5550109876"), (0, b"", ""))
+            self.assertLess(time.monotonic() - started, 4)
 
 
 class TerminationSignal(CliTestCase):

@@ -5,7 +5,6 @@ at once cannot both succeed.
 Run: python3 tests/e2e/test_cli_concurrency.py path/to/dialguard
 """
 
-import fcntl
 import os
 import signal
 import subprocess
@@ -14,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes  # noqa: E402
+from cli_harness import Scratch, hold_list_lock, read_records, record_bytes  # noqa: E402
 
 BINARY = None
 RECORDS_PER_WRITER = 1000
@@ -76,8 +75,7 @@ class ConcurrentWriters(unittest.TestCase):
         self.add_filler(100000)
         for round_number in range(12):
             number = f"55599{round_number:05d}"
-            with open(self.list_path, "rb") as gate:
-                fcntl.flock(gate, fcntl.LOCK_EX)
+            with hold_list_lock(self.list_path):
                 nodes = [self.start("add", number, f"Node {n}", "Twin") for n in (1, 2)]
                 time.sleep(0.2)
             statuses = []

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes  # noqa: E402
+from cli_harness import Scratch, hold_list_lock, holder_note, read_records, record_bytes  # noqa: E402
 from dialogue_test_case import DialogueTestCase, main_screen_shown  # noqa: E402
 from tmux_harness import DialguardSession  # noqa: E402
 
@@ -134,7 +134,8 @@ class Rewrites(CrossingsTestCase):
         self.assertTrue(os.path.islink(os.path.join(self.folder, "DGBANS.DAT")))
         self.assertEqual(read_records(self.scratch.bytes_of("shared/list.dat")), [(b"5550109876", b"Bo", b"Wren")])
         self.assertRegex(self.scratch.bytes_of("shared/bans.dat"), rb"^8\^\tt=\d{8}T\d{6}[+-]\d{4}\r\n$")
-        self.assertEqual(sorted(os.listdir(shared)), ["bans.dat", "list.dat"])
+        # Each with its lock file, beside the file the link leads to.
+        self.assertEqual(sorted(os.listdir(shared)), ["bans.dat", "bans.lck", "list.dat", "list.lck"])
 
 
 class JsonOutput(CrossingsTestCase):
@@ -209,15 +210,13 @@ class UsageMistakes(CrossingsTestCase):
 
 class LockWaits(CrossingsTestCase):
     def test_a_rewrite_that_waits_too_long_names_the_wait(self):
-        import fcntl
         data = record_bytes("5550101234", "Ann", "Quill")
         path = self.scratch.file("DGLIST.DAT", data)
-        with open(path, "rb") as other_node:
-            fcntl.flock(other_node, fcntl.LOCK_EX)
+        with hold_list_lock(path):
             status, out, err = self.dialguard("remove", "5550101234")
         self.assertEqual((status, out), (2, b""))
         self.assertEqual(err, "dialguard: DGLIST.DAT: Device Timeout (error 24): another process kept the list "
-                              "locked for 5 seconds\n")
+                              f"locked for 5 seconds {holder_note()}\n")
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data)
 
 

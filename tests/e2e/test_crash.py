@@ -1,9 +1,11 @@
 """Writers killed with SIGKILL at every call they make on the list (strace
 fault injection) and at random moments, on a whole list and on one that an
-old writer left ending inside a record: afterwards the next add succeeds,
-check finds every record reported stored, and the list holds only whole
-records. For the command line's add, add --force, import and
-import --force, and the full-screen Add in tmux.
+old writer left ending inside a record, with a stale DGLIST.DAT.tmp of an
+older version's beside it: afterwards the list holds only whole records
+(nothing was torn), the next add succeeds, and check finds every record
+reported stored. For the command line's add, add --force, import and
+import --force, remove, edit, ban and unban, a large import at each of its
+writes, and the full-screen Add in tmux.
 
 bench/crash_kills.py runs the same for a thousand kills or more.
 
@@ -41,6 +43,16 @@ class KilledAtEveryCall(unittest.TestCase):
     def test_import_force(self):
         self.check_writer(kill_harness.WRITERS[3])
 
+    def test_rewriters(self):
+        for writer in kill_harness.REWRITERS:
+            with self.subTest(writer=writer.name):
+                self.check_writer(writer)
+
+    def test_a_large_import_at_each_write(self):
+        kills, jams = kill_harness.every_write_kills_large_import(BINARY)
+        self.assertGreater(kills, 20, "the import's batch went out in too few writes")
+        self.assertEqual(jams, [])
+
     def test_full_screen_add(self):
         for torn in (False, True):
             with self.subTest(torn=torn):
@@ -51,7 +63,7 @@ class KilledAtEveryCall(unittest.TestCase):
 
 class KilledAtRandom(unittest.TestCase):
     def test_every_command_line_writer(self):
-        for seed, writer in enumerate(kill_harness.WRITERS):
+        for seed, writer in enumerate(kill_harness.WRITERS + kill_harness.REWRITERS):
             with self.subTest(writer=writer.name):
                 _, jams = kill_harness.random_kills(BINARY, writer, 40, seed)
                 self.assertEqual(jams, [])

@@ -100,8 +100,9 @@ class XlsxRoundTrip(SpreadsheetTestCase):
         # A sheet already there is replaced whole; no scratch file stays behind.
         status, _, err = self.dialguard("export", "--format", "xlsx", "-o", "list.xlsx")
         self.assertEqual(status, 0, err)
+        # (copy.lck: the lock file of the list imported into.)
         self.assertEqual(sorted(os.listdir(self.folder)),
-                         ["DGLIST.DAT", "copy.dat", "list.xlsx", "office-profile", "saved"])
+                         ["DGLIST.DAT", "copy.dat", "copy.lck", "list.xlsx", "office-profile", "saved"])
 
     def test_an_export_to_a_folder_that_is_not_there_fails_with_the_path(self):
         self.scratch.file("DGLIST.DAT", record_bytes("5550101234", "Ann Lee", "Quill"))

@@ -69,7 +69,7 @@ class CommandLineUpkeep(unittest.TestCase):
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"),
                          record_bytes("5550101234", "Ann Lee", "Root") + b"5550109876\nBo Tran\n\"Kite, Jr\"\n")
         self.assertEqual(self.dialguard("remove", "9005550100")[0], 1)
-        self.assertEqual(sorted(os.listdir(self.scratch.path)), ["DGLIST.DAT", "changes.log"])
+        self.assertEqual(sorted(os.listdir(self.scratch.path)), ["DGLIST.DAT", "DGLIST.LCK", "changes.log"])
         log = self.scratch.bytes_of("changes.log").decode().splitlines()
         self.assertEqual([line.split("\t")[3] for line in log], ["remove", "edit"])
 
@@ -231,7 +231,7 @@ class RewritesWhileOthersAppend(DialogueTestCase):
         self.assertFalse(set(victims) & set(numbers))
         self.assertEqual(len(records), 1 + len(added) + len(edited))
         self.assertEqual({r[2] for r in records if r[0].decode() in edited}, {b"h3"})
-        self.assertEqual(sorted(os.listdir(scratch.path)), ["DGLIST.DAT"])
+        self.assertEqual(sorted(os.listdir(scratch.path)), ["DGLIST.DAT", "DGLIST.LCK"])
 
 
 if __name__ == "__main__":

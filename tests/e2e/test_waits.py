@@ -20,6 +20,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_harness import hold_list_lock  # noqa: E402
 from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
 from tmux_harness import DialguardSession  # noqa: E402
 
@@ -39,8 +40,7 @@ class LockHolder:
     """This process's own hold on the list: another open file to flock."""
 
     def __init__(self, path, mode):
-        self._file = open(path, "rb")
-        fcntl.flock(self._file, mode)
+        self._file = hold_list_lock(path, mode)
 
     def release(self):
         if self._file:

@@ -1,11 +1,13 @@
-// Any bytes given to import's CSV reader give rows, or a CsvFormatError
-// naming a line of the input: never a crash, a hang, another error, a kept
-// field over 255 characters or a read outside the buffer. The first input
+// Any bytes given to import's CSV reader give rows and CsvFormatErrors
+// naming lines of the input, the reader going on past each: never a crash,
+// a hang, another error, a kept field over 255 characters or a read outside
+// the buffer. The first input
 // byte picks how the source hands out its bytes (a cap of 1 to 7 bytes per
 // read, or none), how characters are counted and whether the import reads
 // a header; the result must not depend on the cap. Rows of three fields
 // written out again as export writes them must read back the same, and the
-// import's rows must be records the list can hold.
+// import's rows must be records the list can hold, each bad row refused
+// alone with its bytes inside the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +41,7 @@ class CappedBytes final : public dg::ByteSource {
 
 struct Transcript {
   std::vector<std::vector<std::string>> rows;
-  long error_line = 0;  // 0: no error
-  std::string error;
+  std::vector<std::pair<long, std::string>> errors;  // line and reason, in order
   bool operator==(const Transcript&) const = default;
 };
 
@@ -56,8 +57,9 @@ Transcript read_all(const std::string& bytes, std::size_t cap, dg::CharacterCoun
   CappedBytes source(bytes, cap);
   dg::CsvReader reader(source, counting);
   Transcript transcript;
-  try {
-    while (reader.start_row()) {
+  for (;;) {
+    try {
+      if (!reader.start_row()) break;
       transcript.rows.emplace_back();
       std::string field;
       while (reader.next_field(&field)) {
@@ -66,11 +68,11 @@ Transcript read_all(const std::string& bytes, std::size_t cap, dg::CharacterCoun
         transcript.rows.back().push_back(field);
       }
       if (transcript.rows.back().empty()) __builtin_trap();  // a row has a field at least
+    } catch (const dg::CsvFormatError& error) {
+      if (error.line() < 1 || error.line() > lines_in(bytes)) __builtin_trap();
+      if (error.column() < 1) __builtin_trap();  // the reader names the field
+      transcript.errors.emplace_back(error.line(), error.reason());
     }
-  } catch (const dg::CsvFormatError& error) {
-    if (error.line() < 1 || error.line() > lines_in(bytes)) __builtin_trap();
-    transcript.error_line = error.line();
-    transcript.error = error.reason();
   }
   return transcript;
 }
@@ -89,7 +91,7 @@ void check_written_rows_read_back(const Transcript& transcript) {
   }
   output.flush();
   const Transcript again = read_all(out.str(), 0, dg::CharacterCount::kBytes);
-  if (again.error_line != 0 || again.rows != written) __builtin_trap();
+  if (!again.errors.empty() || again.rows != written) __builtin_trap();
 }
 
 void check_import_rows(const std::string& bytes, std::size_t cap, const dg::ImportSettings& settings) {
@@ -97,8 +99,9 @@ void check_import_rows(const std::string& bytes, std::size_t cap, const dg::Impo
   dg::ImportRows rows(source, settings);
   dg::ImportRow row;
   long last_line = 0;
-  try {
-    while (rows.next(row)) {
+  for (;;) {
+    try {
+      if (!rows.next(row)) break;
       if (row.line <= last_line || row.line > lines_in(bytes)) __builtin_trap();
       last_line = row.line;
       if (row.record.number.size() != 10) __builtin_trap();
@@ -106,9 +109,15 @@ void check_import_rows(const std::string& bytes, std::size_t cap, const dg::Impo
         if (field->size() > 255) __builtin_trap();
         if (field->find_first_of("\r\n\x1a") != std::string::npos) __builtin_trap();
       }
+    } catch (const dg::BadRow& bad) {
+      if (bad.line() <= last_line || bad.line() > lines_in(bytes)) __builtin_trap();
+      last_line = bad.line();
+      if (bad.begin >= bad.end || bad.end > bytes.size()) __builtin_trap();
+    } catch (const dg::CsvFormatError& error) {
+      // the header: the file as a whole
+      if (error.line() < 1 || error.line() > lines_in(bytes) || last_line != 0) __builtin_trap();
+      break;
     }
-  } catch (const dg::CsvFormatError& error) {
-    if (error.line() < 1 || error.line() > lines_in(bytes)) __builtin_trap();
   }
 }
 

@@ -89,6 +89,7 @@ TEST_F(ImportBadRowsTest, SkipBadImportsTheGoodRowsAndTheRejectsFileHoldsTheBadO
 
 TEST_F(ImportBadRowsTest, RejectsMistakesAreRefusedBeforeAnythingIsRead) {
   disk.set_file("in.csv", kHeader + "5550109876,Bo Tran,Kite\r\n55501,Cy,Moth\r\n");
+  disk.set_file("DGBANS.DAT", "900^\r\n");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -96,6 +97,9 @@ TEST_F(ImportBadRowsTest, RejectsMistakesAreRefusedBeforeAnythingIsRead) {
       {{"import", "--skip-bad", "in.csv"}, "import --skip-bad writes the rows it passes over to --rejects FILE"},
       {{"import", "--skip-bad", "--rejects", "in.csv", "in.csv"},
        "import --rejects names the file being imported"},
+      {{"import", "--skip-bad", "--rejects", "DGLIST.DAT", "in.csv"},
+       "import --rejects names the list or the ban file"},
+      {{"import", "--rejects", "DGBANS.DAT", "in.csv"}, "import --rejects names the list or the ban file"},
   };
   for (const Case& c : cases) {
     auto run = run_cli(disk, c.args);
@@ -103,6 +107,7 @@ TEST_F(ImportBadRowsTest, RejectsMistakesAreRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "dialguard: " + c.message);
     EXPECT_EQ(disk.file("in.csv"), kHeader + "5550109876,Bo Tran,Kite\r\n55501,Cy,Moth\r\n");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+    EXPECT_EQ(disk.file("DGBANS.DAT"), "900^\r\n");
   }
 }
 

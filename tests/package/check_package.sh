@@ -47,16 +47,20 @@ else
     [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
   done
 fi
-# libcups is loaded only to print, so it is named by hand, not found by
-# dpkg-shlibdeps; the command line must start without it.
-if readelf -d "$build/dialguard" | grep -q 'NEEDED.*libcups'; then fail "the binary links libcups"; fi
-if grep -q '^CUPS_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt"; then
-  [[ "$depends" == *"libcups2 "* ]] || fail "Depends lacks libcups2: $depends"
-fi
+# libcups and libxlsxwriter are loaded only to print and to write a
+# workbook, so they are named by hand, not found by dpkg-shlibdeps; the
+# command line must start without them.
+for library in libcups libxlsxwriter; do
+  if readelf -d "$build/dialguard" | grep -q "NEEDED.*$library"; then fail "the binary links $library"; fi
+done
+[[ "$depends" == *"libcups2 "* ]] || fail "Depends lacks libcups2: $depends"
+[[ "$depends" == *"libxlsxwriter4"* ]] || fail "Depends lacks libxlsxwriter4: $depends"
 
 dpkg -x "$deb" "$scratch/root"
 binary="$scratch/root/usr/bin/dialguard"
 [ -x "$binary" ] || fail "no /usr/bin/dialguard in the package"
+grep -q '^Copyright: ' "$scratch/root/usr/share/doc/dialguard/copyright" ||
+  fail "no /usr/share/doc/dialguard/copyright in the package"
 if readelf -S "$binary" | grep -q '\.debug_info'; then fail "the binary keeps its debug info"; fi
 build_id="$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')"
 dpkg-deb -c "$ddeb" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||

@@ -169,6 +169,45 @@ TEST_F(PosixFileSystemTest, ASideFileIsOnlyOurOwnRegularFile) {
   EXPECT_EQ(contents("theirs"), "ok");
 }
 
+// The list's lock is its lock file's, which only those who may write the
+// list may open: a reader of the list cannot hold up the writers.
+TEST_F(PosixFileSystemTest, TheLockFileIsMadeByAWriterForThoseWhoMayWriteTheList) {
+  put("DGLIST.DAT", "list");
+  const struct {
+    unsigned list_mode;
+    unsigned lock_mode;
+  } modes[] = {{0644, 0600}, {0664, 0660}, {0666, 0666}, {0444, 0600}, {0640, 0600}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.list_mode);
+    ASSERT_EQ(::chmod(path("DGLIST.DAT").c_str(), m.list_mode), 0);
+    std::remove(path("DGLIST.LCK").c_str());
+    EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kExclusive));
+    EXPECT_FALSE(fs::exists(path("DGLIST.LCK"))) << "a reader makes no lock file";
+    std::unique_ptr<File> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+    struct stat info;
+    ASSERT_EQ(::stat(path("DGLIST.LCK").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, m.lock_mode);
+    EXPECT_TRUE(lock->try_lock(LockMode::kExclusive));
+    // A reader's open of the lock file is another open file: it waits.
+    EXPECT_FALSE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kShared));
+  }
+  EXPECT_EQ(contents("DGLIST.DAT"), "list");
+}
+
+// A lock file planted in the folder (a link, a pipe, another user's file)
+// is never used: a reader reads without it, a writer is refused, naming it.
+TEST_F(PosixFileSystemTest, APlantedLockFileIsNotUsed) {
+  put("DGLIST.DAT", "list");
+  put("secret", "root's");
+  fs::create_symlink(path("secret"), path("DGLIST.LCK"));
+  EXPECT_EQ(error_of([&] { disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting); }), 76);
+  EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kShared));
+  fs::remove(path("DGLIST.LCK"));
+  ASSERT_EQ(::mkfifo(path("DGLIST.LCK").c_str(), 0600), 0);
+  EXPECT_EQ(error_of([&] { disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting); }), 75);
+  EXPECT_EQ(contents("secret"), "root's");
+}
+
 TEST_F(PosixFileSystemTest, MissingFileIs53) {
   EXPECT_EQ(error_of([&] { disk.open_for_reading(path("DGLIST.DAT")); }), 53);
   EXPECT_EQ(error_of([&] { disk.remove(path("DGLIST.DAT")); }), 53);
@@ -389,7 +428,9 @@ TEST_F(PosixFileSystemTest, ARewriteThroughSymbolicLinksReplacesTheFileTheyLeadT
   EXPECT_TRUE(fs::is_symlink(path("hop")));
   EXPECT_EQ(contents("shared/list.dat"), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3) << "no temporary file";
-  EXPECT_EQ(std::distance(fs::directory_iterator(path("shared")), fs::directory_iterator()), 1);
+  // The list and its lock file, beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("shared")), fs::directory_iterator()), 2);
+  EXPECT_TRUE(fs::exists(path("shared/list.lck")));
 }
 
 TEST_F(PosixFileSystemTest, AccessIsGivenOnToAnotherFile) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/phone_list.h"
+#include "store/stored_form.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/scripted_steps.h"
 
