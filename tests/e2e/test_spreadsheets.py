@@ -171,6 +171,23 @@ class BadRows(SpreadsheetTestCase):
                          b"problem,number,real_name,handle\r\n"
                          b"\"line 4, column 1: the number must be 10 characters, not 6\",555010,Cy,Moth\r\n")
 
+    def test_a_windows_file_gets_the_cp1252_hint_and_imports_with_it_and_transliterate(self):
+        self.scratch.file("DGLIST.DAT", b"")
+        # Saved by a Windows program: 'é' 0xE9, the curly apostrophe 0x92.
+        self.scratch.file("in.csv", b"number,real_name,handle\r\n5550109876,Jos\xe9 O\x92Neil,Kite\r\n")
+        status, _, err = self.dialguard("import", "in.csv")
+        self.assertEqual(status, 2)
+        self.assertIn("in.csv: not UTF-8 text; it reads as Windows-1252, likely what saved it: --encoding cp1252\n",
+                      err)
+        status, _, err = self.dialguard("import", "--encoding", "cp1252", "in.csv")
+        self.assertEqual(status, 2)
+        self.assertIn("line 2, column 2: the real name holds '\u2019' (U+2019), which code page 437 does not have",
+                      err)
+        status, _, err = self.dialguard("import", "--encoding", "cp1252", "--transliterate", "in.csv")
+        self.assertEqual(status, 0, err)
+        self.assertIn("line 2: the real name is stored as 'Jos\u00e9 O'Neil' ('\u2019' (U+2019) as ''')", err)
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), raw_record(b"5550109876", b"Jos\x82 O'Neil", b"Kite"))
+
 
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
