@@ -21,9 +21,18 @@ TEST(TerminalText, NoByteOfOutsideTextDrivesTheTerminal) {
       {"plain", "unknown option '-x'\n", "unknown option '-x'\n", "unknown option '-x'\n"},
       {"a title-setting sequence", "'-\x1b]0;owned\x07'", "'-\xe2\x86\x90]0;owned\xe2\x80\xa2'", "'-?]0;owned?'"},
       {"letters and glyphs pass", "Jos\xc3\xa9 \xe2\x96\x88", "Jos\xc3\xa9 \xe2\x96\x88", "Jos?? ???"},
-      {"a C1 control (CSI) in UTF-8", "a\xc2\x9b" "31mb", "a?31mb", "a??31mb"},
-      {"a byte that is no UTF-8", "a\x9b" "31m", "a?31m", "a?31m"},
-      {"DEL and a CR", "a\x7f\rb", "a\xe2\x8c\x82\xe2\x99\xaa" "b", "a??b"},
+      {"a C1 control (CSI) in UTF-8",
+       "a\xc2\x9b"
+       "31mb",
+       "a?31mb", "a??31mb"},
+      {"a byte that is no UTF-8",
+       "a\x9b"
+       "31m",
+       "a?31m", "a?31m"},
+      {"DEL and a CR", "a\x7f\rb",
+       "a\xe2\x8c\x82\xe2\x99\xaa"
+       "b",
+       "a??b"},
       {"a TAB and line ends stay", "a\tb\nc\n", "a\tb\nc\n", "a\tb\nc\n"},
       {"a sequence cut short", "\xe2\x96", "??", "??"},
   };
@@ -39,9 +48,11 @@ TEST(TerminalText, TheStreamPassesWholeLinesSoNoSequenceIsSplit) {
   {
     TerminalTextBuffer buffer(out, [] { return true; });
     std::ostream err(&buffer);
-    err << "dialguard: '" << "\xc3";
+    err << "dialguard: '"
+        << "\xc3";
     EXPECT_EQ(out.str(), "");
-    err << "\xa9\x1b'\n" << "left at the end";
+    err << "\xa9\x1b'\n"
+        << "left at the end";
   }
   EXPECT_EQ(out.str(), "dialguard: '\xc3\xa9\xe2\x86\x90'\nleft at the end");
 }
