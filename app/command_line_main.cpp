@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/door_main.h"
 #include "cli/command_line.h"
 #include "platform/linux/cp437_glyphs.h"
 #include "platform/linux/posix_file_system.h"
@@ -37,6 +38,9 @@ int run_linux_command_line(int argc, char** argv) {
   environment.out_is_terminal = standard_output_is_terminal();
   environment.err_is_terminal = standard_error_is_terminal();
   if (const char* list = std::getenv("DIALGUARD_LIST")) environment.list_from_environment = list;
+  environment.run_door = [&files, &stop_signals](const DoorRequest& request) {
+    return run_door_mode(request, files, stop_signals);
+  };
   return run_command_line(argc, argv, environment);
 }
 

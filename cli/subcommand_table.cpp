@@ -17,6 +17,7 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment);
 int run_bans(const Invocation& invocation, CliEnvironment& environment);
 int run_find(const Invocation& invocation, CliEnvironment& environment);
 int run_init(const Invocation& invocation, CliEnvironment& environment);
+int run_door(const Invocation& invocation, CliEnvironment& environment);
 
 namespace {
 
@@ -112,8 +113,13 @@ constexpr OptionSpec kImportOptions[] = {
      "csv (the default) or sbbs-users (a Synchronet BBS's\ndata/user/user.tab)"},
     {"--quiet", "-q", "", "", "print errors only"},
 };
+constexpr OptionSpec kDoorOptions[] = {
+    {"--charset", "", "CHARSET", "cp437 utf8",
+     "what the caller's terminal takes: cp437 (the default, as BBS\n"
+     "terminals have it) or utf8"},
+};
 
-const std::array<Subcommand, 12> kSubcommands{{
+const std::array<Subcommand, 13> kSubcommands{{
     {"check", "NUMBER", 0, 1, kCheckOptions,
      "print the records holding NUMBER; status 0 found, 1 not found,\n"
      "3 banned (the ban on standard error, the records as ever)",
@@ -172,6 +178,11 @@ const std::array<Subcommand, 12> kSubcommands{{
      "start a new list holding the sysop's record (--real-name and\n"
      "--handle needed); status 1 when a list exists, unless --force",
      run_init},
+    {"door", "[DROPFILE]", 0, 1, kDoorOptions,
+     "the full screen for a BBS caller on standard input and output\n"
+     "(ANSI, whatever TERM says); DROPFILE (DOOR.SYS or XTRN.DAT)\n"
+     "gives the caller's time left, screen length, node and name",
+     run_door},
 }};
 
 }  // namespace

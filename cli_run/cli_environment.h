@@ -15,6 +15,15 @@
 
 namespace dg {
 
+// What `dialguard door` asks for: the full screen over standard input and
+// output to a BBS caller.
+struct DoorRequest {
+  bool utf8 = false;                     // --charset utf8; else code page 437
+  std::optional<std::string> drop_file;  // DOOR.SYS or XTRN.DAT, when given
+  std::optional<std::string> list_path;  // --list, else DIALGUARD_LIST
+  std::optional<std::string> bans_path;  // --bans
+};
+
 // What a command-line run works with: the file system (the list, an import
 // file, standard input) and the two output streams.
 struct CliEnvironment {
@@ -44,6 +53,9 @@ struct CliEnvironment {
   // DIALGUARD_NODE) and what the change log records; none: no settings
   // and no log.
   Host* host = nullptr;
+  // Runs the door and returns its exit status; none: the door is not
+  // available (the command line's tests).
+  std::function<int(const DoorRequest&)> run_door = {};
   // Where export --format xlsx makes its workbooks; none: it cannot.
   Spreadsheets* spreadsheets = nullptr;
 };

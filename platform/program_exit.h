@@ -22,4 +22,13 @@ class ProgramExit : public std::exception {
   int status_;
 };
 
+// Thrown by a key wait when the session's time is up (a door's caller has
+// run out of time, or has been idle too long): the shell leaves through the
+// goodbye screen, and the run ends as after Quit.
+class SessionTimeUp : public ProgramExit {
+ public:
+  SessionTimeUp() : ProgramExit(exit_status::kQuit) {}
+  const char* what() const noexcept override { return "session time up"; }
+};
+
 }  // namespace dg

@@ -15,6 +15,7 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(
     libgtest-dev googletest                      # unit and platform tests
     tmux python3 time                            # end-to-end tests and benchmarks (GNU time: peak memory)
+    python3-pyte                                 # the door's end-to-end tests (a terminal emulator)
     cups-daemon cups-client cups-bsd             # a private print server for the CUPS tests
     strace                                       # the crash tests (kills at chosen system calls)
     clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)

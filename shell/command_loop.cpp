@@ -63,7 +63,14 @@ void run_dialguard(CommandContext& context) {
     report_unhandled_error(context.console, error.number());
   }
   context.trap.put_in_force();
-  command_loop(context);
+  try {
+    command_loop(context);
+  } catch (const SessionTimeUp&) {
+    // The caller's time is up wherever the key wait was: out through the
+    // goodbye screen, as after Quit.
+    show_goodbye(context.console);
+    throw ProgramExit(exit_status::kQuit);
+  }
 }
 
 }  // namespace dg

@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/linux/cp437_glyphs.h"
 #include "platform/linux/key_decoding.h"
 #include "platform/linux/last_screen.h"
 #include "platform/linux/terminal_colours.h"
 #include "platform/linux/terminal_size.h"
+#include "platform/linux/terminfo_string.h"
 #include "platform/linux/text_attributes.h"
 
 namespace dg {
@@ -58,6 +60,7 @@ NcursesTerminal::NcursesTerminal() {
   keypad(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   set_escdelay(kEscapeDelayMs);
+  margin_unsure_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
   stop_flow_control();
   def_prog_mode();
   start_colours();
@@ -109,21 +112,44 @@ void NcursesTerminal::present(const CellGrid& cells, int cursor_row, int cursor_
   cursor_column_ = cursor_column;
   last_present_ = std::chrono::steady_clock::now();
   if (ended_ || too_small_) return;
-  paint_changed_cells();
+  refresh_changed_cells();
+}
+
+void NcursesTerminal::refresh_changed_cells() {
+  const std::vector<int> held_back = paint_changed_cells();
+  place_cursor();
+  wrefresh(stdscr);
+  if (held_back.empty()) return;
+  // Each last-column cell alone, and the cursor then placed with an
+  // absolute move, which both kinds of terminal obey alike.
+  leaveok(stdscr, TRUE);
+  for (const int row : held_back) {
+    paint_cell(row, kScreenColumns - 1, cells_[row][kScreenColumns - 1]);
+    wrefresh(stdscr);
+    send_cursor_address(row, 0);
+  }
+  leaveok(stdscr, FALSE);
   place_cursor();
   wrefresh(stdscr);
 }
 
-void NcursesTerminal::paint_changed_cells() {
+std::vector<int> NcursesTerminal::paint_changed_cells() {
+  std::vector<int> held_back;
   for (int row = 0; row < shown_rows(); ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const Cell& cell = cells_[row][column];
       if (painted_valid_ && painted_[row][column] == cell) continue;
-      paint_cell(row, column, cell);
       painted_[row][column] = cell;
+      // The bottom right cell is curses' own case, which never wraps.
+      if (margin_unsure_ && column == kScreenColumns - 1 && row != LINES - 1) {
+        held_back.push_back(row);
+        continue;
+      }
+      paint_cell(row, column, cell);
     }
   }
   painted_valid_ = true;
+  return held_back;
 }
 
 void NcursesTerminal::paint_cell(int row, int column, const Cell& cell) {
@@ -163,9 +189,7 @@ void NcursesTerminal::repaint_everything() {
   werase(stdscr);
   clearok(curscr, TRUE);
   painted_valid_ = false;
-  paint_changed_cells();
-  place_cursor();
-  wrefresh(stdscr);
+  refresh_changed_cells();
 }
 
 void NcursesTerminal::show_size_notice() {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include "platform/cells.h"
 #include "platform/key.h"
@@ -46,7 +47,8 @@ class NcursesTerminal final : public Terminal {
 
  private:
   void start_colours();
-  void paint_changed_cells();
+  void refresh_changed_cells();
+  std::vector<int> paint_changed_cells();
   void paint_cell(int row, int column, const Cell& cell);
   void place_cursor();
   void repaint_everything();
@@ -62,6 +64,12 @@ class NcursesTerminal final : public Terminal {
   int first_pair_ = 1;
   bool ended_ = false;
   bool too_small_ = false;
+  // The terminfo entry says the cursor moves to the next row as soon as a
+  // row's last column is written (am without xenl), as on the PC console;
+  // the terminal behind TERM may instead wait at the margin, as xterm and
+  // every emulator do (TERM=ansi in an xterm). After a last-column cell
+  // the cursor is then placed afresh, so either kind shows the same.
+  bool margin_unsure_ = false;
 
   CellGrid cells_{};  // the model as last presented
   int cursor_row_ = 1;

@@ -75,13 +75,23 @@ PosixStopSignals::PosixStopSignals(StopSignalOptions options)
   for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
     install(kTerminationSignals[i], on_termination, SA_RESTART, &g_previous_termination[i]);
   }
-  if (!crash_handlers_installed_) return;
+  if (crash_handlers_installed_) install_crash_handlers();
+}
+
+void PosixStopSignals::install_crash_handlers() {
   g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   // SA_NODEFER so that the signal raised again inside the handler is
   // delivered at once, with the default action.
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
     install(kCrashSignals[i], on_crash, SA_NODEFER, &g_previous_crash[i]);
   }
+}
+
+void PosixStopSignals::own_terminal() {
+  g_second_signal_ends_at_once = 0;
+  if (crash_handlers_installed_) return;
+  crash_handlers_installed_ = true;
+  install_crash_handlers();
 }
 
 PosixStopSignals::~PosixStopSignals() {

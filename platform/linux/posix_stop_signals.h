@@ -36,11 +36,17 @@ class PosixStopSignals final : public StopSignals {
   PosixStopSignals(const PosixStopSignals&) = delete;
   PosixStopSignals& operator=(const PosixStopSignals&) = delete;
 
+  // The process takes the terminal over after starting as the command line
+  // (the door): from now on a second signal only marks, as the first does,
+  // and a crash puts the terminal modes of this moment back.
+  void own_terminal();
+
   bool break_marked() override;
   int termination_requested() override;
   bool any_request() override;
 
  private:
+  void install_crash_handlers();
   bool crash_handlers_installed_ = false;
 };
 

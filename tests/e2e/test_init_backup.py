@@ -73,7 +73,7 @@ class ReadOnlyList(InitDialogueTestCase):
                 self.skipTest("running as root without setpriv to drop to another user")
             program = os.path.join(folder, "as-nobody.sh")
             with open(program, "w") as f:
-                f.write(f"#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups {BINARY}\n")
+                f.write(f"#!/bin/sh\nexec setpriv --reuid=65534 --regid=65534 --clear-groups {BINARY} \"$@\"\n")
             os.chmod(program, 0o755)
             os.chmod(folder, 0o755)
         workdir = os.path.join(folder, "work")

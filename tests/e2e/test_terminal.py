@@ -6,6 +6,7 @@ Run: python3 tests/e2e/test_terminal.py path/to/dialguard
 
 import os
 import signal
+import subprocess
 import sys
 import unittest
 
@@ -19,6 +20,12 @@ COMMAND_BAR = ".Add   .Check   .Init   .Find   .View   .Quit   .Help"
 
 def main_screen_shown(screen):
     return screen.row_text(7).startswith(PROMPT) and COMMAND_BAR in screen.row_text(24)
+
+
+def visible(screen):
+    """Every cell as the eye sees it: the character, the background and
+    blink, and the foreground of any character but a blank."""
+    return [[(c.char, c.bg, c.blink, c.fg if c.char != " " else None) for c in row] for row in screen.grid]
 
 
 class TerminalTestCase(unittest.TestCase):
@@ -130,6 +137,43 @@ class TerminalTypeTest(TerminalTestCase):
                 screen = session.screen()
                 self.assertIn("dialguard: " + complaint, screen.flat_text())
                 self.assertNotIn("DIALGUARD v.01", screen.text(), "nothing was drawn")
+
+    def test_every_accepted_terminal_type_shows_the_screens_exactly(self):
+        # Entries whose cursor wraps at once after the last column (ansi,
+        # pc3, cons25: am without xenl) in a terminal that waits at the
+        # margin, as every emulator does, and the usual ones; each screen is
+        # the xterm-256color one, colours too where the entry has colour.
+        terms = ("ansi", "pc3", "ansi.sys", "cons25", "linux", "vt100", "vt220", "xterm", "screen",
+                 "tmux-256color", "rxvt", "putty")
+        reference = self.screens_under("xterm-256color")
+        for term in terms:
+            if subprocess.run(["infocmp", term], capture_output=True).returncode != 0:
+                continue
+            with self.subTest(term=term):
+                coloured = subprocess.run(["tput", "-T", term, "colors"], capture_output=True,
+                                          text=True).stdout.strip() not in ("", "-1", "0")
+                for (name, want), (_, got) in zip(reference, self.screens_under(term)):
+                    self.assertEqual(got.text(), want.text(), f"{name} under {term}:\n{got}")
+                    if coloured:
+                        self.assertEqual(visible(got), visible(want), f"{name}'s colours under {term}")
+
+    def screens_under(self, term):
+        """The main screen, Help, the main screen again and a redraw after a
+        long entry, each as the terminal shows it, with the cursor."""
+        session = self.started(term=term)
+        shown = [("main screen", session.screen(), session.cursor())]
+        session.type("?")
+        session.enter()
+        shown.append(("Help", session.wait_for("Help Information"), session.cursor()))
+        session.enter()
+        shown.append(("main screen after Help", session.wait_for(main_screen_shown), session.cursor()))
+        session.type("x" * 75)
+        shown.append(("entry onto row 8", session.wait_for(lambda s: s.row_trimmed(8) == "x" * 8),
+                      session.cursor()))
+        session.enter()
+        shown.append(("redraw", session.wait_for(lambda s: s.row_trimmed(8) == "" and main_screen_shown(s)),
+                      session.cursor()))
+        return [(f"{name} (cursor {cursor})", screen) for name, screen, cursor in shown]
 
     def test_the_last_screen_on_a_terminal_without_colour_has_none(self):
         session = self.started(term="vt100")

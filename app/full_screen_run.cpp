@@ -1,0 +1,49 @@
+#include "app/full_screen_run.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "commands/command_context.h"
+#include "commands/lock_wait_notice.h"
+#include "commands/printer_line.h"
+#include "errors/error_trap.h"
+#include "platform/linux/posix_file_system.h"
+#include "platform/linux/printer_factory.h"
+#include "platform/linux/shell_command_interpreter.h"
+#include "platform/program_exit.h"
+#include "shell/command_loop.h"
+#include "store/phone_list.h"
+
+namespace dg {
+
+int run_full_screen(const FullScreenWiring& wiring) {
+  Console console(wiring.terminal, wiring.signals);
+  PosixFileSystem files;
+  PhoneList list(files);
+  LockWaitNotice lock_wait_notice(console);
+  list.set_lock_wait_watcher(&lock_wait_notice);
+  ShellCommandInterpreter interpreter(files, wiring.release, wiring.reclaim);
+  ErrorTrap trap(console);
+  std::unique_ptr<Printer> printer = make_printer_from_environment(&wiring.signals);
+  PrinterLine printer_line(*printer, console);
+  CommandContext context{console, trap, list, interpreter, printer_line};
+  const BanFile bans(files, wiring.bans_path ? wiring.bans_path : wiring.host.variable(kBansVariable));
+  ChangeLog change_log(files, wiring.host);
+  context.bans = &bans;
+  context.change_log = &change_log;
+  int status = exit_status::kUnhandledError;
+  std::string failure;
+  try {
+    run_dialguard(context);
+  } catch (const ProgramExit& exit) {
+    status = exit.status();
+  } catch (const std::exception& error) {
+    failure = error.what();  // kept: the exception is gone after the handler
+  }
+  wiring.shutdown(console);
+  if (!failure.empty()) std::fprintf(stderr, "dialguard: %s\n", failure.c_str());
+  return status;
+}
+
+}  // namespace dg
