@@ -82,25 +82,38 @@ std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start)
   return due;
 }
 
-std::vector<std::size_t> page_pieces(std::uint64_t start, std::span<const std::size_t> record_ends,
-                                     std::uint64_t page_size) {
-  const auto page = [&](std::size_t at) { return (start + at) / page_size; };
-  std::vector<std::size_t> ends;
-  std::size_t piece_begin = 0;
-  std::size_t piece_end = 0;
+PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records,
+                            std::span<const std::size_t> record_ends, LineEndBefore before,
+                            std::uint64_t page_size) {
+  PageLayout layout;
+  layout.bytes.reserve(records.size() + records.size() / 16);
+  std::uint64_t at = start;  // where the next byte goes in the file
+  std::size_t record_begin = 0;
+  const auto end_piece = [&] {
+    if (!layout.bytes.empty() && (layout.piece_ends.empty() || layout.piece_ends.back() != layout.bytes.size())) {
+      layout.piece_ends.push_back(layout.bytes.size());
+    }
+  };
   for (const std::size_t record_end : record_ends) {
-    if (piece_end > piece_begin && page(piece_begin) != page(record_end - 1)) {
-      ends.push_back(piece_end);
-      piece_begin = piece_end;
+    const std::size_t length = record_end - record_begin;
+    const std::uint64_t page_end = (at / page_size + 1) * page_size;
+    if (at + length > page_end && at % page_size != 0) {
+      const bool after_a_line_end = record_begin != 0 || before == LineEndBefore::kYes;
+      if (after_a_line_end && length <= page_size) {
+        // Line feeds after a line end are skipped by every reader.
+        layout.bytes.append(static_cast<std::size_t>(page_end - at), '\n');
+        at = page_end;
+      }
+      end_piece();
     }
-    piece_end = record_end;
-    if (page(piece_begin) != page(record_end - 1)) {
-      ends.push_back(record_end);
-      piece_begin = record_end;
-    }
+    const bool crosses = at / page_size != (at + length - 1) / page_size;
+    layout.bytes.append(records.substr(record_begin, length));
+    at += length;
+    if (crosses || at % page_size == 0) end_piece();
+    record_begin = record_end;
   }
-  if (piece_end > piece_begin) ends.push_back(piece_end);
-  return ends;
+  end_piece();
+  return layout;
 }
 
 void append_stored_lines(std::string& lines, const PhoneRecord& record) {
@@ -118,12 +131,13 @@ std::string stored_lines(std::span<const PhoneRecord> records) {
 
 void RecordWriter::write(File& file, std::span<const PhoneRecord> records, StepRunner& steps, EndCheck check,
                          const PartKeeper& keep_part) {
-  bytes_.clear();
+  records_.clear();
   record_ends_.clear();
   for (const PhoneRecord& record : records) {
-    append_stored_lines(bytes_, record);
-    record_ends_.push_back(bytes_.size());
+    append_stored_lines(records_, record);
+    record_ends_.push_back(records_.size());
   }
+  bytes_.clear();
   on_disk_ = false;
   cut_pending_ = false;
   unfinished_ = true;
@@ -168,7 +182,7 @@ void RecordWriter::run_step(File& file, Step step, EndCheck check, const PartKee
       on_disk_ = true;
     }
     // A check of the end that changed nothing has nothing to sync.
-    if (step == Step::kSync && (!bytes_.empty() || end_changed_)) file.sync();
+    if (step == Step::kSync && (!records_.empty() || end_changed_)) file.sync();
   } catch (...) {
     cut_back(file);
     throw;
@@ -211,10 +225,17 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
 }
 
 // An O_APPEND write goes where the file ends, which is record_start_ while
-// the lock is held.
+// the lock is held. The layout is made anew for each try: another writer
+// may have added meanwhile.
 void RecordWriter::write_pieces(File& file) {
+  const auto before =
+      scanned_end_.offset == record_start_ && scanned_end_.line_end == RecordBoundary::LineEndOwed::kNone
+          ? LineEndBefore::kNo
+          : LineEndBefore::kYes;
+  PageLayout layout = lay_out_in_pages(record_start_, records_, record_ends_, before);
+  bytes_ = std::move(layout.bytes);
   std::size_t begun = 0;
-  for (const std::size_t end : page_pieces(record_start_, record_ends_)) {
+  for (const std::size_t end : layout.piece_ends) {
     file.write(bytes_.data() + begun, end - begun);
     begun = end;
   }

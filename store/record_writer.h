@@ -3,11 +3,12 @@
 // failure and no crash ever leaves a damaged record for a reader to
 // stumble on.
 //
-// The records are written under an exclusive lock, in pieces that each end
-// where a record ends and lie within one 4 KiB page of the file (a record
-// that crosses a page boundary goes alone): the kernel stops a write cut
-// short by a fatal signal only between pages, so a process killed at any
-// moment leaves whole records. Before writing, the writer repairs the
+// The records are written under an exclusive lock, laid out so that no
+// record crosses a 4 KiB page boundary of the file (where the next record
+// would, the page is filled with line feeds after the last line end, which
+// every reader skips), in pieces that each lie within one page: the kernel
+// stops a write cut short by a fatal signal only between pages, so a
+// process killed at any moment leaves whole records. Before writing, the writer repairs the
 // list's end (see EndRepair). When a piece (or the sync that ends the
 // write) fails, the file is cut back to where the records began and the
 // lock is released before the error goes on: the file is whole whenever
@@ -115,8 +116,9 @@ class RecordWriter {
   void cut_back(File& file) noexcept;
   void remember_end(File& file);
 
-  std::string bytes_;                     // the records' lines, as they go to the file
-  std::vector<std::size_t> record_ends_;  // where each record ends in bytes_
+  std::string records_;                   // the records' lines
+  std::vector<std::size_t> record_ends_;  // where each record ends in records_
+  std::string bytes_;                     // as they went to the file, laid out in pages
   std::uint64_t record_start_ = 0;
   bool on_disk_ = false;  // bytes_ are in the file after record_start_
   bool locked_ = false;
@@ -139,11 +141,21 @@ class RecordWriter {
 std::string stored_lines(std::span<const PhoneRecord> records);
 void append_stored_lines(std::string& lines, const PhoneRecord& record);
 
-// Where the pieces of a write of records end (offsets into their bytes),
-// the bytes starting at file offset start: each piece ends where a record
-// ends and lies within one page of page_size bytes, but for a record that
-// crosses a page boundary, which is a piece alone.
-std::vector<std::size_t> page_pieces(std::uint64_t start, std::span<const std::size_t> record_ends,
-                                     std::uint64_t page_size = 4096);
+// The bytes of records as they go to the file from offset start, and where
+// each write of them ends: a record that would cross a page boundary of
+// page_size bytes begins the next page instead, after line feeds that fill
+// this one (which the reading rules skip after a line end), and each piece
+// lies within one page. The first record is moved so only when before
+// says the file ends in a line end there (not, say, at a closing quote);
+// where it cannot be (that, or a record longer than a page), it crosses
+// the boundary as a piece alone.
+enum class LineEndBefore { kNo, kYes };
+struct PageLayout {
+  std::string bytes;
+  std::vector<std::size_t> piece_ends;  // offsets into bytes
+};
+PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records,
+                            std::span<const std::size_t> record_ends, LineEndBefore before,
+                            std::uint64_t page_size = 4096);
 
 }  // namespace dg

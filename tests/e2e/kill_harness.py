@@ -60,7 +60,7 @@ class Judge:
 
     def next_number(self):
         self.serial += 1
-        return f"7{os.getpid() % 100:02d}{self.serial:07d}"
+        return f"7{os.getpid() % 100:02d}{self.serial % 10_000_000:07d}"
 
     def cli(self, *args, timeout=30):
         done = subprocess.run([self.binary] + list(args), cwd=self.folder, capture_output=True,
