@@ -26,10 +26,12 @@ int run_full_screen(const FullScreenWiring& wiring) {
   ShellCommandInterpreter interpreter(files, wiring.release, wiring.reclaim);
   ErrorTrap trap(console);
   std::unique_ptr<Printer> printer = make_printer_from_environment(&wiring.signals);
+  printer->keep_off(list.path());
   PrinterLine printer_line(*printer, console);
   CommandContext context{console, trap, list, interpreter, printer_line};
   const BanFile bans(files, wiring.bans_path ? wiring.bans_path : wiring.host.variable(kBansVariable));
   ChangeLog change_log(files, wiring.host);
+  change_log.keep_off(list.path());
   context.bans = &bans;
   context.change_log = &change_log;
   int status = exit_status::kUnhandledError;

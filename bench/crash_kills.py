@@ -32,8 +32,13 @@ def large_imports(binary, count):
     finally:
         probe.close()
     started = time.monotonic()
-    kills, jams = kill_harness.random_kills(binary, kill_harness.LARGE_IMPORT, count, seed=16, records=2000,
-                                            max_delay=duration)
+    kills, jams = 0, []
+    # A fresh list every 25 kills, so that judging stays quick.
+    for seed in range(16, 16 + (count + 24) // 25):
+        more, more_jams = kill_harness.random_kills(binary, kill_harness.LARGE_IMPORT, min(25, count - kills), seed,
+                                                    records=2000, max_delay=duration)
+        kills += more
+        jams += more_jams
     print(f"large import     {kills:6d} kills {len(jams):4d} jammed or torn lists "
           f"(one import {duration * 1000:.0f} ms; {time.monotonic() - started:.0f} s)")
     for jam in jams[:10]:

@@ -7,7 +7,9 @@ part of what is measured. paired() runs the two in turn, A B A B ..., after
 one warm-up run of each, and takes the ratio pair by pair, so a machine
 whose speed drifts during the measurement moves both sides of a pair alike;
 the median of the ratios is the figure quoted, with their least and
-greatest beside it to show how noisy the machine was.
+greatest beside it to show how noisy the machine was. The ratio of the
+processes' own CPU time (user and system, from wait4) is given too: on a
+busy machine the wall clock also counts the waits for a processor.
 
 A benchmark script adds rows to bench/table.py's table by defining
 
@@ -24,13 +26,15 @@ from dataclasses import dataclass
 
 @dataclass
 class Paired:
-    """Medians of a paired measurement, in seconds, and the ratios A/B."""
+    """Medians of a paired measurement, in seconds, and the ratios A/B:
+    of the wall clock, and of CPU time where both sides are processes."""
     ours: float
     theirs: float
     ratio: float
     least: float
     most: float
     pairs: int
+    cpu_ratio: float = None
 
 
 @dataclass
@@ -60,35 +64,39 @@ def milliseconds(seconds):
 
 
 def run_once(command, expect_status):
-    """Wall seconds of one run of command, its output thrown away."""
+    """Wall seconds and CPU seconds of one run of command, its output
+    thrown away."""
     devnull = os.open(os.devnull, os.O_RDWR)
     try:
         actions = [(os.POSIX_SPAWN_DUP2, devnull, 0), (os.POSIX_SPAWN_DUP2, devnull, 1),
                    (os.POSIX_SPAWN_DUP2, devnull, 2)]
         started = time.perf_counter()
         pid = os.posix_spawnp(command[0], command, os.environ, file_actions=actions)
-        _, status = os.waitpid(pid, 0)
+        _, status, usage = os.wait4(pid, 0)
         elapsed = time.perf_counter() - started
     finally:
         os.close(devnull)
     code = os.waitstatus_to_exitcode(status)
     if code not in expect_status:
         raise SystemExit(f"{' '.join(command[:5])} ... ended with status {code}")
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def paired_timings(run_ours, run_theirs, pairs):
     """Calls the two timers in turn after one warm-up call of each; the
-    medians and the ratios of the pairs."""
+    medians and the ratios of the pairs. A timer answers (wall seconds, CPU
+    seconds or None)."""
     run_ours()
     run_theirs()
     ours, theirs = [], []
     for _ in range(pairs):
         ours.append(run_ours())
         theirs.append(run_theirs())
-    ratios = [a / b for a, b in zip(ours, theirs)]
-    return Paired(statistics.median(ours), statistics.median(theirs), statistics.median(ratios), min(ratios),
-                  max(ratios), pairs)
+    ratios = [a[0] / b[0] for a, b in zip(ours, theirs)]
+    cpu_ratios = [a[1] / b[1] for a, b in zip(ours, theirs) if a[1] is not None and b[1]]
+    return Paired(statistics.median(a[0] for a in ours), statistics.median(b[0] for b in theirs),
+                  statistics.median(ratios), min(ratios), max(ratios), pairs,
+                  statistics.median(cpu_ratios) if len(cpu_ratios) == pairs else None)
 
 
 def paired(ours, ours_status, theirs, theirs_status, pairs):
@@ -109,15 +117,17 @@ def peak_kib(command, expect_status):
 
 def format_table(rows):
     """The rows as a Markdown table."""
-    header = ("what", "records", "ours", "beside", "theirs", "ratio", "ratio's range", "target", "peak KiB")
+    header = ("what", "records", "ours", "beside", "theirs", "ratio", "ratio's range", "CPU ratio", "target",
+              "peak KiB")
     lines = [header]
     for row in rows:
         p = row.paired
         lines.append((row.what, row.records, row.ours, row.beside, row.theirs,
-                      f"{p.ratio:.2f}×" if p else "", f"{p.least:.2f}–{p.most:.2f}" if p else "", row.target,
+                      f"{p.ratio:.2f}×" if p else "", f"{p.least:.2f}–{p.most:.2f}" if p else "",
+                      f"{p.cpu_ratio:.2f}×" if p and p.cpu_ratio is not None else "", row.target,
                       "" if row.peak_kib is None else str(row.peak_kib)))
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
-    right = {1, 2, 4, 5, 6, 8}
+    right = {1, 2, 4, 5, 6, 7, 9}
 
     def render(cells):
         return "| " + " | ".join(c.rjust(w) if i in right else c.ljust(w)

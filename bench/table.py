@@ -13,8 +13,10 @@ records:
   - the full-screen Check of that number     beside grep -c -F -x
     (from its Enter to "End of Search." on a pseudo-terminal)
 and the rows of any other benchmark in bench/ that defines table_rows()
-(see bench/paired_runs.py). The peak column is this program's peak
-resident memory in that row. The machine's load (uptime) is printed
+(see bench/paired_runs.py). The ratio is of the wall clock; the CPU
+ratio, of the processes' own user and system time, which a busy machine
+disturbs less. The peak column is this program's peak resident memory in
+that row. The machine's load (uptime) is printed
 before and after: the figures are only as steady as the machine was.
 
     bench/run_all.sh [build/dialguard]          # installs ripgrep first
@@ -138,7 +140,7 @@ def full_screen_row(measures, size, folder):
         program.send(b" ")
         program.mark()
         program.wait_for(b"[DIALGUARD]>")
-        return ended - started
+        return ended - started, None
 
     p = paired_timings(search, lambda: run_once(grep, (1,)), measures.pairs)
     peak, _ = program.memory_kib()

@@ -31,22 +31,25 @@ bool file_exists(FileSystem& files, const std::string& path) {
 }
 
 // The old list's bytes, as they stand under its lock, in DGLIST.BAK beside
-// it (an older backup in any letter case is the one replaced), itself
-// replaced whole, so that a failure leaves the older backup.
-void keep_backup(CliEnvironment& environment, LockWaitWatcher& watcher, const std::string& list_path,
-                 File& old_list) {
+// it (an older backup in any letter case is the one replaced): a new file
+// that no one else can have opened, given the name in one step, so that a
+// failure leaves the older backup and a link standing at the name is
+// replaced, never followed. The backup takes no lock of its own: it shares
+// its lock file with the list, whose lock is held here.
+void keep_backup(FileSystem& files, const std::string& list_path, File& old_list) {
   const std::string folder = folder_of(list_path);
-  const std::string name = environment.files.find_any_case(folder, kBackupName).value_or(kBackupName);
-  FileReplacement backup(environment.files, path_in(folder, name), environment.lock_wait_limit,
-                         FileReplacement::WhenMissing::kCreateEmpty, &watcher);
-  backup.replace([&](File& out) {
-    std::array<char, 65536> buffer{};
-    std::uint64_t offset = 0;
-    while (const std::size_t got = old_list.read_at(offset, buffer.data(), buffer.size())) {
-      out.write(buffer.data(), got);
-      offset += got;
-    }
-  });
+  const std::string name = files.find_any_case(folder, kBackupName).value_or(kBackupName);
+  const std::unique_ptr<File> out = files.create_unnamed(folder);
+  if (const std::optional<FileAccess> access = old_list.access()) out->set_access(*access);
+  std::array<char, 65536> buffer{};
+  std::uint64_t offset = 0;
+  while (const std::size_t got = old_list.read_at(offset, buffer.data(), buffer.size())) {
+    out->write(buffer.data(), got);
+    offset += got;
+  }
+  out->sync();
+  out->put_in_place(path_in(folder, name));
+  out->close();
 }
 
 CliFailure init_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit,
@@ -85,7 +88,7 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
     // Made by another node since the look above, or there all along.
     if (replacement->current().size() != 0) {
       if (!force) throw CliFailure(refusal, cli_status::kNothingDone);
-      keep_backup(environment, watcher, list.path(), replacement->current());
+      keep_backup(environment.files, replacement->path(), replacement->current());
     }
     stop_if_requested(environment.stop_signals);
     const std::string lines = stored_lines(std::span<const PhoneRecord>(&sysop, 1));

@@ -10,6 +10,7 @@ CliChangeLog::CliChangeLog(CliEnvironment& environment, TextEncoding encoding) :
   if (environment.host != nullptr) {
     log_ = std::make_unique<ChangeLog>(environment.files, *environment.host,
                                        encoding == TextEncoding::kCp437 ? LogText::kListBytes : LogText::kUtf8);
+    if (!environment.list_in_use.empty()) log_->keep_off(environment.list_in_use);
   }
 }
 

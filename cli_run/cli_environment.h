@@ -47,6 +47,9 @@ struct CliEnvironment {
   std::function<bool()> locale_utf8 = [] { return true; };
   // DIALGUARD_LIST: the list when --list names none.
   std::optional<std::string> list_from_environment = {};
+  // The list this run works on, once a CliList has named it: what the
+  // change log must never be.
+  std::string list_in_use = {};
   // The most rows an import appends in one write (tests make it small).
   std::size_t import_batch_rows = 32768;
   // The environment's settings (DIALGUARD_BANS, DIALGUARD_LOG,

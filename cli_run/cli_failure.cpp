@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/error_table.h"
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_messages.h"
-#include "errors/error_table.h"
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"
 
@@ -29,6 +29,9 @@ std::string describe_error(int number) {
 }
 
 std::string describe_error(const RaisedError& error) {
+  if (!error.condition().empty() && error.system_error() == 0) {
+    return error.condition() + " (error " + std::to_string(error.number()) + ")";
+  }
   if (error.system_error() == 0) return describe_error(error.number());
   return std::string(std::strerror(error.system_error())) + " (error " + std::to_string(error.number()) + ")";
 }

@@ -28,6 +28,7 @@ CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& 
       stop_signals_(environment.stop_signals) {
   list_.set_lock_wait_limit(lock_wait_limit_);
   list_.set_lock_wait_watcher(&lock_wait_watcher_);
+  environment.list_in_use = list_.path();
 }
 
 template <typename Work>

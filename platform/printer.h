@@ -4,6 +4,7 @@
 // character sent after end_job (or at the start) begins a new one.
 
 #include <cstdint>
+#include <string>
 
 namespace dg {
 
@@ -21,6 +22,11 @@ class Printer {
   // delivered; called again, it tries again with what is still held, if
   // anything.
   virtual void end_job() = 0;
+  // The list View reads: a printer that writes a file refuses, at the
+  // job's first character, the file that is the list itself (the same
+  // device and inode) with NamesTheList (75), so that View never reads its
+  // own output.
+  virtual void keep_off(const std::string& /*list_path*/) {}
 };
 
 }  // namespace dg

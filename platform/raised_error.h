@@ -48,6 +48,17 @@ class RaisedError : public std::exception {
   std::shared_ptr<const std::string> condition_;
 };
 
+// Raised where a file the program writes besides the list (the change
+// log, a printer file) turns out to be the list itself (the same device
+// and inode): writing there would tear the list, or make View read its own
+// output for ever. 75, naming the path.
+class NamesTheList : public RaisedError {
+ public:
+  explicit NamesTheList(std::string path) : RaisedError(75, 0, std::move(path)) {
+    set_condition("Names the Phone List Itself");
+  }
+};
+
 // Error numbers raised by more than one layer.
 namespace error_number {
 inline constexpr int kIllegalFunctionCall = 5;

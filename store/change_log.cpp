@@ -83,6 +83,10 @@ void ChangeLog::record(std::string_view action, std::initializer_list<std::strin
   // The log may stand in a folder others write: never through a link, and
   // only into a file of this user's, the super-user's or the folder's owner's.
   std::unique_ptr<File> log = files_.open_side_file(destination_, files_.owner_of(folder_of(destination_)));
+  if (!list_path_.empty()) {
+    const std::optional<FileIdentity> list = files_.identity_of(list_path_);
+    if (list && log->identity() == list) throw NamesTheList(destination_);
+  }
   log->write(line.data(), line.size());
   log->close();
 }

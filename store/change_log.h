@@ -38,11 +38,15 @@ class ChangeLog {
   ChangeLog(FileSystem& files, Host& host, LogText text = LogText::kUtf8);
 
   bool enabled() const { return !destination_.empty(); }
+  // The list this run changes: a log file that is that very file (the
+  // same device and inode) is refused (NamesTheList), never appended to.
+  void keep_off(std::string list_path) { list_path_ = std::move(list_path); }
   // Where the lines go: the file's path or "syslog" ("" when disabled).
   const std::string& destination() const { return destination_; }
 
   // Adds the line for one change; nothing when disabled. Raises the file
-  // system's error when the log file cannot be opened or written.
+  // system's error when the log file cannot be opened or written, and
+  // NamesTheList when it is the list.
   void record(std::string_view action, std::initializer_list<std::string_view> fields);
   void record(std::string_view action, const PhoneRecord& record);
 
@@ -54,6 +58,7 @@ class ChangeLog {
   Host& host_;
   LogText text_;
   std::string destination_;
+  std::string list_path_;
   std::string node_;
   std::string user_;
 };

@@ -78,8 +78,10 @@ constexpr std::align_val_t kPageAlignment{4096};
 
 void FieldReader::PageAlignedDelete::operator()(char* block) const { ::operator delete[](block, kPageAlignment); }
 
-// The bulk scanner may read a little past the data; those bytes are zeroed
-// once so that it never reads memory nobody wrote.
+// The bulk scanner may read up to kPlainScanPadding bytes past the data and
+// ignores what they hold: after a short read they are older bytes of the
+// buffer (or bytes never written), and after a full one the padding,
+// zeroed here once.
 FieldReader::FieldReader()
     : buffer_(static_cast<char*>(::operator new[](kBufferSize + kPlainScanPadding, kPageAlignment))) {
   std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);
@@ -114,19 +116,22 @@ void FieldReader::begin_pass(File& file, const RecordBoundary& from, bool locked
 // met (a Ctrl-Z or the end of the file), no further read is made.
 bool FieldReader::refill() {
   if (data_ended_) return false;
-  buffer_offset_ += static_cast<std::uint64_t>(end_ - buffer_.get());  // every byte of it was used
+  // Every byte of the buffer was used; the offsets move on only once the
+  // read has succeeded, so that a retry after a failure reads the same bytes.
+  const std::uint64_t next_offset = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
   std::size_t count = 0;
   if (locked_by_caller_) {
     // Nobody writes meanwhile: the file ends at the size it had.
-    if (buffer_offset_ < data_size_) {
-      count = file_->read_at(
-          buffer_offset_, buffer_.get(),
-          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - buffer_offset_)));
+    if (next_offset < data_size_) {
+      count =
+          file_->read_at(next_offset, buffer_.get(),
+                         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - next_offset)));
     }
   } else {
     SharedLock lock(*file_);
     count = file_->read(buffer_.get(), kBufferSize);
   }
+  buffer_offset_ = next_offset;
   next_ = buffer_.get();
   end_ = next_ + count;
   if (count == 0) data_ended_ = true;

@@ -52,6 +52,12 @@ void FilePrinter::open_file() {
   if (fd < 0) throw file_error(errno, path_, errno == ENOENT);
   struct stat info {};
   named_pipe_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+  struct stat list {};
+  if (!list_path_.empty() && ::stat(list_path_.c_str(), &list) == 0 && list.st_dev == info.st_dev &&
+      list.st_ino == info.st_ino) {
+    ::close(fd);
+    throw NamesTheList(path_);
+  }
   // A named pipe stays non-blocking, its writes waited for by poll; any
   // other file is written as it always was.
   if (!named_pipe_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

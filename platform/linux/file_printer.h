@@ -29,9 +29,11 @@ class FilePrinter final : public Printer {
   void send(std::uint8_t character) override;
   // Writes what is held and closes the file.
   void end_job() override;
+  void keep_off(const std::string& list_path) override { list_path_ = list_path; }
 
  private:
   void open_file();
+  std::string list_path_;
   void write_held();
 
   std::string path_;

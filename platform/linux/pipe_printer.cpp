@@ -67,21 +67,33 @@ int error_for_exit(int status) {
 PipePrinter::PipePrinter(std::string command_line, std::chrono::milliseconds timeout, StopSignals* stops)
     : command_line_(std::move(command_line)), timeout_(timeout), stops_(stops) {}
 
+// A run still open here has been given up (the View abandoned, the
+// program ending): its command is stopped rather than left to print a part.
 PipePrinter::~PipePrinter() {
-  try {
-    if (pipe_fd_ >= 0) write_held();
-  } catch (const RaisedError&) {
-  }
   close_pipe();
   forget_unfinished_run();
 }
 
-// A run whose command did not end in time is reaped if it has ended by
-// now, and left to itself otherwise.
-void PipePrinter::forget_unfinished_run() {
+// A run whose command did not end in time has been given up: it is reaped
+// if it has ended by now, and else stopped with its whole process group
+// (whatever it started too), so that nothing is left printing or waiting.
+void PipePrinter::forget_unfinished_run() { stop_command(); }
+
+// The command's process group is asked to stop, then made to, so that
+// this wait has an end too.
+void PipePrinter::stop_command() noexcept {
   if (command_ <= 0) return;
   int status = 0;
-  waitpid(command_, &status, WNOHANG);
+  if (::waitpid(command_, &status, WNOHANG) == 0) {
+    ::kill(-command_, SIGTERM);
+    const PrinterWait grace(kStopGrace, nullptr);
+    while (::waitpid(command_, &status, WNOHANG) == 0 && !grace.over()) grace.pause(kExitPoll);
+    if (::waitpid(command_, &status, WNOHANG) == 0) {
+      ::kill(-command_, SIGKILL);
+      retry_interrupted([&] { return ::waitpid(command_, &status, 0); });
+    }
+  }
+  ::kill(-command_, SIGKILL);  // what the command started and left behind in its group
   command_ = -1;
 }
 
@@ -112,22 +124,11 @@ void PipePrinter::close_pipe() {
   pipe_fd_ = -1;
 }
 
-// The run is ended: its process group is asked to stop, then made to, so
-// that this wait has an end too.
+// The run is ended, its command stopped.
 void PipePrinter::give_up_run(int errno_value) {
   held_.clear();
   close_pipe();
-  if (command_ > 0) {
-    ::kill(-command_, SIGTERM);
-    const PrinterWait grace(kStopGrace, nullptr);
-    int status = 0;
-    while (::waitpid(command_, &status, WNOHANG) == 0 && !grace.over()) grace.pause(kExitPoll);
-    if (::waitpid(command_, &status, WNOHANG) == 0) {
-      ::kill(-command_, SIGKILL);
-      retry_interrupted([&] { return ::waitpid(command_, &status, 0); });
-    }
-    command_ = -1;
-  }
+  stop_command();
   throw printer_error(errno_value, destination());
 }
 

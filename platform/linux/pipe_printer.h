@@ -24,13 +24,17 @@ class PipePrinter final : public Printer {
  public:
   // A stop request (stops may be null) ends every wait for the command.
   PipePrinter(std::string command_line, std::chrono::milliseconds timeout, StopSignals* stops = nullptr);
-  ~PipePrinter() override;  // ends a run still open without waiting long
+  // A run still open, or whose command outlived its wait, is given up:
+  // the command's process group is stopped (SIGTERM, SIGKILL after a
+  // second), whatever it started included.
+  ~PipePrinter() override;
 
   void send(std::uint8_t character) override;
   void end_job() override;
 
  private:
   void forget_unfinished_run();
+  void stop_command() noexcept;
   void start_command();
   void write_held();
   void close_pipe();

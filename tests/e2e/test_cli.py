@@ -148,6 +148,39 @@ class InATerminal(CliTestCase):
         self.assertEqual(screen.row_trimmed(3), "")
 
 
+class OutsideTextOnATerminal(CliTestCase):
+    def stderr_on_a_terminal(self, *args):
+        import pty
+        master, slave = pty.openpty()
+        done = subprocess.run([BINARY] + list(args), cwd=self.folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=slave,
+                              timeout=30, env=dict(os.environ, LC_ALL="C.UTF-8"))
+        os.close(slave)
+        shown = b""
+        try:
+            while chunk := os.read(master, 4096):
+                shown += chunk
+        except OSError:
+            pass  # the terminal's other end has gone
+        os.close(master)
+        return done.returncode, shown
+
+    def test_no_argument_echoed_in_a_message_drives_the_terminal(self):
+        self.scratch.file("DGLIST.DAT", ANN)
+        for args in (["-\x1b]0;owned\x07"], ["add", "--bogus\x1b[2J", "1", "2", "3"],
+                     ["unban", "9\x1b[31m^"], ["check", "--list", "no\x1b[Hwhere", "5550101234"],
+                     ["import", "--columns", "nu\x9bmber=x", "-"]):
+            with self.subTest(args=args):
+                status, shown = self.stderr_on_a_terminal(*args)
+                self.assertEqual(status, 2, shown)
+                self.assertNotIn(b"\x1b", shown)
+                self.assertNotIn(b"\x9b", shown)
+                self.assertNotIn(b"\x07", shown)
+                self.assertTrue(shown.startswith(b"dialguard: "), shown)
+        # The arrow the screen shows for ESC, where the argument had one.
+        self.assertIn("\u2190".encode(), self.stderr_on_a_terminal("-\x1b]0;owned\x07")[1])
+
+
 class LockWaits(CliTestCase):
     def hold_lock(self, mode=fcntl.LOCK_EX):
         handle = hold_list_lock(self.scratch.file("DGLIST.DAT"), mode)

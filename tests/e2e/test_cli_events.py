@@ -108,7 +108,8 @@ class Init(CliTestCase):
         self.assertEqual(self.dialguard("init", "--force", *self.INIT[1:]), (0, "", ""))
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), record_bytes("5550100000", "Sam Sysop", "Root"))
         self.assertEqual(self.scratch.bytes_of("DGLIST.BAK"), ANN + BO)
-        self.assertEqual(sorted(os.listdir(self.folder)), ["DGLIST.BAK", "DGLIST.DAT"])
+        # No temporary file is left behind (the lock file stays, as every writer leaves it).
+        self.assertEqual(sorted(os.listdir(self.folder)), ["DGLIST.BAK", "DGLIST.DAT", "DGLIST.LCK"])
 
     def test_readers_on_other_nodes_never_find_the_list_missing(self):
         self.scratch.file("DGLIST.DAT", ANN * 2000)

@@ -199,6 +199,28 @@ class HostileFolder(unittest.TestCase):
                 self.assertEqual(self.list_bytes(), ANN + BO)
 
 
+class PathsThatNameTheList(unittest.TestCase):
+    """A log or printer setting that is the list itself (by any name) is
+    refused: lines written there would tear the list, or View would read
+    its own output for ever."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="dialguard-names-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        with open(os.path.join(self.folder, "DGLIST.DAT"), "wb") as f:
+            f.write(ANN)
+        os.symlink("DGLIST.DAT", os.path.join(self.folder, "changes.log"))
+
+    def test_a_log_that_is_the_list_is_refused_and_the_list_stays_whole(self):
+        done = subprocess.run([BINARY, "add", "5550109876", "Bo Tran", "Kite"], cwd=self.folder,
+                              capture_output=True, timeout=30,
+                              env=dict(os.environ, DIALGUARD_LOG=os.path.join(self.folder, "DGLIST.DAT")))
+        self.assertEqual(done.returncode, 0)
+        self.assertIn(b"Names the Phone List Itself (error 75); the change was made but not logged", done.stderr)
+        with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
+            self.assertEqual(read_records(f.read()), read_records(ANN + BO))
+
+
 if __name__ == "__main__":
     BINARY = os.path.abspath(sys.argv.pop(1))
     unittest.main()

@@ -34,6 +34,27 @@ TEST(FilePrinterTest, ListingsAreAppendedToWhatTheFileHeld) {
   EXPECT_EQ(file_bytes(path), "earlier\r\n" + sample_listing() + "second listing\r\n");
 }
 
+// DIALGUARD_PRINTER naming the list (by any name, a link too) would make
+// View read its own lines for ever: refused with 75, the list untouched.
+TEST(FilePrinterTest, APrinterFileThatIsTheListIsRefused) {
+  TempDirectory directory;
+  const std::string list = directory.path("DGLIST.DAT");
+  write_file(list, "5550101234\r\nAnn\r\nQuill\r\n");
+  ASSERT_EQ(::symlink(list.c_str(), directory.path("lpt1").c_str()), 0);
+  for (const std::string& named : {list, directory.path("lpt1")}) {
+    SCOPED_TRACE(named);
+    FilePrinter printer(named);
+    printer.keep_off(list);
+    EXPECT_EQ(error_of([&] { printer.send('x'); }), 75);
+    EXPECT_EQ(file_bytes(list), "5550101234\r\nAnn\r\nQuill\r\n");
+  }
+  FilePrinter elsewhere(directory.path("printed.txt"));
+  elsewhere.keep_off(list);
+  send_text(elsewhere, "a line\r\n");
+  elsewhere.end_job();
+  EXPECT_EQ(file_bytes(directory.path("printed.txt")), "a line\r\n");
+}
+
 TEST(FilePrinterTest, PrintedLinesReachTheFileAsTheyEnd) {
   TempDirectory directory;
   const std::string path = directory.path("printed.txt");

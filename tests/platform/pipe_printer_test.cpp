@@ -2,7 +2,12 @@
 // one run per listing, and 57 or 24 when the command does not play along.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/linux/pipe_printer.h"
@@ -87,6 +92,33 @@ TEST(PipePrinterTest, ACommandThatTakesNothingTimesOutWith24) {
     error = error_of([&] { printer.send('x'); });
   }
   EXPECT_EQ(error, 24);
+}
+
+// A command given up (its wait ran out and the job was abandoned, or the
+// printer goes) is stopped with its whole process group: nothing it
+// started is left printing, or holding the printer.
+TEST(PipePrinterTest, ACommandGivenUpIsStoppedWithWhatItStarted) {
+  TempDirectory folder;
+  const std::string pid_file = folder.path() + "/pid";
+  for (const bool next_job : {false, true}) {
+    SCOPED_TRACE(next_job ? "a new job begins" : "the printer goes");
+    std::remove(pid_file.c_str());
+    {
+      auto printer = std::make_unique<PipePrinter>("sleep 30 & echo $! > " + pid_file + "; wait", 200ms);
+      send_text(*printer, "a line\n");
+      EXPECT_EQ(error_of([&] { printer->end_job(); }), 24);
+      if (next_job) {
+        printer->send('x');  // the given-up run is stopped before the next starts
+      } else {
+        printer.reset();
+      }
+      pid_t sleeper = 0;
+      std::ifstream(pid_file) >> sleeper;
+      ASSERT_GT(sleeper, 0);
+      for (int tries = 0; tries < 100 && ::kill(sleeper, 0) == 0; ++tries) std::this_thread::sleep_for(20ms);
+      EXPECT_NE(::kill(sleeper, 0), 0) << "the command's child is still running";
+    }
+  }
 }
 
 }  // namespace

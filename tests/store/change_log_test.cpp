@@ -46,6 +46,16 @@ TEST_F(ChangeLogTest, EachChangeAppendsOneLineInOneWrite) {
   EXPECT_EQ(disk.calls(FileOperation::kWrite), 2);
 }
 
+// DIALGUARD_LOG naming the list would tear it with every change's line.
+TEST_F(ChangeLogTest, ALogThatIsTheListIsRefused) {
+  host.variables[kLogVariable] = "DGLIST.DAT";
+  disk.set_file("DGLIST.DAT", "5550101234\r\nAnn\r\nQuill\r\n");
+  ChangeLog log(disk, host);
+  log.keep_off("DGLIST.DAT");
+  EXPECT_EQ(error_of([&] { log.record("add", {"5550109876", "Bo", "Kite"}); }), 75);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), "5550101234\r\nAnn\r\nQuill\r\n");
+}
+
 TEST_F(ChangeLogTest, NodeComesFromTheSettingElseTheTerminal) {
   host.variables[kLogVariable] = "changes.log";
   host.terminal = "";

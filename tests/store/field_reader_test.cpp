@@ -222,6 +222,34 @@ TEST(FieldReader, ListLargerThanTheBufferReadsBackWhole) {
   EXPECT_TRUE(list.list_at_end());
 }
 
+// A refill that fails is made again by the retry, from where it failed: the
+// offsets are still the file's, for the end mark as for the records.
+TEST(FieldReader, ARefillRetriedAfterAFailureKeepsTheOffsets) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", kWorkedExample + "\x1A" + "after the mark");
+  disk.cap_reads(10);
+  auto file = disk.open_for_reading("DGLIST.DAT");
+  FieldReader reader;
+  reader.start(*file);
+  disk.fail_call(FileOperation::kRead, 3, error_number::kDeviceIO);
+  std::string field;
+  int failures = 0;
+  std::vector<std::string> fields;
+  for (;;) {
+    try {
+      if (reader.at_end()) break;
+      reader.read_field(field);
+      fields.push_back(field);
+    } catch (const RaisedError& error) {
+      ASSERT_EQ(error.number(), error_number::kDeviceIO);
+      ASSERT_EQ(++failures, 1);
+    }
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{"5550101234", "Ann Lee", "Quill", "5550109876", "Bo Tran", "Kite"}));
+  EXPECT_EQ(reader.offset(), kWorkedExample.size());
+  EXPECT_EQ(reader.end_mark_offset(), kWorkedExample.size());
+}
+
 // Each refill is read under a shared lock, released straight after, so a
 // refill never sees a record that another process is still writing.
 TEST(FieldReader, EveryRefillIsReadUnderASharedLock) {

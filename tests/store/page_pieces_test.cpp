@@ -116,6 +116,7 @@ TEST(PagePieces, AListFilledWithLineFeedsReadsBackAsItsRecords) {
   std::vector<PhoneRecord> expected;
   for (int round = 0; round < 40; ++round) {
     std::vector<PhoneRecord> batch;
+    batch.reserve(7);
     for (int i = 0; i < round % 7 + 1; ++i) {
       batch.push_back({"5550" + std::to_string(100000 + round * 10 + i),
                        std::string(static_cast<std::size_t>(round * 3 + i), 'x'), "H"});
