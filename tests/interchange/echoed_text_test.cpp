@@ -27,6 +27,7 @@ TEST(EchoedText, EachByteThatCouldDriveATerminalIsShownInTheStreamsForm) {
       {"a raw C1 byte (CSI)", "\x9b" "2J", "\u00A2" "2J", "?2J", "\\x9b" "2J"},
       {"a C1 control written in UTF-8", "\xc2\x9b", "\u252C\u00A2", "??", "\\xc2\\x9b"},
       {"a UTF-8 letter", "Zo\u00EB", "Zo\u00EB", "Zo?", "Zo\u00EB"},
+      {"a glyph a record was shown in", "\u2588\u2190", "\u2588\u2190", "??", "\u2588\u2190"},
       {"a character beyond the BMP", "\U0001F600", "\U0001F600", "?", "\U0001F600"},
       {"a lone lead byte", "\xc3" "x", "\u251C" "x", "?x", "\\xc3" "x"},
       {"a character cut short", "\xe2\x80", "\u0393\u00C7", "??", "\\xe2\\x80"},
