@@ -53,7 +53,6 @@ std::string utf8_of(char32_t c) {
   return text;
 }
 
-
 std::optional<std::string> cp437_to_list(std::string_view text, std::string& out) {
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);

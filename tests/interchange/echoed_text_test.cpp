@@ -24,12 +24,26 @@ TEST(EchoedText, EachByteThatCouldDriveATerminalIsShownInTheStreamsForm) {
       {"a window title sequence", "-\x1b]0;T\x07", "-\u2190]0;T\u2022", "-?]0;T?", "-\\x1b]0;T\\x07"},
       {"a carriage return", "ok\rno", "ok\u266Ano", "ok?no", "ok\\x0dno"},
       {"DEL", "\x7f", "\u2302", "?", "\\x7f"},
-      {"a raw C1 byte (CSI)", "\x9b" "2J", "\u00A2" "2J", "?2J", "\\x9b" "2J"},
+      {"a raw C1 byte (CSI)",
+       "\x9b"
+       "2J",
+       "\u00A2"
+       "2J",
+       "?2J",
+       "\\x9b"
+       "2J"},
       {"a C1 control written in UTF-8", "\xc2\x9b", "\u252C\u00A2", "??", "\\xc2\\x9b"},
       {"a UTF-8 letter", "Zo\u00EB", "Zo\u00EB", "Zo?", "Zo\u00EB"},
       {"a glyph a record was shown in", "\u2588\u2190", "\u2588\u2190", "??", "\u2588\u2190"},
       {"a character beyond the BMP", "\U0001F600", "\U0001F600", "?", "\U0001F600"},
-      {"a lone lead byte", "\xc3" "x", "\u251C" "x", "?x", "\\xc3" "x"},
+      {"a lone lead byte",
+       "\xc3"
+       "x",
+       "\u251C"
+       "x",
+       "?x",
+       "\\xc3"
+       "x"},
       {"a character cut short", "\xe2\x80", "\u0393\u00C7", "??", "\\xe2\\x80"},
       {"an overlong form", "\xc0\xaf", "\u2514\u00BB", "??", "\\xc0\\xaf"},
   };
@@ -82,13 +96,13 @@ TEST(EchoedText, AWriterHoldsBackOnlyACharacterTheTextCutsShort) {
   } cases[] = {
       {"", 0},
       {"abc", 0},
-      {"Zo\xc3", 1},                // the lead of a 2-byte character
-      {"\xe2\x82", 2},              // 2 of 3
-      {"\xf0\x9f\x98", 3},          // 3 of 4
-      {"\xe2\x82\xac", 0},          // whole
-      {"\x80", 0},                  // a continuation byte alone: nothing to wait for
-      {"\xc3\xab\xab", 0},          // a stray continuation after a whole character
-      {"\xff", 0},                  // no character begins so
+      {"Zo\xc3", 1},        // the lead of a 2-byte character
+      {"\xe2\x82", 2},      // 2 of 3
+      {"\xf0\x9f\x98", 3},  // 3 of 4
+      {"\xe2\x82\xac", 0},  // whole
+      {"\x80", 0},          // a continuation byte alone: nothing to wait for
+      {"\xc3\xab\xab", 0},  // a stray continuation after a whole character
+      {"\xff", 0},          // no character begins so
   };
   for (const auto& c : cases) EXPECT_EQ(unfinished_character(c.text), c.held) << c.text;
 }
