@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/error_table.h"
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_messages.h"
-#include "errors/error_table.h"
 #include "platform/raised_error.h"
 #include "platform/stop_signals.h"
 

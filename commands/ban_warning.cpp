@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/error_table.h"
 #include "commands/match_display.h"
 #include "console/keyboard.h"
-#include "errors/error_table.h"
 #include "platform/raised_error.h"
 
 namespace dg {

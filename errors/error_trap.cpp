@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/error_table.h"
 #include "console/centred_band.h"
 #include "console/keyboard.h"
-#include "errors/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
 

@@ -1,11 +1,10 @@
 #!/usr/bin/env python3
 """Refuses any include that points up a layer.
 
-The layers, top to bottom (a fork above the store):
+The layers, top to bottom (a fork at the store):
     app  ->  cli  ->  import  ->  cli_run  ->  interchange  ->  store
     app  ->  shell  ->  commands  ->  errors  ->  console  ->  store
     cli, shell  ->  bbs (the BBS's drop files)  ->  store
-    cli_run  ->  errors (the message table)
     store  ->  platform  ->  base
 base/ holds pure helpers every layer may use; platform/ holds the
 interfaces; platform/linux implements them and may include nothing but
@@ -34,7 +33,7 @@ BELOW = {
     "shell": {"commands", "bbs"},
     "bbs": {"store"},
     "interchange": {"store"},
-    "cli_run": {"interchange", "errors"},
+    "cli_run": {"interchange"},
     "import": {"cli_run"},
     "cli": {"import", "bbs"},
 }
@@ -52,9 +51,6 @@ def reachable(layer: str) -> set[str]:
 
 
 ALLOWED = {layer: reachable(layer) for layer in BELOW}
-# Sources that stand in one folder but belong to another layer, whose
-# library builds them (CMakeLists.txt): none at present.
-PLACED: dict[str, str] = {}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 # <string>, <cstdint>: the C++ library; <immintrin.h>: SIMD intrinsics.
@@ -63,9 +59,6 @@ MAY_INCLUDE_THE_SYSTEM = {"platform/linux"}
 
 
 def layer_of(path: str) -> str | None:
-    stem = path.rsplit(".", 1)[0]
-    if stem in PLACED:
-        return PLACED[stem]
     parts = path.split("/")
     if len(parts) < 2:
         return None

@@ -78,8 +78,10 @@ constexpr std::align_val_t kPageAlignment{4096};
 
 void FieldReader::PageAlignedDelete::operator()(char* block) const { ::operator delete[](block, kPageAlignment); }
 
-// The bulk scanner may read a little past the data; those bytes are zeroed
-// once so that it never reads memory nobody wrote.
+// The bulk scanner may read up to kPlainScanPadding bytes past the data and
+// ignores what they hold: after a short read they are older bytes of the
+// buffer (or bytes never written), and after a full one the padding,
+// zeroed here once.
 FieldReader::FieldReader()
     : buffer_(static_cast<char*>(::operator new[](kBufferSize + kPlainScanPadding, kPageAlignment))) {
   std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);

@@ -69,6 +69,14 @@ struct Classes {
   [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t plain_text(const char* p, char a, char b) {
     return to_mask(plain_text_32(p, a, b), plain_text_32(p + 32, a, b));
   }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline __m256i digits_32(const char* p) {
+    const __m256i bytes = load(p);
+    return _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('0' - 1)),
+                            _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), bytes));
+  }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t digits(const char* p) {
+    return to_mask(digits_32(p), digits_32(p + 32));
+  }
 };
 
 #include "store/plain_scan_kernel.inc"

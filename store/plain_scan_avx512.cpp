@@ -68,6 +68,11 @@ struct Classes {
     _mm512_storeu_si512(reinterpret_cast<void*>(to), _mm512_maskz_compress_epi8(keep, bytes));
     return to + count_bits(keep);
   }
+  [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t digits(const char* p) {
+    const __m512i bytes = load(p);
+    return _mm512_cmpgt_epi8_mask(bytes, _mm512_set1_epi8('0' - 1)) &
+           _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8('9' + 1));
+  }
 };
 
 #include "store/plain_scan_kernel.inc"

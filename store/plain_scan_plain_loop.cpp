@@ -67,6 +67,11 @@ struct Classes {
     }
     return to;
   }
+  static std::uint64_t digits(const char* p) {
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; ++i) mask |= std::uint64_t{p[i] >= '0' && p[i] <= '9'} << i;
+    return mask;
+  }
 };
 
 #include "store/plain_scan_kernel.inc"

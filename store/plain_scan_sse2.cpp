@@ -77,6 +77,14 @@ struct Classes {
     };
     return to_mask(fits(0), fits(16), fits(32), fits(48));
   }
+  [[gnu::always_inline]] static inline std::uint64_t digits(const char* p) {
+    const __m128i below = _mm_set1_epi8('0' - 1), above = _mm_set1_epi8('9' + 1);
+    auto digit = [&](int at) {
+      const __m128i bytes = load(p + at);
+      return _mm_and_si128(_mm_cmpgt_epi8(bytes, below), _mm_cmplt_epi8(bytes, above));
+    };
+    return to_mask(digit(0), digit(16), digit(32), digit(48));
+  }
 };
 
 #include "store/plain_scan_kernel.inc"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/error_table.h"
+#include "base/error_table.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
 #include "tests/fakes/console_fixture.h"

@@ -1,4 +1,4 @@
-#include "errors/error_table.h"
+#include "base/error_table.h"
 
 #include <array>
 #include <utility>
