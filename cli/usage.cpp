@@ -63,6 +63,9 @@ std::string make_usage_text() {
   for (const OptionSpec& option : common_options()) {
     text += help_entry("  ", std::string(option.name) + " E", option.help);
   }
+  text += help_entry("  ", "--",
+                     "ends the options: an operand after it may begin with '-'\n"
+                     "(dialguard add -- 5550101234 -Ann- Quill)");
   for (const Subcommand& subcommand : subcommand_table()) {
     text += help_entry("  ", subcommand.name, subcommand.help);
     for (const OptionSpec& option : subcommand.options) {

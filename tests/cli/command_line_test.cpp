@@ -2,7 +2,10 @@
 // options may stand.
 #include <gtest/gtest.h>
 
+#include "cli/arguments.h"
+#include "cli/subcommands.h"
 #include "cli/usage.h"
+#include "cli_run/cli_failure.h"
 #include "tests/cli/cli_runner.h"
 
 namespace dg {
@@ -91,6 +94,41 @@ TEST_F(CommandLineTest, DoubleHyphenEndsTheOptionsSoANumberMayBeginWithAHyphen) 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "-555010123\tAnn Lee\tQuill\n");
   EXPECT_EQ(run_cli(disk, {"check", "-555010123"}).status, 2);  // an unknown option
+}
+
+// Every subcommand of the table: after "--" each argument is an operand,
+// one beginning with a hyphen or spelt as an option included.
+TEST(DoubleHyphen, EndsTheOptionsOfEverySubcommand) {
+  for (const Subcommand& subcommand : subcommand_table()) {
+    SCOPED_TRACE(std::string(subcommand.name));
+    std::vector<std::string> args = {std::string(subcommand.name), "--"};
+    if (subcommand.max_operands == 0) {
+      EXPECT_TRUE(parse_arguments(args).operands.empty());
+      args.push_back("-x");
+      try {
+        parse_arguments(args);
+        ADD_FAILURE() << "an operand was taken";
+      } catch (const CliFailure& failure) {
+        EXPECT_EQ(failure.message(), "dialguard: " + std::string(subcommand.name) + " takes no operands");
+      }
+      continue;
+    }
+    const std::vector<std::string> operands = {"-Ann-", "--help", "--", "-q"};
+    const std::size_t count = std::max<std::size_t>(subcommand.min_operands, 1);
+    const std::vector<std::string> given(operands.begin(), operands.begin() + static_cast<long>(std::min(count, operands.size())));
+    args.insert(args.end(), given.begin(), given.end());
+    const Invocation invocation = parse_arguments(args);
+    EXPECT_EQ(invocation.action, Invocation::Action::kRun);
+    EXPECT_EQ(invocation.operands, given);
+    EXPECT_TRUE(invocation.flags.empty());
+  }
+}
+
+TEST(DoubleHyphen, HelpSaysANameMayBeginWithAHyphenAfterIt) {
+  EXPECT_NE(usage_text().find("  --           ends the options: an operand after it may begin with '-'\n"
+                              "               (dialguard add -- 5550101234 -Ann- Quill)\n"),
+            std::string_view::npos)
+      << usage_text();
 }
 
 TEST_F(CommandLineTest, ListOptionTakesBothSpellingsBeforeTheCommand) {
