@@ -115,7 +115,8 @@ TEST(DoubleHyphen, EndsTheOptionsOfEverySubcommand) {
     }
     const std::vector<std::string> operands = {"-Ann-", "--help", "--", "-q"};
     const std::size_t count = std::max<std::size_t>(subcommand.min_operands, 1);
-    const std::vector<std::string> given(operands.begin(), operands.begin() + static_cast<long>(std::min(count, operands.size())));
+    const std::vector<std::string> given(operands.begin(),
+                                         operands.begin() + static_cast<long>(std::min(count, operands.size())));
     args.insert(args.end(), given.begin(), given.end());
     const Invocation invocation = parse_arguments(args);
     EXPECT_EQ(invocation.action, Invocation::Action::kRun);
