@@ -5,7 +5,9 @@ command line's lock wait ended by the same signals; and a DGLIST.DAT that is
 no regular file (a named pipe, a device, a folder, a loop of symbolic
 links) refused at once instead of read for ever or as an empty list; a
 named pipe as the printer, which no reader ever opens, given up with error
-24 after the printer time-out, or ended by a signal while it waits.
+24 after the printer time-out, or ended by a signal while it waits; and a
+print command that never ends, given up and then stopped with everything
+it started.
 
 Run: python3 tests/e2e/test_waits.py path/to/dialguard
 """
@@ -285,6 +287,50 @@ class NamedPipePrinterTest(DialogueTestCase):
                 screen = session.screen()
                 for row in range(1, 25):
                     self.assertEqual(screen.row_trimmed(row), before.row_trimmed(row), f"row {row}")
+
+
+def running(pid):
+    """Whether pid is a live process (a zombie not yet reaped is not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except (OSError, IndexError):
+        return False
+
+
+class PrintCommandGivenUpTest(DialogueTestCase):
+    def test_a_print_command_given_up_is_stopped_with_its_child(self):
+        session = DialguardSession(BINARY)
+        self.addCleanup(session.close)
+        pids = os.path.join(session.workdir, "pids")
+        # Takes no notice of its input's end, nor of SIGTERM (nor does the
+        # child it starts, which inherits that).
+        session.extra_env.update({"DIALGUARD_PRINTER": f"|trap '' TERM; sleep 600 & echo $$ $! > '{pids}'; wait",
+                                  "DIALGUARD_PRINTER_TIMEOUT": "1"})
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(FIXTURE)
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".v", lambda s: "[S]creen or [P]rinter" in s.row_text(24))
+        session.type("p")
+        session.wait_for("Ready printer")
+        session.type(" ")
+        session.wait_for("ERROR - Device Timeout", timeout=10)
+        with open(pids) as f:
+            started = [int(pid) for pid in f.read().split()]
+        self.assertEqual(len(started), 2)
+        self.addCleanup(lambda: [os.kill(pid, signal.SIGKILL) for pid in started if running(pid)])
+        session.type("a")
+        session.wait_for(main_screen_shown)
+        session.type(".q")
+        session.enter()
+        session.wait_for("Thank you for using")
+        session.type("x")
+        self.assertEqual(session.wait_exit(timeout=10), 0)
+        deadline = time.monotonic() + 5
+        while any(running(pid) for pid in started) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual([pid for pid in started if running(pid)], [], "the command or its child is still running")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/linux/pipe_printer.h"
@@ -94,17 +95,30 @@ TEST(PipePrinterTest, ACommandThatTakesNothingTimesOutWith24) {
   EXPECT_EQ(error, 24);
 }
 
+// Whether pid is a live process: gone, or a zombie its new parent has not
+// reaped yet, it is not.
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z' &&
+         line[name_end + 2] != 'X';
+}
+
 // A command given up (its wait ran out and the job was abandoned, or the
 // printer goes) is stopped with its whole process group: nothing it
-// started is left printing, or holding the printer.
+// started is left printing, or holding the printer; one that ignores
+// SIGTERM (its child inherits that) is killed.
 TEST(PipePrinterTest, ACommandGivenUpIsStoppedWithWhatItStarted) {
   TempDirectory folder;
   const std::string pid_file = folder.path() + "/pid";
-  for (const bool next_job : {false, true}) {
-    SCOPED_TRACE(next_job ? "a new job begins" : "the printer goes");
-    std::remove(pid_file.c_str());
-    {
-      auto printer = std::make_unique<PipePrinter>("sleep 30 & echo $! > " + pid_file + "; wait", 200ms);
+  for (const char* ignores : {"", "trap '' TERM; "}) {
+    for (const bool next_job : {false, true}) {
+      SCOPED_TRACE(std::string(next_job ? "a new job begins" : "the printer goes") + ", " + ignores);
+      std::remove(pid_file.c_str());
+      auto printer = std::make_unique<PipePrinter>(
+          std::string(ignores) + "sleep 30 & echo $$ $! > " + pid_file + "; wait", 200ms);
       send_text(*printer, "a line\n");
       EXPECT_EQ(error_of([&] { printer->end_job(); }), 24);
       if (next_job) {
@@ -112,11 +126,15 @@ TEST(PipePrinterTest, ACommandGivenUpIsStoppedWithWhatItStarted) {
       } else {
         printer.reset();
       }
+      pid_t shell = 0;
       pid_t sleeper = 0;
-      std::ifstream(pid_file) >> sleeper;
+      std::ifstream(pid_file) >> shell >> sleeper;
       ASSERT_GT(sleeper, 0);
-      for (int tries = 0; tries < 100 && ::kill(sleeper, 0) == 0; ++tries) std::this_thread::sleep_for(20ms);
-      EXPECT_NE(::kill(sleeper, 0), 0) << "the command's child is still running";
+      for (int tries = 0; tries < 250 && (running(shell) || running(sleeper)); ++tries) {
+        std::this_thread::sleep_for(20ms);
+      }
+      EXPECT_FALSE(running(shell)) << "the command is still running";
+      EXPECT_FALSE(running(sleeper)) << "the command's child is still running";
     }
   }
 }
