@@ -15,8 +15,8 @@
 #include "import/rejects_file.h"
 #include "import/sbbs_user_rows.h"
 #include "interchange/csv_reader.h"
-#include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/capped_bytes.h"
+#include "tests/fakes/memory_file_system.h"
 
 namespace {
 
