@@ -29,6 +29,7 @@ using testing::ScriptedSteps;
 
 std::vector<PhoneRecord> numbered_records(int count, int first) {
   std::vector<PhoneRecord> records;
+  records.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     records.push_back({"555" + std::to_string(2000000 + first + i),
                        std::string(static_cast<std::size_t>((first + i) % 37), 'n'), "H" + std::to_string(i)});
