@@ -190,7 +190,11 @@ def main():
         for size in sizes:
             full_screen_row(measures, size, folders[size])
         for module in other_benchmarks():
-            for row in module.table_rows(binary, folders, args.pairs):
+            try:
+                rows = module.table_rows(binary, folders, args.pairs)
+            except Exception as error:  # one benchmark's failure leaves the table whole
+                rows = [Row(f"{module.__name__}: failed ({error})", "", "")]
+            for row in rows:
                 measures.add(row)
         after = machine_load()
     finally:

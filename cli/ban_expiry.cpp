@@ -6,6 +6,8 @@ namespace dg {
 
 namespace {
 
+constexpr long kLongestDays = 36525;
+
 // 2027-01-31T18:00:00+0100 as 20270131T180000+0100: only the date's
 // dashes and the time's colons go, never an offset's sign.
 std::string without_separators(std::string_view text) {
@@ -30,7 +32,8 @@ std::optional<BanClock::time_point> ban_expiry_from(std::string_view text, BanCl
       if (c < '0' || c > '9') return std::nullopt;
       days = days * 10 + (c - '0');
     }
-    if (days == 0) return std::nullopt;
+    // Beyond a century the clock's range is near: no ban needs longer.
+    if (days == 0 || days > kLongestDays) return std::nullopt;
     return now + std::chrono::hours(24 * days);
   }
   return parse_ban_date(without_separators(text));

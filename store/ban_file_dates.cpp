@@ -25,6 +25,10 @@ int days_in_month(int year, int month) {
   return month == 2 && leap_year(year) ? 29 : kDays[month - 1];
 }
 
+// The clock counts nanoseconds in 64 bits, which reach into 2262: a later
+// date is not one it can hold, so it is read as no date at all.
+constexpr int kLastYear = 2199;
+
 struct Civil {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   std::optional<int> offset_minutes;  // none: local time
@@ -35,7 +39,7 @@ std::optional<Civil> civil_of(std::string_view text) {
   civil.year = digits_at(text, 0, 4);
   civil.month = digits_at(text, 4, 2);
   civil.day = digits_at(text, 6, 2);
-  if (civil.year < 1970 || civil.month < 1 || civil.month > 12 || civil.day < 1 ||
+  if (civil.year < 1970 || civil.year > kLastYear || civil.month < 1 || civil.month > 12 || civil.day < 1 ||
       civil.day > days_in_month(civil.year, civil.month))
     return std::nullopt;
   if (text.size() == 8) return civil;

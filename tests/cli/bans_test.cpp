@@ -224,7 +224,8 @@ TEST_F(BansTest, BanWritesTheDatesAndReasonInTheBbsForm) {
 }
 
 TEST_F(BansTest, BanRefusesAnExpiryItCannotUseOrThatHasPassed) {
-  for (const char* when : {"yesterday", "0d", "20261301", "30", "2026-12-01"}) {
+  // 99999d and 3020 lie past what the clock can count: refused, never wrapped.
+  for (const char* when : {"yesterday", "0d", "20261301", "30", "2026-12-01", "99999d", "3020-01-01"}) {
     auto refused = run({"ban", "900^", "--expires", when});
     EXPECT_EQ(refused.status, 2) << when;
     EXPECT_NE(refused.err.find("--expires"), std::string::npos) << when;

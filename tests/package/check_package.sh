@@ -65,7 +65,10 @@ if readelf -S "$binary" | grep -q '\.debug_info'; then fail "the binary keeps it
 build_id="$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')"
 dpkg-deb -c "$ddeb" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
   fail "the -dbgsym package has no debug info for build id $build_id"
-zcat "$scratch/root/usr/share/man/man1/dialguard.1.gz" | grep -q '^\.TH DIALGUARD' ||
+# Unpacked whole first: grep -q ends at the first match, and under pipefail
+# zcat's broken pipe would read as a missing page.
+zcat "$scratch/root/usr/share/man/man1/dialguard.1.gz" >"$scratch/dialguard.1" 2>/dev/null &&
+  grep -q '^\.TH DIALGUARD' "$scratch/dialguard.1" ||
   fail "no man page at /usr/share/man/man1/dialguard.1.gz"
 
 [ "$("$binary" --version)" = "dialguard $version" ] || fail "--version did not say dialguard $version"
