@@ -1,7 +1,15 @@
 #include "platform/linux/processor_features.h"
 
 #if defined(__x86_64__)
+#if defined(__clang__)
+// The header's inline functions return C's _Bool, a word clang's C++ does
+// not know (g++ takes it as bool).
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier,cppcoreguidelines-macro-usage)
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace dg {

@@ -221,8 +221,10 @@ TEST(BulkScan, TheClassifierIsChosenFromTheProcessorsFeatures) {
   for (const Case& c : {Case{all, true, true}, Case{avx2_only, false, true}, Case{no_bmi, false, false},
                         Case{ProcessorFeatures{}, false, false}}) {
     choose_classifier_for(c.features);
-    EXPECT_EQ(classifier_available(ByteClassifier::kAvx512), c.avx512 && plain_scan_detail::avx512_walks().scan != nullptr);
-    EXPECT_EQ(classifier_available(ByteClassifier::kAvx2), c.avx2 && plain_scan_detail::avx2_walks().scan != nullptr);
+    EXPECT_EQ(classifier_available(ByteClassifier::kAvx512),
+              c.avx512 && plain_scan_detail::avx512_walks().scan != nullptr);
+    EXPECT_EQ(classifier_available(ByteClassifier::kAvx2),
+              c.avx2 && plain_scan_detail::avx2_walks().scan != nullptr);
     EXPECT_TRUE(classifier_available(ByteClassifier::kPlainLoop));
     EXPECT_TRUE(classifier_available(chosen_classifier()));
     if (!c.avx2) {
