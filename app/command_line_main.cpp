@@ -6,7 +6,6 @@
 
 #include "app/door_main.h"
 #include "cli/command_line.h"
-#include "interchange/terminal_text.h"
 #include "platform/linux/cp437_glyphs.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_host.h"
@@ -35,12 +34,9 @@ int run_linux_command_line(int argc, char** argv) {
   // Standard output is data here: a crash must not write terminal codes to it.
   PosixStopSignals stop_signals({.second_signal_ends_at_once = true, .restore_terminal_on_crash = false});
   PosixFileSystem files(&stop_signals);
-  // Messages quote outside text (arguments, names): on a terminal none of
-  // it may drive the terminal.
-  const bool err_is_terminal = standard_error_is_terminal();
-  TerminalTextBuffer safe_err_buffer(*std::cerr.rdbuf(), &locale_utf8_once);
-  std::ostream safe_err(&safe_err_buffer);
-  CliEnvironment environment{files, std::cout, err_is_terminal ? safe_err : std::cerr};
+  // Messages that quote outside text are made safe for standard error by
+  // the run itself (cli_run/standard_error_filter.h).
+  CliEnvironment environment{files, std::cout, std::cerr};
   environment.stop_signals = &stop_signals;
   PosixHost host;
   environment.host = &host;
@@ -48,7 +44,7 @@ int run_linux_command_line(int argc, char** argv) {
   environment.spreadsheets = &spreadsheets;
   environment.locale_utf8 = locale_utf8_once;
   environment.out_is_terminal = standard_output_is_terminal();
-  environment.err_is_terminal = err_is_terminal;
+  environment.err_is_terminal = standard_error_is_terminal();
   if (const char* list = std::getenv("DIALGUARD_LIST")) environment.list_from_environment = list;
   environment.run_door = [&files, &stop_signals](const DoorRequest& request) {
     return run_door_mode(request, files, stop_signals);

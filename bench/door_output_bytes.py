@@ -15,38 +15,13 @@ Run: python3 bench/door_output_bytes.py path/to/dialguard
 """
 
 import os
-import select
 import sys
 import tempfile
-import time
 
-from pty_spawn import spawn_on_pty
+from pty_spawn import measure, read_until_quiet, spawn_on_pty
 
 QUIET_SECONDS = 0.4  # output has ended when nothing comes for this long
-LIMIT_SECONDS = 5.0
 TARGETS = {"main screen at start": 960, "one typed key": 16, "unchanged redraw (Enter alone)": 0}
-
-
-def read_until_quiet(fd):
-    received = b""
-    deadline = time.monotonic() + LIMIT_SECONDS
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], QUIET_SECONDS)
-        if not ready:
-            break
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        received += chunk
-    return received
-
-
-def measure(fd, keys):
-    os.write(fd, keys)
-    return len(read_until_quiet(fd))
 
 
 def list_of(count):
@@ -59,18 +34,18 @@ def run(binary, arguments):
         with open(os.path.join(workdir, "DGLIST.DAT"), "wb") as f:
             f.write(list_of(40))
         pid, fd = spawn_on_pty(binary, workdir, unset=("TERMINFO",), arguments=arguments)
-        steps = [("main screen at start", len(read_until_quiet(fd)))]
-        steps.append(("unchanged redraw (Enter alone)", measure(fd, b"\r")))
-        steps.append(("one typed key", measure(fd, b"a")))
-        measure(fd, b"\x7f")
+        steps = [("main screen at start", len(read_until_quiet(fd, QUIET_SECONDS)))]
+        steps.append(("unchanged redraw (Enter alone)", measure(fd, b"\r", QUIET_SECONDS)))
+        steps.append(("one typed key", measure(fd, b"a", QUIET_SECONDS)))
+        measure(fd, b"\x7f", QUIET_SECONDS)
         os.write(fd, b"?")
-        read_until_quiet(fd)
-        steps.append(("Help", measure(fd, b"\r")))
-        steps.append(("back to the main screen", measure(fd, b"x")))
+        read_until_quiet(fd, QUIET_SECONDS)
+        steps.append(("Help", measure(fd, b"\r", QUIET_SECONDS)))
+        steps.append(("back to the main screen", measure(fd, b"x", QUIET_SECONDS)))
         os.write(fd, b".v")
-        read_until_quiet(fd)
-        measure(fd, b"\r")  # the choice of screen or printer
-        steps.append(("one View page", measure(fd, b"s")))
+        read_until_quiet(fd, QUIET_SECONDS)
+        measure(fd, b"\r", QUIET_SECONDS)  # the choice of screen or printer
+        steps.append(("one View page", measure(fd, b"s", QUIET_SECONDS)))
         os.close(fd)
         os.kill(pid, 9)
         os.waitpid(pid, 0)

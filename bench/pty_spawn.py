@@ -1,10 +1,13 @@
-"""Starting dialguard on a pseudo-terminal for the benchmarks."""
+"""Starting dialguard on a pseudo-terminal for the benchmarks, and counting
+what it writes there."""
 
 import fcntl
 import os
 import pty
+import select
 import struct
 import termios
+import time
 
 SCREEN_ROWS, SCREEN_COLUMNS = 25, 80
 
@@ -23,3 +26,28 @@ def spawn_on_pty(binary, directory, unset=(), arguments=()):
             env.pop(name, None)
         os.execve(binary, [binary, *arguments], env)
     return pid, fd
+
+
+def read_until_quiet(fd, quiet_seconds, limit_seconds=5.0):
+    """Everything the program writes until nothing comes for quiet_seconds
+    (or limit_seconds have passed)."""
+    received = b""
+    deadline = time.monotonic() + limit_seconds
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], quiet_seconds)
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # the program has ended and the pty is closed
+            break
+        if not chunk:
+            break
+        received += chunk
+    return received
+
+
+def measure(fd, keys, quiet_seconds):
+    """How many bytes the program writes in answer to keys."""
+    os.write(fd, keys)
+    return len(read_until_quiet(fd, quiet_seconds))

@@ -11,38 +11,12 @@ Run: python3 bench/terminal_output_bytes.py path/to/dialguard
 """
 
 import os
-import select
 import sys
 import tempfile
-import time
 
-from pty_spawn import SCREEN_COLUMNS as COLUMNS, SCREEN_ROWS as ROWS, spawn_on_pty
+from pty_spawn import SCREEN_COLUMNS as COLUMNS, SCREEN_ROWS as ROWS, measure, read_until_quiet, spawn_on_pty
 
 QUIET_SECONDS = 0.3  # output has ended when nothing comes for this long
-LIMIT_SECONDS = 5.0
-
-
-def read_until_quiet(fd):
-    """Everything the program writes until it falls quiet."""
-    received = b""
-    deadline = time.monotonic() + LIMIT_SECONDS
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], QUIET_SECONDS)
-        if not ready:
-            break
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:  # the program has ended and the pty is closed
-            break
-        if not chunk:
-            break
-        received += chunk
-    return received
-
-
-def measure(fd, keys):
-    os.write(fd, keys)
-    return len(read_until_quiet(fd))
 
 
 def main():
@@ -51,16 +25,16 @@ def main():
     binary = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="dialguard-bench-") as workdir:
         pid, fd = spawn_on_pty(binary, workdir, unset=("TERMINFO",))
-        results = [("start-up, first main screen", len(read_until_quiet(fd)))]
-        results.append(("main screen redraw (Enter alone)", measure(fd, b"\r")))
-        results.append(("one echoed key", measure(fd, b"a")))
-        results.append(("one erased key (Backspace)", measure(fd, b"\x7f")))
+        results = [("start-up, first main screen", len(read_until_quiet(fd, QUIET_SECONDS)))]
+        results.append(("main screen redraw (Enter alone)", measure(fd, b"\r", QUIET_SECONDS)))
+        results.append(("one echoed key", measure(fd, b"a", QUIET_SECONDS)))
+        results.append(("one erased key (Backspace)", measure(fd, b"\x7f", QUIET_SECONDS)))
         typed = b"x" * 20
         results.append(("20 echoed keys, one at a time, per key",
-                        sum(measure(fd, bytes([k])) for k in typed) / len(typed)))
-        results.append(("unknown command redraw (20 characters, Enter)", measure(fd, b"\r")))
-        results.append(("goodbye screen (.q Enter)", measure(fd, b".q\r")))
-        results.append(("end: last screen written back (any key)", measure(fd, b"x")))
+                        sum(measure(fd, bytes([k]), QUIET_SECONDS) for k in typed) / len(typed)))
+        results.append(("unknown command redraw (20 characters, Enter)", measure(fd, b"\r", QUIET_SECONDS)))
+        results.append(("goodbye screen (.q Enter)", measure(fd, b".q\r", QUIET_SECONDS)))
+        results.append(("end: last screen written back (any key)", measure(fd, b"x", QUIET_SECONDS)))
         os.close(fd)
         _, status = os.waitpid(pid, 0)
     width = max(len(name) for name, _ in results)

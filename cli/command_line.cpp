@@ -8,6 +8,7 @@
 #include "cli/usage.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_messages.h"
+#include "cli_run/standard_error_filter.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -40,6 +41,7 @@ int report(const CliFailure& failure, CliEnvironment& environment) {
 }  // namespace
 
 int run_command_line(int argc, char** argv, CliEnvironment& environment) {
+  const StandardErrorFilter filtered(environment);
   int status = cli_status::kTrouble;
   try {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -53,25 +53,6 @@ std::string utf8_of(char32_t c) {
   return text;
 }
 
-// Decodes the UTF-8 character at text[at], moving at past it; nothing for
-// a malformed sequence (overlong forms and surrogates included), at then
-// left where it was.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(at);
-  std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return std::nullopt;
-  char32_t c = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  at += length;
-  return c;
-}
-
 std::optional<std::string> cp437_to_list(std::string_view text, std::string& out) {
   for (char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);
@@ -147,6 +128,22 @@ std::optional<std::string> unicode_to_list(std::string_view text, TextEncoding e
 }
 
 }  // namespace
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(at);
+  std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return std::nullopt;
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  at += length;
+  return c;
+}
 
 OutputForm output_form(TextEncoding encoding, bool is_terminal, bool locale_utf8) {
   if (is_terminal) return locale_utf8 ? OutputForm::kTerminalGlyphs : OutputForm::kTerminalAscii;

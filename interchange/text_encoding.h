@@ -68,6 +68,11 @@ struct EntryOptions {
 std::optional<std::string> entered_to_list(std::string_view text, TextEncoding encoding, std::string& out,
                                            const EntryOptions& options = {});
 
+// Decodes the UTF-8 character at text[at], moving at past it; nothing for
+// a malformed sequence (overlong forms and surrogates included), at then
+// left where it was.
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& at);
+
 // Whether text is well-formed UTF-8.
 bool reads_as_utf8(std::string_view text);
 

@@ -2,54 +2,26 @@
 
 #ifdef DIALGUARD_HAVE_CUPS
 
-#include <dlfcn.h>
-
-#include <map>
-#include <memory>
-#include <mutex>
-#include <string>
+#include "platform/linux/library_calls.h"
 
 namespace dg {
 
 namespace {
 
-template <typename Function>
-bool find(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));  // NOLINT: dlsym gives functions as void*
-  return function != nullptr;
-}
-
-std::unique_ptr<CupsCalls> load(const char* name) {
-  void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  auto calls = std::make_unique<CupsCalls>();
-  CupsCalls& c = *calls;
-  const bool complete =
-      find(library, "cupsGetOption", c.get_option) && find(library, "cupsFreeDests", c.free_dests) &&
-      find(library, "cupsGetNamedDest", c.get_named_dest) && find(library, "cupsSetServer", c.set_server) &&
-      find(library, "cupsServer", c.server) && find(library, "cupsEncryption", c.encryption) &&
-      find(library, "ippPort", c.ipp_port) && find(library, "httpConnect2", c.http_connect) &&
-      find(library, "httpSetTimeout", c.http_set_timeout) && find(library, "httpClose", c.http_close) &&
-      find(library, "cupsCreateJob", c.create_job) && find(library, "cupsStartDocument", c.start_document) &&
-      find(library, "cupsWriteRequestData", c.write_request_data) &&
-      find(library, "cupsFinishDocument", c.finish_document) && find(library, "cupsCancelJob2", c.cancel_job);
-  if (!complete) {
-    ::dlclose(library);
-    return nullptr;
-  }
-  return calls;  // the library stays loaded: its calls are kept
+bool find_all(const LibrarySymbols& library, CupsCalls& c) {
+  return library.find("cupsGetOption", c.get_option) && library.find("cupsFreeDests", c.free_dests) &&
+         library.find("cupsGetNamedDest", c.get_named_dest) && library.find("cupsSetServer", c.set_server) &&
+         library.find("cupsServer", c.server) && library.find("cupsEncryption", c.encryption) &&
+         library.find("ippPort", c.ipp_port) && library.find("httpConnect2", c.http_connect) &&
+         library.find("httpSetTimeout", c.http_set_timeout) && library.find("httpClose", c.http_close) &&
+         library.find("cupsCreateJob", c.create_job) && library.find("cupsStartDocument", c.start_document) &&
+         library.find("cupsWriteRequestData", c.write_request_data) &&
+         library.find("cupsFinishDocument", c.finish_document) && library.find("cupsCancelJob2", c.cancel_job);
 }
 
 }  // namespace
 
-const CupsCalls* cups_calls(const char* library) {
-  static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<CupsCalls>> loaded;
-  const std::lock_guard<std::mutex> lock(mutex);
-  auto [entry, added] = loaded.try_emplace(library);
-  if (added) entry->second = load(library);  // a failure is remembered too
-  return entry->second.get();
-}
+const CupsCalls* cups_calls(const char* library) { return library_calls(library, find_all); }
 
 }  // namespace dg
 

@@ -79,11 +79,11 @@ TEST_F(OutputFormatsTest, ATerminalGetsTheScreensGlyphsWhateverTheEncoding) {
   auto banned = run_cli(disk, {"add", "9005550000", "Cy", "Owl"}, on_terminal(true));
   EXPECT_NE(banned.err.find("(900^): premium\u2190[2J"), std::string::npos) << banned.err;
   EXPECT_EQ(banned.err.find('\x1b'), std::string::npos);
-  // In a pipe, as the encoding says.
+  // In a pipe, a message escapes them whatever the encoding says.
   auto piped = run_cli(disk, {"--encoding", "cp437", "add", "5550109876", "Bo", "Kite"});
   EXPECT_EQ(
       piped.err,
-      "dialguard: 5550109876 is already on the list (Bo\x1b]0;owned\x07, Kite); add --force adds it anyway\n");
+      "dialguard: 5550109876 is already on the list (Bo\\x1b]0;owned\\x07, Kite); add --force adds it anyway\n");
 }
 
 // Asking sets the locale up, which costs a check more than the rest of its

@@ -8,10 +8,8 @@
 // written out again as export writes them must read back the same, and the
 // import's rows must be records the list can hold, each bad row refused
 // alone with its bytes inside the input.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,25 +17,9 @@
 #include "import/import_rows.h"
 #include "interchange/csv_reader.h"
 #include "interchange/record_output.h"
+#include "tests/fakes/capped_bytes.h"
 
 namespace {
-
-class CappedBytes final : public dg::ByteSource {
- public:
-  CappedBytes(const std::string& text, std::size_t cap) : text_(text), cap_(cap) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t count = std::min(size, text_.size() - at_);
-    if (cap_ != 0) count = std::min(count, cap_);
-    std::memcpy(buffer, text_.data() + at_, count);
-    at_ += count;
-    return count;
-  }
-
- private:
-  const std::string& text_;
-  std::size_t cap_;
-  std::size_t at_ = 0;
-};
 
 struct Transcript {
   std::vector<std::vector<std::string>> rows;
@@ -54,7 +36,7 @@ long lines_in(const std::string& bytes) {
 }
 
 Transcript read_all(const std::string& bytes, std::size_t cap, dg::CharacterCount counting) {
-  CappedBytes source(bytes, cap);
+  dg::testing::CappedBytes source(bytes, cap);
   dg::CsvReader reader(source, counting);
   Transcript transcript;
   for (;;) {
@@ -95,7 +77,7 @@ void check_written_rows_read_back(const Transcript& transcript) {
 }
 
 void check_import_rows(const std::string& bytes, std::size_t cap, const dg::ImportSettings& settings) {
-  CappedBytes source(bytes, cap);
+  dg::testing::CappedBytes source(bytes, cap);
   dg::ImportRows rows(source, settings);
   dg::ImportRow row;
   long last_line = 0;

@@ -6,37 +6,19 @@
 // whether the rest is taken as it is or as short lines, each padded with
 // ETX to a whole record (so that the fuzzer reaches the fields cheaply).
 // The refused users' rejects file is written too.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "import/rejects_file.h"
 #include "import/sbbs_user_rows.h"
 #include "interchange/csv_reader.h"
+#include "tests/fakes/capped_bytes.h"
 #include "tests/fakes/memory_file_system.h"
 
 namespace {
-
-class CappedBytes final : public dg::ByteSource {
- public:
-  CappedBytes(const std::string& text, std::size_t cap) : text_(text), cap_(cap) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t count = std::min(size, text_.size() - at_);
-    if (cap_ != 0) count = std::min(count, cap_);
-    std::memcpy(buffer, text_.data() + at_, count);
-    at_ += count;
-    return count;
-  }
-
- private:
-  const std::string& text_;
-  std::size_t cap_;
-  std::size_t at_ = 0;
-};
 
 struct Transcript {
   std::vector<dg::PhoneRecord> users;
@@ -45,7 +27,7 @@ struct Transcript {
 };
 
 Transcript read_all(const std::string& bytes, std::size_t cap, dg::TextEncoding encoding) {
-  CappedBytes source(bytes, cap);
+  dg::testing::CappedBytes source(bytes, cap);
   dg::ImportSettings settings;
   settings.encoding = encoding;
   dg::SbbsUserRows rows(source, settings);
@@ -111,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   dg::testing::MemoryFileSystem disk;
   auto out = disk.create("rejects.csv");
-  CappedBytes again(bytes, cap);
+  dg::testing::CappedBytes again(bytes, cap);
   dg::write_rejects(*out, again, {0, 0, "user,number,real_name,handle"}, transcript.refused);
   return 0;
 }

@@ -5,31 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "tests/fakes/capped_bytes.h"
 
 namespace dg {
 namespace {
 
-// Hands out the text at most cap bytes a read (0: all it is asked for).
-class TextBytes final : public ByteSource {
- public:
-  explicit TextBytes(std::string text, std::size_t cap = 0) : text_(std::move(text)), cap_(cap) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t count = std::min(size, text_.size() - at_);
-    if (cap_ != 0) count = std::min(count, cap_);
-    std::memcpy(buffer, text_.data() + at_, count);
-    at_ += count;
-    return count;
-  }
-
- private:
-  std::string text_;
-  std::size_t cap_;
-  std::size_t at_ = 0;
-};
+using testing::CappedBytes;
 
 struct Row {
   long line;
@@ -39,7 +23,7 @@ struct Row {
 
 std::vector<Row> rows_of(const std::string& text, std::size_t cap = 0,
                          CharacterCount counting = CharacterCount::kUtf8) {
-  TextBytes bytes(text, cap);
+  CappedBytes bytes(text, cap);
   CsvReader reader(bytes, counting);
   std::vector<Row> rows;
   while (reader.start_row()) {
@@ -108,7 +92,7 @@ TEST(CsvReader, AKeptFieldStopsAtIts256thCharacter) {
     // NOLINTNEXTLINE(bugprone-string-constructor): ten million bytes on purpose
     std::string endless_field;
     endless_field.resize(10'000'000, 'y');
-    TextBytes bytes("n,\r\n" + c.field + endless_field);
+    CappedBytes bytes("n,\r\n" + c.field + endless_field);
     CsvReader reader(bytes, c.counting);
     ASSERT_TRUE(reader.start_row());
     ASSERT_TRUE(reader.next_field(nullptr));
@@ -127,7 +111,7 @@ TEST(CsvReader, AKeptFieldStopsAtIts256thCharacter) {
 }
 
 TEST(CsvReader, FieldsPassedOverMayBeOfAnyLength) {
-  TextBytes bytes("5550101234," + std::string(100'000, 'n') + ",\"" + std::string(100'000, 'q') + "\",Kite\r\n");
+  CappedBytes bytes("5550101234," + std::string(100'000, 'n') + ",\"" + std::string(100'000, 'q') + "\",Kite\r\n");
   CsvReader reader(bytes, CharacterCount::kUtf8);
   ASSERT_TRUE(reader.start_row());
   std::string number, handle;
@@ -142,7 +126,7 @@ TEST(CsvReader, FieldsPassedOverMayBeOfAnyLength) {
 }
 
 TEST(CsvReader, StartingTheNextRowPassesOverWhatIsLeftOfThisOne) {
-  TextBytes bytes("a,b,c\r\nd,e\r\n");
+  CappedBytes bytes("a,b,c\r\nd,e\r\n");
   CsvReader reader(bytes, CharacterCount::kUtf8);
   std::string field;
   ASSERT_TRUE(reader.start_row());
