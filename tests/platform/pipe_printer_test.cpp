@@ -106,6 +106,16 @@ bool running(pid_t pid) {
          line[name_end + 2] != 'X';
 }
 
+// A stopped process that nobody has reaped yet is a zombie: it has ended.
+bool still_running(pid_t pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+}
+
 // A command given up (its wait ran out and the job was abandoned, or the
 // printer goes) is stopped with its whole process group: nothing it
 // started is left printing, or holding the printer; one that ignores
@@ -120,21 +130,25 @@ TEST(PipePrinterTest, ACommandGivenUpIsStoppedWithWhatItStarted) {
       auto printer = std::make_unique<PipePrinter>(
           std::string(ignores) + "sleep 30 & echo $$ $! > " + pid_file + "; wait", 200ms);
       send_text(*printer, "a line\n");
+      // The shell has started its child before the wait is given up.
+      pid_t shell = 0;
+      pid_t sleeper = 0;
+      for (int tries = 0; tries < 500 && sleeper <= 0; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        std::ifstream(pid_file) >> shell >> sleeper;
+      }
+      ASSERT_GT(sleeper, 0);
       EXPECT_EQ(error_of([&] { printer->end_job(); }), 24);
       if (next_job) {
         printer->send('x');  // the given-up run is stopped before the next starts
       } else {
         printer.reset();
       }
-      pid_t shell = 0;
-      pid_t sleeper = 0;
-      std::ifstream(pid_file) >> shell >> sleeper;
-      ASSERT_GT(sleeper, 0);
-      for (int tries = 0; tries < 250 && (running(shell) || running(sleeper)); ++tries) {
+      for (int tries = 0; tries < 250 && (still_running(shell) || still_running(sleeper)); ++tries) {
         std::this_thread::sleep_for(20ms);
       }
-      EXPECT_FALSE(running(shell)) << "the command is still running";
-      EXPECT_FALSE(running(sleeper)) << "the command's child is still running";
+      EXPECT_FALSE(still_running(shell)) << "the command is still running";
+      EXPECT_FALSE(still_running(sleeper)) << "the command's child is still running";
     }
   }
 }
