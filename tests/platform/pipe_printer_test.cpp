@@ -95,17 +95,6 @@ TEST(PipePrinterTest, ACommandThatTakesNothingTimesOutWith24) {
   EXPECT_EQ(error, 24);
 }
 
-// Whether pid is a live process: gone, or a zombie its new parent has not
-// reaped yet, it is not.
-bool running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z' &&
-         line[name_end + 2] != 'X';
-}
-
 // A stopped process that nobody has reaped yet is a zombie: it has ended.
 bool still_running(pid_t pid) {
   if (::kill(pid, 0) != 0) return false;
