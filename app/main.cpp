@@ -7,9 +7,11 @@
 #include "platform/linux/ncurses_terminal.h"
 #include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
+#include "platform/linux/processor_features.h"
 #include "platform/linux/terminal_size.h"
 #include "platform/linux/terminal_type.h"
 #include "platform/program_exit.h"
+#include "store/plain_scan.h"
 
 namespace dg {
 namespace {
@@ -25,6 +27,7 @@ int run_at_the_console(StopSignals& signals) {
 }  // namespace dg
 
 int main(int argc, char** argv) {
+  dg::choose_classifier_for(dg::processor_features());
   if (argc > 1) return dg::run_linux_command_line(argc, argv);
   // The handlers go in before curses starts, so curses leaves Ctrl-C to them.
   dg::PosixStopSignals signals;

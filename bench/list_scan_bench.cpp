@@ -12,9 +12,11 @@
 #include <string>
 
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/processor_features.h"
 #include "platform/step_runner.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
+#include "store/plain_scan.h"
 #include "store/record_filter.h"
 
 namespace {
@@ -88,6 +90,7 @@ double best_of_five_ms(Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  dg::choose_classifier_for(dg::processor_features());
   const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
   const auto directory = std::filesystem::temp_directory_path() / "dialguard-scan-bench";
   std::filesystem::create_directories(directory);

@@ -71,25 +71,25 @@ Walks walks_of(ByteClassifier classifier) {
   return Walks{nullptr, nullptr, nullptr, nullptr};
 }
 
+// What the processor is known to have: nothing beyond the x86-64
+// baseline (SSE2) until choose_classifier_for is told.
+ProcessorFeatures& known_features() {
+  static ProcessorFeatures features;
+  return features;
+}
+
 // Whether the processor running the program has what a classifier's
 // functions are compiled for.
 bool processor_has(ByteClassifier classifier) {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
+  const ProcessorFeatures& has = known_features();
   switch (classifier) {
     case ByteClassifier::kAvx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    case ByteClassifier::kAvx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+      return has.avx512f && has.avx512bw && has.avx512vbmi2 && has.bmi1 && has.bmi2 && has.popcnt;
+    case ByteClassifier::kAvx2: return has.avx2 && has.bmi1 && has.popcnt;
     case ByteClassifier::kSse2:
     case ByteClassifier::kPlainLoop: return true;
   }
   return false;
-#else
-  return classifier == ByteClassifier::kSse2 || classifier == ByteClassifier::kPlainLoop;
-#endif
 }
 
 ByteClassifier best_classifier() {
@@ -104,17 +104,20 @@ struct Choice {
   Walks walks;
 };
 
-// Made once, by the first call (a scan made from another file's static
-// initialisation could come before this file's own).
-const Choice& choice() {
-  static const Choice chosen{best_classifier(), walks_of(best_classifier())};
+// Made by the first call (a scan made from another file's static
+// initialisation could come before this file's own), made again by
+// choose_classifier_for.
+Choice& choice() {
+  static Choice chosen{best_classifier(), walks_of(best_classifier())};
   return chosen;
 }
 
-// As the program starts.
-[[maybe_unused]] const ByteClassifier kChosenAtStart = choice().classifier;
-
 }  // namespace
+
+void choose_classifier_for(const ProcessorFeatures& features) {
+  known_features() = features;
+  choice() = Choice{best_classifier(), walks_of(best_classifier())};
+}
 
 bool classifier_available(ByteClassifier classifier) {
   return processor_has(classifier) && walks_of(classifier).scan != nullptr;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/processor_features.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
 
@@ -54,7 +55,7 @@ enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2, kAvx512 };
 // begin must be the start of a record, with no line end still to be
 // skipped before it; end the end of the data in the buffer, followed by
 // kPlainScanPadding readable bytes. Uses the best classifier the processor
-// has, chosen once as the program starts.
+// has (see choose_classifier_for).
 PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter);
 
 // The same walk, on the same terms, for scans that look at every record:
@@ -78,7 +79,14 @@ PlainCsvStop write_plain_csv_rows_with(ByteClassifier classifier, char* rows, st
                                        std::size_t& length);
 bool plain_text_fits_with(ByteClassifier classifier, const char* begin, const char* end, char escaped_a,
                           char escaped_b);
+// Whether the processor has what the classifier needs (as far as
+// choose_classifier_for was told) and this build has its functions.
 bool classifier_available(ByteClassifier classifier);
+// Takes the platform's word for what the processor has and chooses the best
+// classifier it allows for every scan that follows. Called as the program
+// starts, before any other thread; until then the choice is SSE2 on x86-64
+// (every such processor has it), the plain loop elsewhere.
+void choose_classifier_for(const ProcessorFeatures& features);
 // The one scan_plain_records uses.
 ByteClassifier chosen_classifier();
 

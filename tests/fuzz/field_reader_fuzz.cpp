@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/processor_features.h"
 #include "platform/raised_error.h"
 #include "platform/step_runner.h"
 #include "store/field_reader.h"
@@ -210,6 +211,12 @@ void compare_plain_csv_rows(const std::string& bytes, const std::vector<std::str
 }
 
 }  // namespace
+
+// The classifiers the processor has, as the program asks at start-up.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  dg::choose_classifier_for(dg::processor_features());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/processor_features.h"
 #include "platform/raised_error.h"
 #include "store/field_reader.h"
 #include "store/phone_list.h"
@@ -205,6 +206,37 @@ TEST(BulkScan, CountsTheRecordsPassedOverBeforeAMatch) {
   EXPECT_EQ(record, (PhoneRecord{"5550002345", "Caller 2345", "Handle17"}));
 }
 
+// The choice follows what the platform says the processor has, and never
+// goes past it: a classifier lacking one feature is not used.
+TEST(BulkScan, TheClassifierIsChosenFromTheProcessorsFeatures) {
+  const ProcessorFeatures all{true, true, true, true, true, true, true};
+  ProcessorFeatures avx2_only = all;
+  avx2_only.avx512vbmi2 = false;
+  ProcessorFeatures no_bmi = all;
+  no_bmi.bmi1 = false;
+  struct Case {
+    ProcessorFeatures features;
+    bool avx512, avx2;
+  };
+  for (const Case& c : {Case{all, true, true}, Case{avx2_only, false, true}, Case{no_bmi, false, false},
+                        Case{ProcessorFeatures{}, false, false}}) {
+    choose_classifier_for(c.features);
+    EXPECT_EQ(classifier_available(ByteClassifier::kAvx512),
+              c.avx512 && plain_scan_detail::avx512_walks().scan != nullptr);
+    EXPECT_EQ(classifier_available(ByteClassifier::kAvx2),
+              c.avx2 && plain_scan_detail::avx2_walks().scan != nullptr);
+    EXPECT_TRUE(classifier_available(ByteClassifier::kPlainLoop));
+    EXPECT_TRUE(classifier_available(chosen_classifier()));
+    if (!c.avx2) {
+      EXPECT_NE(chosen_classifier(), ByteClassifier::kAvx2);
+    }
+    if (!c.avx512) {
+      EXPECT_NE(chosen_classifier(), ByteClassifier::kAvx512);
+    }
+  }
+  choose_classifier_for(processor_features());
+}
+
 // The vector classifiers are checked against the plain loop on the same
 // bytes, ended at every length (so every position meets the end of a step):
 // the scan, the take, the CSV rows and the plain-text test.
@@ -217,6 +249,7 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
   for (const std::string& list : kLists) bytes += list;
   std::vector<char> buffer(bytes.begin(), bytes.end());
   buffer.resize(bytes.size() + kPlainScanPadding, '\n');
+  choose_classifier_for(processor_features());
   for (ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2, ByteClassifier::kAvx512}) {
     if (!classifier_available(classifier)) continue;
     for (std::size_t end = 0; end <= 2000 && end <= bytes.size(); ++end) {
