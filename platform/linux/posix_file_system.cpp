@@ -422,8 +422,9 @@ std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& pat
   // is opened as it stands.
   constexpr int kAppend = O_RDWR | O_APPEND;
   if (!exists(path)) {
-    const int descriptor = retry_interrupted(
-        [&] { return ::open(path.c_str(), kAppend | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); });
+    const int descriptor = retry_interrupted([&] {
+      return ::open(path.c_str(), kAppend | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    });
     if (descriptor >= 0) {
       auto file = std::make_unique<PosixFile>(descriptor, path);
       file->sync_directory_too(folder_of(path));
