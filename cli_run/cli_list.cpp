@@ -3,6 +3,7 @@
 
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
+#include "store/file_replacement.h"
 
 namespace dg {
 
@@ -38,6 +39,11 @@ void CliList::run(Work&& work, long record_number) {
   } catch (const DataAfterEndMark& error) {
     list_.close_list();
     throw file_failure(name_, error.number(), end_mark_refusal_text(error.mark_offset()));
+  } catch (const FileHasOtherNames& error) {
+    list_.close_list();
+    throw file_failure(name_, error,
+                       "the list has " + std::to_string(error.names()) +
+                           " names (hard links), which writing a batch whole would part; nothing was added");
   } catch (const RaisedError& error) {
     list_.close_list();
     throw locked_file_failure(

@@ -268,6 +268,9 @@ void ImportBatches::write_chosen() {
   if (chosen_.empty()) return;
   list_.append(chosen_);
   written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
+  // A large batch replaces the list's file: the new file is this import's
+  // own doing, not another's change, and its records are still told apart.
+  if (const std::optional<CliList::Mark> after = list_.mark()) last_identity_ = after->identity;
   if (!settings_.stored) return;
   for (const PhoneRecord& record : chosen_) settings_.stored(record);
 }

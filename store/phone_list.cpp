@@ -138,7 +138,11 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
   try {
     const auto check =
         opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kRepair : RecordWriter::EndCheck::kNone;
-    writer.write(*file, records, steps, check, [this](const CutPart& part) { keep_part(part); });
+    // An append's batch may be made whole by replacing the list's file.
+    std::optional<ListPlace> place;
+    if (opening == WriteOpening::kAppend) place.emplace(ListPlace{files, list_path()});
+    writer.write(
+        *file, records, steps, check, [this](const CutPart& part) { keep_part(part); }, place);
     report.repair = writer.end_repair();
     if (opening == WriteOpening::kCreate) {
       // Whatever stands at the name (an old list, a link) is replaced, never

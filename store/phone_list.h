@@ -98,7 +98,11 @@ class PhoneList {
     std::optional<int> close_error;   // stored, but the close failed
   };
   AppendReport append_record(const PhoneRecord& record, StepRunner& steps);
-  // The same for several records in one write: all of them or none.
+  // The same for several records: all of them or none. A batch that does
+  // not fit in what is left of the file's current page is written whole by
+  // replacement (a new file holding the list and the batch, put in place:
+  // store/record_writer.h), which copies the list once; FileHasOtherNames
+  // (75) for such a batch on a list with a hard link.
   AppendReport append_records(std::span<const PhoneRecord> records, StepRunner& steps);
   // The repair that the next append would make, changing nothing,
   // under a shared lock: raises DataAfterEndMark as it would. Raises 53

@@ -1,6 +1,9 @@
 #include "store/record_writer.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "base/path_text.h"
 
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
@@ -11,6 +14,8 @@ namespace dg {
 
 namespace {
 constexpr char kLineEnd[] = "\r\n";
+constexpr std::uint64_t kPageSize = 4096;
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 // The list's data up to data_end with a CR LF after it, for read_at and
 // size alone: what the list would be once the line end is added.
@@ -82,40 +87,6 @@ std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start)
   return due;
 }
 
-PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records,
-                            std::span<const std::size_t> record_ends, LineEndBefore before,
-                            std::uint64_t page_size) {
-  PageLayout layout;
-  layout.bytes.reserve(records.size() + records.size() / 16);
-  std::uint64_t at = start;  // where the next byte goes in the file
-  std::size_t record_begin = 0;
-  const auto end_piece = [&] {
-    if (!layout.bytes.empty() && (layout.piece_ends.empty() || layout.piece_ends.back() != layout.bytes.size())) {
-      layout.piece_ends.push_back(layout.bytes.size());
-    }
-  };
-  for (const std::size_t record_end : record_ends) {
-    const std::size_t length = record_end - record_begin;
-    const std::uint64_t page_end = (at / page_size + 1) * page_size;
-    if (at + length > page_end && at % page_size != 0) {
-      const bool after_a_line_end = record_begin != 0 || before == LineEndBefore::kYes;
-      if (after_a_line_end && length <= page_size) {
-        // Line feeds after a line end are skipped by every reader.
-        layout.bytes.append(static_cast<std::size_t>(page_end - at), '\n');
-        at = page_end;
-      }
-      end_piece();
-    }
-    const bool crosses = at / page_size != (at + length - 1) / page_size;
-    layout.bytes.append(records.substr(record_begin, length));
-    at += length;
-    if (crosses || at % page_size == 0) end_piece();
-    record_begin = record_end;
-  }
-  end_piece();
-  return layout;
-}
-
 void append_stored_lines(std::string& lines, const PhoneRecord& record) {
   for (const std::string* field : {&record.number, &record.real_name, &record.handle}) {
     lines += stored_form(*field);
@@ -130,14 +101,14 @@ std::string stored_lines(std::span<const PhoneRecord> records) {
 }
 
 void RecordWriter::write(File& file, std::span<const PhoneRecord> records, StepRunner& steps, EndCheck check,
-                         const PartKeeper& keep_part) {
-  records_.clear();
-  record_ends_.clear();
-  for (const PhoneRecord& record : records) {
-    append_stored_lines(records_, record);
-    record_ends_.push_back(records_.size());
-  }
+                         const PartKeeper& keep_part, const std::optional<ListPlace>& place) {
   bytes_.clear();
+  for (const PhoneRecord& record : records) append_stored_lines(bytes_, record);
+  record_count_ = records.size();
+  place_.reset();
+  if (place) place_.emplace(*place);
+  replaced_ = false;
+  new_identity_.reset();
   on_disk_ = false;
   cut_pending_ = false;
   unfinished_ = true;
@@ -151,20 +122,59 @@ void RecordWriter::write(File& file, std::span<const PhoneRecord> records, StepR
   remember_end(file);
 }
 
-// The bytes before the end are read back rather than taken from bytes_:
-// a write of no records (the end check alone) has none of its own.
+// The bytes before the end are read back from the file where bytes_ do
+// not reach: a write of no records (the end check alone) has none of its
+// own. A replaced list holds the same bytes before the records as the file
+// it replaced.
 void RecordWriter::remember_end(File& file) {
   known_end_.reset();
   const std::uint64_t end = record_start_ + bytes_.size();
   known_tail_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(end, kKnownTailLength)));
+  const std::size_t own = std::min(known_tail_.size(), bytes_.size());
+  const std::size_t before = known_tail_.size() - own;
   try {
-    if (file.read_at(end - known_tail_.size(), known_tail_.data(), known_tail_.size()) != known_tail_.size())
-      return;
-    known_identity_ = file.identity();
+    if (file.read_at(record_start_ - before, known_tail_.data(), before) != before) return;
+    known_identity_ = replaced_ ? new_identity_ : file.identity();
   } catch (const RaisedError&) {
     return;  // the next end check reads the whole list
   }
+  std::copy(bytes_.end() - static_cast<std::ptrdiff_t>(own), bytes_.end(),
+            known_tail_.begin() + static_cast<std::ptrdiff_t>(before));
   known_end_ = bytes_.empty() ? scanned_end_ : RecordBoundary{end, RecordBoundary::LineEndOwed::kLineFeeds};
+}
+
+// A batch that a kill could cut between pages goes whole by replacement.
+bool RecordWriter::whole_by_replacement() const {
+  if (!place_ || record_count_ < 2) return false;
+  return record_start_ % kPageSize + bytes_.size() > kPageSize;
+}
+
+// The list's bytes up to where the records begin, then the records, in a
+// file nobody else can have opened or named until it is put in place.
+// Dropped before that, it goes with its descriptor: the list stays as it
+// was.
+void RecordWriter::replace_with_records(File& file) {
+  const std::string path = place_->files.link_target(place_->path);
+  std::unique_ptr<File> out = place_->files.create_unnamed(folder_of(path));
+  if (const std::optional<FileAccess> access = file.access()) out->set_access(*access);
+  std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, record_start_)));
+  for (std::uint64_t at = 0; at < record_start_;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), record_start_ - at));
+    const std::size_t got = file.read_at(at, chunk.data(), wanted);
+    if (got == 0) throw RaisedError(error_number::kInputPastEnd);
+    out->write(chunk.data(), got);
+    at += got;
+  }
+  out->write(bytes_.data(), bytes_.size());
+  out->sync();
+  out->put_in_place(path);
+  replaced_ = true;
+  new_identity_ = out->identity();
+  try {
+    out->close();
+  } catch (const RaisedError&) {
+    // Synced and in place already: nothing is lost.
+  }
 }
 
 // Brings the records back into the file if a failure cut them away, then
@@ -178,13 +188,23 @@ void RecordWriter::run_step(File& file, Step step, EndCheck check, const PartKee
       on_disk_ = false;
     }
     if (!on_disk_) {
-      write_pieces(file);
+      if (whole_by_replacement()) {
+        replace_with_records(file);
+      } else {
+        file.write(bytes_.data(), bytes_.size());
+      }
       on_disk_ = true;
     }
     // A check of the end that changed nothing has nothing to sync.
-    if (step == Step::kSync && (!records_.empty() || end_changed_)) file.sync();
+    if (step == Step::kSync && replaced_) {
+      place_->files.sync_directory(folder_of(place_->files.link_target(place_->path)));
+    } else if (step == Step::kSync && (!bytes_.empty() || end_changed_)) {
+      file.sync();
+    }
   } catch (...) {
-    cut_back(file);
+    // Once the new file is in place the records are the list's; the lock
+    // is kept for the retry of the folder's sync, or the abandon.
+    if (!replaced_) cut_back(file);
     throw;
   }
 }
@@ -195,6 +215,13 @@ void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKee
   file.lock(LockMode::kExclusive);
   try {
     record_start_ = file.size();
+    // Refused before the end is touched, whether or not this batch ends
+    // up replacing the list: a batch is refused on such a list alike.
+    if (place_ && record_count_ > 1) {
+      if (const std::optional<std::uint64_t> links = file.link_count(); links && *links > 1) {
+        throw FileHasOtherNames(place_->files.link_target(place_->path), *links);
+      }
+    }
     if (check == EndCheck::kRepair) {
       cut_trailing_end_of_data_marks(file);
       repair_end(file, keep_part);
@@ -222,23 +249,6 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   file.truncate(end);
   record_start_ = end;
   end_changed_ = true;
-}
-
-// An O_APPEND write goes where the file ends, which is record_start_ while
-// the lock is held. The layout is made anew for each try: another writer
-// may have added meanwhile.
-void RecordWriter::write_pieces(File& file) {
-  const auto before =
-      scanned_end_.offset == record_start_ && scanned_end_.line_end == RecordBoundary::LineEndOwed::kNone
-          ? LineEndBefore::kNo
-          : LineEndBefore::kYes;
-  PageLayout layout = lay_out_in_pages(record_start_, records_, record_ends_, before);
-  bytes_ = std::move(layout.bytes);
-  std::size_t begun = 0;
-  for (const std::size_t end : layout.piece_ends) {
-    file.write(bytes_.data() + begun, end - begun);
-    begun = end;
-  }
 }
 
 // See EndRepair. A Ctrl-Z left in the file (data follows it) refuses the
@@ -303,7 +313,7 @@ void RecordWriter::release(File& file) noexcept {
 }
 
 void RecordWriter::abandon(File& file) noexcept {
-  if (unfinished_ && locked_) {
+  if (unfinished_ && locked_ && !replaced_) {
     try {
       file.truncate(record_start_);
     } catch (...) {

@@ -1,18 +1,24 @@
 #pragma once
 // Writes records at the end of a file opened for writing, so that no
 // failure and no crash ever leaves a damaged record for a reader to
-// stumble on.
+// stumble on. The file's bytes are the records' lines and nothing else.
 //
-// The records are written under an exclusive lock, laid out so that no
-// record crosses a 4 KiB page boundary of the file (where the next record
-// would, the page is filled with line feeds after the last line end, which
-// every reader skips), in pieces that each lie within one page: the kernel
-// stops a write cut short by a fatal signal only between pages, so a
-// process killed at any moment leaves whole records. Before writing, the writer repairs the
-// list's end (see EndRepair). When a piece (or the sync that ends the
-// write) fails, the file is cut back to where the records began and the
-// lock is released before the error goes on: the file is whole whenever
-// it is unlocked. A retry of that step takes the lock again and writes the
+// The records are written under an exclusive lock. One record, or a batch
+// that lies wholly within the current 4 KiB page of the file, is one
+// O_APPEND write: the kernel stops a write cut short by a fatal signal only
+// between pages, so a kill leaves the record whole or absent (a record
+// longer than what is left of its page is the rare exception, which the
+// next writer's end repair mends). A larger batch is made whole by
+// replacement: the list's bytes and then the batch go to a fresh unnamed
+// file, which is synced and put in place of the list's name, keeping its
+// owner and mode; a kill leaves the old list or the new one. Every other
+// writer checks, once it holds the lock, that its open file is still the
+// one the name leads to (store/lock_policy.h), so nothing is appended to
+// the replaced file. Before writing, the writer repairs the list's end
+// (see EndRepair). When a write (or the sync that ends it) fails, the file
+// is cut back to where the records began, or the new file dropped, and the
+// lock is released before the error goes on: the file is whole whenever it
+// is unlocked. A retry of that step takes the lock again and writes the
 // records afresh.
 #include <cstdint>
 #include <functional>
@@ -20,11 +26,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/raised_error.h"
 #include "platform/step_runner.h"
+#include "store/file_replacement.h"
 #include "store/list_end.h"
 #include "store/phone_record.h"
 
@@ -82,6 +88,14 @@ class DataAfterEndMark : public RaisedError {
 // Raises DataAfterEndMark, and the file's errors.
 std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start = {});
 
+// The name a list file was opened by, for a batch written whole by
+// replacement: a name that is a symbolic link has the file it leads to
+// replaced, and stays a link.
+struct ListPlace {
+  FileSystem& files;
+  std::string path;
+};
+
 class RecordWriter {
  public:
   // Keeps a part of a record (appends it to the side file, synced);
@@ -90,13 +104,19 @@ class RecordWriter {
   enum class EndCheck { kRepair, kNone };  // kNone: a file just created, empty
 
   // Writes records after the end of file: the lock, the end's repair and
-  // the pieces are one step of steps, the sync another; returns with the
-  // records on disk and the lock still held (release() lets it go). A
-  // step's failure raises its error after the cut-back (DataAfterEndMark
-  // for a Ctrl-Z with data after it); whatever else leaves here leaves the
-  // records unfinished for abandon().
+  // the write (or the new file, synced and put in place) are one step of
+  // steps, the sync (of the file, or of the folder after a replacement)
+  // another; returns with the records on disk and the lock still held
+  // (release() lets it go). A step's failure raises its error after the
+  // cut-back (DataAfterEndMark for a Ctrl-Z with data after it); whatever
+  // else leaves here leaves the records unfinished for abandon(). With no
+  // place (a file nobody else has yet) the records are always one write.
+  // A batch for replacement raises FileHasOtherNames (75) for a list with
+  // a hard link, before anything is written: the rename would part the
+  // names. Once a new file is in place only the folder's sync can fail,
+  // and abandon() leaves the records there: they are the list's.
   void write(File& file, std::span<const PhoneRecord> records, StepRunner& steps, EndCheck check,
-             const PartKeeper& keep_part);
+             const PartKeeper& keep_part, const std::optional<ListPlace>& place = std::nullopt);
   // The repair that the last write() made, if any.
   const std::optional<EndRepair>& end_repair() const { return repair_; }
   // Lets the lock go (quietly).
@@ -111,14 +131,17 @@ class RecordWriter {
   void lock_and_repair_end(File& file, EndCheck check, const PartKeeper& keep_part);
   void cut_trailing_end_of_data_marks(File& file);
   void repair_end(File& file, const PartKeeper& keep_part);
-  void write_pieces(File& file);
+  bool whole_by_replacement() const;
+  void replace_with_records(File& file);
   RecordBoundary scan_start(File& file);
   void cut_back(File& file) noexcept;
   void remember_end(File& file);
 
-  std::string records_;                   // the records' lines
-  std::vector<std::size_t> record_ends_;  // where each record ends in records_
-  std::string bytes_;                     // as they went to the file, laid out in pages
+  std::string bytes_;  // the records' lines
+  std::size_t record_count_ = 0;
+  std::optional<ListPlace> place_;
+  bool replaced_ = false;                     // a new file holding bytes_ is in place
+  std::optional<FileIdentity> new_identity_;  // that file's
   std::uint64_t record_start_ = 0;
   bool on_disk_ = false;  // bytes_ are in the file after record_start_
   bool locked_ = false;
@@ -140,22 +163,5 @@ class RecordWriter {
 // CR LF.
 std::string stored_lines(std::span<const PhoneRecord> records);
 void append_stored_lines(std::string& lines, const PhoneRecord& record);
-
-// The bytes of records as they go to the file from offset start, and where
-// each write of them ends: a record that would cross a page boundary of
-// page_size bytes begins the next page instead, after line feeds that fill
-// this one (which the reading rules skip after a line end), and each piece
-// lies within one page. The first record is moved so only when before
-// says the file ends in a line end there (not, say, at a closing quote);
-// where it cannot be (that, or a record longer than a page), it crosses
-// the boundary as a piece alone.
-enum class LineEndBefore { kNo, kYes };
-struct PageLayout {
-  std::string bytes;
-  std::vector<std::size_t> piece_ends;  // offsets into bytes
-};
-PageLayout lay_out_in_pages(std::uint64_t start, std::string_view records,
-                            std::span<const std::size_t> record_ends, LineEndBefore before,
-                            std::uint64_t page_size = 4096);
 
 }  // namespace dg

@@ -16,10 +16,8 @@ def record_bytes(number, real_name, handle):
 
 def read_records(data):
     """The records of list bytes written by the system (unquoted or quoted
-    fields, CR LF line ends, line feeds after a line end skipped as the
-    reading rules skip them: a page filled so that no record crosses its
-    end); raises ValueError on a torn record."""
-    lines = [line.lstrip(b"\n") for line in data.split(b"\r\n")]
+    fields, CR LF line ends); raises ValueError on a torn record."""
+    lines = data.split(b"\r\n")
     if lines[-1] != b"":
         raise ValueError(f"the list does not end with a whole line: {lines[-1][:40]!r}")
     lines = lines[:-1]

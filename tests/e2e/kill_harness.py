@@ -3,8 +3,9 @@ they leave.
 
 A writer is run under strace with fault injection: an appender's limited
 to the system calls that touch the list, DGLIST.BAD or DGLIST.LCK (-P); a
-rewriter's (remove, edit, ban, unban, whose new file has no name until it
-is put in place) on every call of the kinds that change files. A dry run
+rewriter's (remove, edit, ban, unban, and an import whose batches are
+written whole through a new file, none of which has a name until it is put
+in place) on every call of the kinds that change files. A dry run
 counts each kind of call (openat, flock, pread64, write, fsync, ftruncate,
 linkat, rename, close ...), and then one run per call kills the writer
 (SIGKILL, on the call's entry) at exactly that call. Kills at random
@@ -290,22 +291,15 @@ def every_call_kills(binary, writer, torn, limit=None):
         scratch.close()
 
 
-def every_write_kills_large_import(binary, rows=3000):
-    """An import of rows rows (many pages of the list) killed at each of
-    its writes to the list in turn; returns (kills, jams)."""
-    scratch = Scratch()
-    try:
-        judge = Judge(binary, scratch.path)
-        args, _ = _import_source(judge, True, rows)
-        writes = count_calls(binary, args, scratch.path)["write"]
-        for nth in range(1, writes + 1):
-            args, numbers = _import_source(judge, True, rows)
-            if kill_at(binary, args, scratch.path, "write", nth) == 0:
-                judge.stored.extend(numbers)
-            judge.judge(f"import of {rows} rows killed at write #{nth}")
-        return writes, judge.jammed
-    finally:
-        scratch.close()
+def every_call_kills_large_import(binary, rows=3000):
+    """An import of rows rows (its batches too large for one page, so each
+    is written whole through a new file put in place of the list) killed at
+    each of its file-changing calls in turn, on a whole list and on a torn
+    one; returns (kills, jams)."""
+    writer = Writer(f"import of {rows} rows", lambda j: _import_source(j, True, rows), rewrites=True)
+    kills, jams = every_call_kills(binary, writer, False)
+    torn_kills, torn_jams = every_call_kills(binary, writer, True)
+    return kills + torn_kills, jams + torn_jams
 
 
 def random_kills(binary, writer, count, seed, records=2000, max_delay=0.02):

@@ -12,7 +12,6 @@ import io
 import json
 import os
 import pty
-import re
 import subprocess
 import sys
 import unittest
@@ -122,9 +121,7 @@ class EveryByte(FormatsTestCase):
         self.scratch.file("copy.dat", b"")
         status, _, err = self.dialguard("--list", "copy.dat", "import", "-", stdin=exported)
         self.assertEqual(status, 0, err)
-        # (A record that would cross a page boundary begins the next page,
-        # after line feeds the reading rules skip.)
-        self.assertEqual(re.sub(rb"\r\n\n+", b"\r\n", self.scratch.bytes_of("copy.dat")), original)
+        self.assertEqual(self.scratch.bytes_of("copy.dat"), original)
 
 
 class Terminals(FormatsTestCase):

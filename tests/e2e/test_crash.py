@@ -48,9 +48,9 @@ class KilledAtEveryCall(unittest.TestCase):
             with self.subTest(writer=writer.name):
                 self.check_writer(writer)
 
-    def test_a_large_import_at_each_write(self):
-        kills, jams = kill_harness.every_write_kills_large_import(BINARY)
-        self.assertGreater(kills, 20, "the import's batch went out in too few writes")
+    def test_a_large_import_at_each_call(self):
+        kills, jams = kill_harness.every_call_kills_large_import(BINARY)
+        self.assertGreater(kills, 20, "the dry run found too few calls to kill at")
         self.assertEqual(jams, [])
 
     def test_full_screen_add(self):

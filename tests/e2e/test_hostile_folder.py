@@ -218,7 +218,7 @@ class PathsThatNameTheList(unittest.TestCase):
         self.assertEqual(done.returncode, 0)
         self.assertIn(b"Names the Phone List Itself (error 75); the change was made but not logged", done.stderr)
         with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(read_records(f.read()), read_records(ANN + BO))
+            self.assertEqual(f.read(), ANN + BO)
 
 
 if __name__ == "__main__":

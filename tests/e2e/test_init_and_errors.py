@@ -11,13 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
-import re
 import unittest
-
-
-def strip_page_fill(data):
-    """The list without the line feeds that fill a page after a line end."""
-    return re.sub(rb"\r\n\n+", b"\r\n", data)
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
@@ -342,9 +336,8 @@ class FullDiskTest(InitDialogueTestCase):
         self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
 
     def test_add_on_a_full_disk_keeps_only_whole_records(self):
-        # The page ends 15 bytes after the list: the record, which would
-        # cross it, begins the next page after line feeds, and the disk is
-        # full before it is written.
+        # The page ends inside the new record's name line: the number and
+        # part of the name reach the disk before it is full.
         earlier = records_of_length(PAGE - 15)
         session = self.started(earlier, workdir=self.mount_point)
         self.fill_disk()
@@ -362,12 +355,10 @@ class FullDiskTest(InitDialogueTestCase):
                 self.free_space()
                 session.type("r")
                 session.wait_for("Another")
-                # (A record that would cross a page boundary begins the next
-                # page, after line feeds the reading rules skip.)
-                self.assertEqual(strip_page_fill(self.list_bytes()), earlier + ANN)
+                self.assertEqual(self.list_bytes(), earlier + ANN)
                 session.type("n")
                 session.wait_for(main_screen_shown)
-        self.assertEqual(strip_page_fill(self.list_bytes()), earlier + ANN)
+        self.assertEqual(self.list_bytes(), earlier + ANN)
 
 
 if __name__ == "__main__":

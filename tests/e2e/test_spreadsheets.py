@@ -75,18 +75,6 @@ class SpreadsheetTestCase(unittest.TestCase):
                               cwd=self.folder, capture_output=True, timeout=240)
         self.assertEqual(done.returncode, 0, done.stderr)
 
-    def list_as_written(self):
-        """The tricky records in DGLIST.DAT as the program itself writes them
-        (it lays records out on the disk's pages its own way), and its bytes."""
-        self.scratch.file("raw.dat", tricky_list())
-        status, exported, err = self.dialguard("--list", "raw.dat", "export")
-        self.assertEqual(status, 0, err)
-        self.scratch.file("DGLIST.DAT", b"")
-        status, _, err = self.dialguard("import", "-", stdin=exported)
-        self.assertEqual(status, 0, err)
-        os.remove(os.path.join(self.folder, "raw.dat"))
-        return self.scratch.bytes_of("DGLIST.DAT")
-
     def sheet_xml(self, name):
         with zipfile.ZipFile(os.path.join(self.folder, name)) as book:
             return book.read("xl/worksheets/sheet1.xml").decode("utf-8")
@@ -94,7 +82,8 @@ class SpreadsheetTestCase(unittest.TestCase):
 
 class XlsxRoundTrip(SpreadsheetTestCase):
     def test_a_csv_that_libreoffice_saves_from_the_xlsx_export_imports_to_the_same_bytes(self):
-        original = self.list_as_written()
+        original = tricky_list()
+        self.scratch.file("DGLIST.DAT", original)
         status, out, err = self.dialguard("export", "--format", "xlsx", "-o", "list.xlsx")
         self.assertEqual((status, out, err), (0, b"", ""))
         sheet = self.sheet_xml("list.xlsx")
@@ -112,7 +101,8 @@ class XlsxRoundTrip(SpreadsheetTestCase):
         status, _, err = self.dialguard("export", "--format", "xlsx", "-o", "list.xlsx")
         self.assertEqual(status, 0, err)
         # (copy.lck: the lock file of the list imported into.)
-        self.assertEqual([name for name in os.listdir(self.folder) if name.startswith(".")], [])
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         ["DGLIST.DAT", "copy.dat", "copy.lck", "list.xlsx", "office-profile", "saved"])
 
     def test_an_export_to_a_folder_that_is_not_there_fails_with_the_path(self):
         self.scratch.file("DGLIST.DAT", record_bytes("5550101234", "Ann Lee", "Quill"))
@@ -123,7 +113,8 @@ class XlsxRoundTrip(SpreadsheetTestCase):
 
 class SafeCsv(SpreadsheetTestCase):
     def test_a_spreadsheet_safe_csv_opens_without_formulas_and_comes_back_whole(self):
-        original = self.list_as_written()
+        original = tricky_list()
+        self.scratch.file("DGLIST.DAT", original)
         status, safe, err = self.dialguard("export", "--spreadsheet-safe")
         self.assertEqual(status, 0, err)
         self.assertIn(b"0070101234,\"'=HYPERLINK(", safe)

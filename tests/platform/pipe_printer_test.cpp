@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/linux/pipe_printer.h"
@@ -97,6 +98,15 @@ TEST(PipePrinterTest, ACommandThatTakesNothingTimesOutWith24) {
 // A command given up (its wait ran out and the job was abandoned, or the
 // printer goes) is stopped with its whole process group: nothing it
 // started is left printing, or holding the printer.
+// A stopped process that nobody has reaped yet is a zombie: it has ended.
+bool still_running(pid_t pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_text, name, state;
+  stat >> pid_text >> name >> state;
+  return state != "Z";
+}
+
 TEST(PipePrinterTest, ACommandGivenUpIsStoppedWithWhatItStarted) {
   TempDirectory folder;
   const std::string pid_file = folder.path() + "/pid";
@@ -106,17 +116,21 @@ TEST(PipePrinterTest, ACommandGivenUpIsStoppedWithWhatItStarted) {
     {
       auto printer = std::make_unique<PipePrinter>("sleep 30 & echo $! > " + pid_file + "; wait", 200ms);
       send_text(*printer, "a line\n");
+      // The shell has started its child before the wait is given up.
+      pid_t sleeper = 0;
+      for (int tries = 0; tries < 500 && sleeper <= 0; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        std::ifstream(pid_file) >> sleeper;
+      }
+      ASSERT_GT(sleeper, 0);
       EXPECT_EQ(error_of([&] { printer->end_job(); }), 24);
       if (next_job) {
         printer->send('x');  // the given-up run is stopped before the next starts
       } else {
         printer.reset();
       }
-      pid_t sleeper = 0;
-      std::ifstream(pid_file) >> sleeper;
-      ASSERT_GT(sleeper, 0);
-      for (int tries = 0; tries < 100 && ::kill(sleeper, 0) == 0; ++tries) std::this_thread::sleep_for(20ms);
-      EXPECT_NE(::kill(sleeper, 0), 0) << "the command's child is still running";
+      for (int tries = 0; tries < 250 && still_running(sleeper); ++tries) std::this_thread::sleep_for(20ms);
+      EXPECT_FALSE(still_running(sleeper)) << "the command's child is still running";
     }
   }
 }
