@@ -72,12 +72,7 @@ int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignal
   signals.own_terminal();
   DropFileHost host(posix_host, caller.node, caller.user);
   DoorTerminal terminal(settings);
-  return run_full_screen(FullScreenWiring{
-      terminal, signals, host, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); },
-      [&terminal](const Console& console) {
-        terminal.shutdown(console.cells(), console.cursor_row(), console.cursor_column());
-      },
-      request.bans_path});
+  return run_full_screen(FullScreenWiring{terminal, signals, host, request.bans_path});
 }
 
 }  // namespace dg

@@ -7,6 +7,7 @@
 #include "commands/command_context.h"
 #include "commands/lock_wait_notice.h"
 #include "commands/printer_line.h"
+#include "console/console.h"
 #include "errors/error_trap.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/printer_factory.h"
@@ -23,7 +24,8 @@ int run_full_screen(const FullScreenWiring& wiring) {
   PhoneList list(files);
   LockWaitNotice lock_wait_notice(console);
   list.set_lock_wait_watcher(&lock_wait_notice);
-  ShellCommandInterpreter interpreter(files, wiring.release, wiring.reclaim);
+  ShellCommandInterpreter interpreter(
+      files, [&wiring] { wiring.terminal.release(); }, [&wiring] { wiring.terminal.reclaim(); });
   ErrorTrap trap(console);
   std::unique_ptr<Printer> printer = make_printer_from_environment(&wiring.signals);
   printer->keep_off(list.path());
@@ -43,7 +45,7 @@ int run_full_screen(const FullScreenWiring& wiring) {
   } catch (const std::exception& error) {
     failure = error.what();  // kept: the exception is gone after the handler
   }
-  wiring.shutdown(console);
+  wiring.terminal.shutdown(console.cells(), console.cursor_row(), console.cursor_column());
   if (!failure.empty()) std::fprintf(stderr, "dialguard: %s\n", failure.c_str());
   return status;
 }

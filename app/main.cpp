@@ -19,12 +19,8 @@ namespace {
 int run_at_the_console(StopSignals& signals) {
   NcursesTerminal terminal;
   PosixHost host;
-  return run_full_screen(FullScreenWiring{
-      terminal, signals, host, [&terminal] { terminal.release(); }, [&terminal] { terminal.reclaim(); },
-      // Every way out leaves the last screen in view above the shell's prompt.
-      [&terminal](const Console& console) {
-        terminal.shutdown(console.cells(), console.cursor_row(), console.cursor_column());
-      }});
+  // Every way out leaves the last screen in view above the shell's prompt.
+  return run_full_screen(FullScreenWiring{terminal, signals, host});
 }
 
 }  // namespace

@@ -31,12 +31,7 @@ import tempfile
 import threading
 import time
 
-
-def build_list(path, count):
-    with open(path, "wb") as out:
-        for start in range(0, count, 10000):
-            out.write(b"".join(f"{5550000000 + 3 * i}\r\nCaller Number {i}\r\nHandle{i % 9973}\r\n".encode()
-                               for i in range(start, min(count, start + 10000))))
+from bench_lists import make_numbered_list
 
 
 def build_bans(path, count, rng):
@@ -134,7 +129,7 @@ def main():
         original = os.path.join(folder, "original.dat")
         bans_path = os.path.join(folder, "DGBANS.DAT")
         csv_path = os.path.join(folder, "rows.csv")
-        build_list(original, 100_000)
+        make_numbered_list(original, 100_000)
         bans = build_bans(bans_path, ban_lines, rng)
         build_rows(csv_path, rows, bans, rng)
         print(f"{rows} rows against {ban_lines} ban lines ({os.path.getsize(bans_path) / 2**20:.1f} MiB), "

@@ -1,7 +1,8 @@
 """Phone lists and timings shared by the benchmarks.
 
 make_list writes a list of realistic records (numbers that never begin with
-1, names and handles of uneven lengths, CR LF lines). best_run runs a
+1, names and handles of uneven lengths, CR LF lines); make_numbered_list one
+of numbers in even steps. best_run runs a
 command several times and gives its best time and its peak memory
 (ru_maxrss, from wait4, of that process alone; see peak_kib).
 """
@@ -37,6 +38,15 @@ def make_list(path, count, seed=1):
             if rng.random() < 0.3:
                 handle += str(rng.randint(1, 2000))
             out.write(f"{number}\r\n{name}\r\n{handle}\r\n".encode("ascii"))
+
+
+def make_numbered_list(path, count):
+    """Writes count records whose numbers run 5550000000, 5550000003, ...
+    (every third, so that numbers in between are known to be absent)."""
+    with open(path, "wb") as out:
+        for start in range(0, count, 10000):
+            out.write(b"".join(f"{5550000000 + 3 * i}\r\nCaller Number {i}\r\nHandle{i % 9973}\r\n".encode()
+                               for i in range(start, min(count, start + 10000))))
 
 
 def run_once(command, expect_status):

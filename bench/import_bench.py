@@ -26,12 +26,7 @@ import tempfile
 import threading
 import time
 
-
-def build_list(path, count):
-    with open(path, "wb") as out:
-        for start in range(0, count, 10000):
-            out.write(b"".join(f"{5550000000 + 3 * i}\r\nCaller Number {i}\r\nHandle{i % 9973}\r\n".encode()
-                               for i in range(start, min(count, start + 10000))))
+from bench_lists import make_numbered_list
 
 
 def build_rows(path, count, first=7770000000):
@@ -104,7 +99,7 @@ def main():
         list_path = os.path.join(folder, "DGLIST.DAT")
         original = os.path.join(folder, "original.dat")
         csv_path = os.path.join(folder, "rows.csv")
-        build_list(original, list_records)
+        make_numbered_list(original, list_records)
         build_rows(csv_path, rows)
         print(f"{rows} rows into a list of {list_records} records "
               f"({os.path.getsize(original) // 2**20} MiB):")

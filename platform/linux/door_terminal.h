@@ -30,7 +30,7 @@
 #include "platform/key.h"
 #include "platform/linux/ansi_painter.h"
 #include "platform/linux/door_key_decoder.h"
-#include "platform/terminal.h"
+#include "platform/linux/handed_terminal.h"
 
 namespace dg {
 
@@ -46,7 +46,7 @@ struct DoorSettings {
   int output_fd = 1;
 };
 
-class DoorTerminal final : public Terminal {
+class DoorTerminal final : public HandedTerminal {
  public:
   explicit DoorTerminal(const DoorSettings& settings);
   ~DoorTerminal() override;
@@ -60,12 +60,12 @@ class DoorTerminal final : public Terminal {
 
   // Hands the line to a child program, and takes it back afterwards with
   // the whole model sent afresh.
-  void release();
-  void reclaim();
+  void release() override;
+  void reclaim() override;
 
   // Sends the model's last state and resets the colours. Later calls do
   // nothing.
-  void shutdown(const CellGrid& cells, int cursor_row, int cursor_column);
+  void shutdown(const CellGrid& cells, int cursor_row, int cursor_column) override;
 
  private:
   void set_raw_mode();

@@ -15,12 +15,12 @@
 
 #include "platform/cells.h"
 #include "platform/key.h"
+#include "platform/linux/handed_terminal.h"
 #include "platform/linux/terminal_colours.h"
-#include "platform/terminal.h"
 
 namespace dg {
 
-class NcursesTerminal final : public Terminal {
+class NcursesTerminal final : public HandedTerminal {
  public:
   // Starts curses on standard input and output, in the user's locale.
   // Construct the PosixStopSignals first, and check the size before.
@@ -37,13 +37,13 @@ class NcursesTerminal final : public Terminal {
 
   // Hands the terminal to a child program, and takes it back afterwards
   // with the whole model painted afresh.
-  void release();
-  void reclaim();
+  void release() override;
+  void reclaim() override;
 
   // Ends curses and writes the last screen of the model to the normal
   // screen, so that it stays visible above the shell's prompt. Called once
   // on every way out; later calls do nothing.
-  void shutdown(const CellGrid& cells, int cursor_row, int cursor_column);
+  void shutdown(const CellGrid& cells, int cursor_row, int cursor_column) override;
 
  private:
   void start_colours();

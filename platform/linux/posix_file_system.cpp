@@ -416,11 +416,24 @@ std::unique_ptr<File> PosixFileSystem::open_for_reading(const std::string& path)
 }
 
 std::unique_ptr<File> PosixFileSystem::open_for_appending(const std::string& path) {
-  // Readable too, so the writer can look at the list's last bytes.
-  const bool new_file = !exists(path);
-  std::unique_ptr<File> file = open_file(path, O_RDWR | O_APPEND | O_CREAT);
-  if (new_file) static_cast<PosixFile&>(*file).sync_directory_too(folder_of(path));
-  return file;
+  // Readable too, so the writer can look at the list's last bytes. A file
+  // not there yet is made by this open alone, never through a link put at
+  // its name (O_EXCL | O_NOFOLLOW); one that is there, or a link to one,
+  // is opened as it stands.
+  constexpr int kAppend = O_RDWR | O_APPEND;
+  if (!exists(path)) {
+    const int descriptor = retry_interrupted([&] {
+      return ::open(path.c_str(), kAppend | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    });
+    if (descriptor >= 0) {
+      auto file = std::make_unique<PosixFile>(descriptor, path);
+      file->sync_directory_too(folder_of(path));
+      return file;
+    }
+    if (errno != EEXIST) raise_errno(errno, path);
+    // Made meanwhile, or a link: opened below like any name that is there.
+  }
+  return open_file(path, kAppend);
 }
 
 // O_EXCL refuses every name that exists, a link (even one that leads

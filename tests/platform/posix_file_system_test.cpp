@@ -109,6 +109,21 @@ TEST_F(PosixFileSystemTest, CreateRefusesEveryNameThatExists) {
   EXPECT_FALSE(fs::exists(path("nowhere")));
 }
 
+// An append to a name that is not there makes the file itself: a link
+// planted there to a missing file is refused, never created through; a
+// link to a file that is there is appended through as ever.
+TEST_F(PosixFileSystemTest, AppendingMakesAMissingFileButNeverThroughALink) {
+  fs::create_symlink(path("nowhere"), path("DGLIST.DAT"));
+  EXPECT_EQ(error_of([&] { disk.open_for_appending(path("DGLIST.DAT")); }), error_number::kFileNotFound);
+  EXPECT_FALSE(fs::exists(path("nowhere")));
+  disk.open_for_appending(path("new.dat"))->write("a", 1);
+  EXPECT_EQ(contents("new.dat"), "a");
+  put("real.dat", "b");
+  fs::create_symlink(path("real.dat"), path("to_real"));
+  disk.open_for_appending(path("to_real"))->write("c", 1);
+  EXPECT_EQ(contents("real.dat"), "bc");
+}
+
 // A new file has no name anyone could plant something at: put in place, it
 // replaces a link at the name rather than write through it; dropped, it
 // leaves nothing; an old fixed temporary name is never touched.
