@@ -4,6 +4,7 @@ list bytes, running the real binary, reading a list back record by record.
 
 import fcntl
 import os
+import pty
 import pwd
 import shutil
 import subprocess
@@ -71,3 +72,23 @@ def run(binary, args, cwd, stdin=None, timeout=60):
     """Runs dialguard with args; returns (status, stdout bytes, stderr text)."""
     done = subprocess.run([binary] + list(args), cwd=cwd, input=stdin, capture_output=True, timeout=timeout)
     return done.returncode, done.stdout, done.stderr.decode("latin-1")
+
+
+def run_on_terminal(binary, args, cwd, environment, timeout=30):
+    """Runs dialguard with standard output and error on a pseudo-terminal;
+    returns (status, the bytes the terminal was sent)."""
+    leader, follower = pty.openpty()
+    process = subprocess.Popen([binary] + list(args), cwd=cwd, stdout=follower, stderr=follower,
+                               stdin=subprocess.DEVNULL, env=environment)
+    os.close(follower)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:  # EIO once the last writer has gone
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(leader)
+    return process.wait(timeout=timeout), shown

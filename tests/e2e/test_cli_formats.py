@@ -11,13 +11,12 @@ import csv
 import io
 import json
 import os
-import pty
 import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes  # noqa: E402
+from cli_harness import Scratch, read_records, record_bytes, run_on_terminal  # noqa: E402
 
 BINARY = None
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
@@ -127,23 +126,9 @@ class EveryByte(FormatsTestCase):
 class Terminals(FormatsTestCase):
     def on_terminal(self, *args, env=UTF8):
         """Runs dialguard with standard output and error on a pseudo-terminal."""
-        leader, follower = pty.openpty()
         environment = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "DIALGUARD"))}
         environment.update(env)
-        process = subprocess.Popen([BINARY] + list(args), cwd=self.folder, stdout=follower, stderr=follower,
-                                   stdin=subprocess.DEVNULL, env=environment)
-        os.close(follower)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(leader)
-        return process.wait(timeout=30), shown
+        return run_on_terminal(BINARY, args, self.folder, environment)
 
     def test_text_from_the_list_never_reaches_a_terminal_raw(self):
         hostile = record_bytes_raw(b"5550109876", b"Bo\x1b]0;owned\x07\x1b[2J", b"\x1b]52;c;aGk=\x07")

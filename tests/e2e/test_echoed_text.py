@@ -7,7 +7,6 @@ Run: python3 tests/e2e/test_echoed_text.py path/to/dialguard
 """
 
 import os
-import pty
 import shlex
 import shutil
 import subprocess
@@ -15,6 +14,9 @@ import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_harness import run_on_terminal  # noqa: E402
 
 BINARY = None
 UTF8 = {"LC_ALL": "C.UTF-8"}
@@ -44,21 +46,7 @@ class EchoedText(unittest.TestCase):
         return env
 
     def on_terminal(self, args, env):
-        leader, follower = pty.openpty()
-        process = subprocess.Popen([BINARY] + args, cwd=self.folder, stdout=follower, stderr=follower,
-                                   stdin=subprocess.DEVNULL, env=self.environment(env))
-        os.close(follower)
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        os.close(leader)
-        return process.wait(timeout=30), shown
+        return run_on_terminal(BINARY, args, self.folder, self.environment(env))
 
     def test_a_terminal_gets_glyphs_never_the_bytes(self):
         for args in CASES:
