@@ -9,6 +9,7 @@ Run: python3 tests/e2e/test_door.py path/to/dialguard
 
 import os
 import sys
+import tempfile
 import time
 import unittest
 
@@ -57,6 +58,17 @@ class DoorTestCase(DialogueTestCase):
 
     def entry(self, session, typed):
         return session.wait_for(lambda s: s.row_trimmed(7) == (PROMPT + typed).rstrip())
+
+    def refusal_read(self, session, words, status):
+        """The caller reads a refusal holding words on row 1, which stays
+        until a key; returns the screen as it was then."""
+        screen = session.wait_for(lambda s: words in s.row_text(1))
+        time.sleep(0.5)
+        self.assertIsNone(session.exit_status(), "the refusal stays on the screen")
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), status)
+        self.assertEqual(session.standard_error(), b"")
+        return screen
 
 
 class SplitKeysTest(DoorTestCase):
@@ -131,24 +143,21 @@ class TimeTest(DoorTestCase):
 
     def test_an_idle_limit_that_is_no_number_is_refused_before_anything_is_sent(self):
         session = self.session(env={"DIALGUARD_IDLE_MINUTES": "ten"})
-        self.assertEqual(session.wait_exit(), 2)
-        screen = session.screen()
-        self.assertIn("DIALGUARD_IDLE_MINUTES", screen.flat_text())
+        screen = self.refusal_read(session, "DIALGUARD_IDLE_MINUTES", 2)
         self.assertNotIn(COMMAND_BAR, screen.text())
 
 
 class DropFileTest(DoorTestCase):
     def test_the_screen_length_counts_when_the_pty_has_no_size(self):
         cases = (
-            ("DOOR.SYS says 20 rows: the console's message", door_sys(rows="20"), 1),
+            ("DOOR.SYS says 20 rows: refused", door_sys(rows="20"), 1),
             ("DOOR.SYS says 24 rows: row 25 stays unused", door_sys(rows="24"), None),
         )
         for why, drop, status in cases:
             with self.subTest(why):
                 session = self.session(files={"DOOR.SYS": drop}, arguments=["door.sys"], pty_size=(0, 0))
                 if status is not None:
-                    self.assertEqual(session.wait_exit(), status)
-                    self.assertIn("it needs at least 80 columns and 24 rows", session.screen().flat_text())
+                    self.refusal_read(session, "This needs 80 x 24; yours is 80 x 20", status)
                 else:
                     screen = session.wait_for(main_screen_shown)
                     self.assertEqual(screen.row_trimmed(25), "")
@@ -183,8 +192,36 @@ class DropFileTest(DoorTestCase):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS or XTRN.DAT"), (["door.sys"], "door.sys")):
             with self.subTest(arguments=arguments):
                 session = self.session(arguments=arguments)
-                self.assertEqual(session.wait_exit(), 2)
-                self.assertIn(message, session.screen().flat_text())
+                self.refusal_read(session, message, 2)
+
+
+class RefusalTest(DoorTestCase):
+    def test_a_narrow_screen_gets_one_line_it_can_read_and_nothing_wrapped(self):
+        log_folder = self.enterContext(tempfile.TemporaryDirectory())
+        log = os.path.join(log_folder, "changes.log")
+        session = self.session(rows=25, columns=40, pty_size=(25, 40), env={"DIALGUARD_LOG": log},
+                               files={"DOOR.SYS": door_sys(node="4")}, arguments=["DOOR.SYS"])
+        screen = self.refusal_read(session, "This needs 80 x 24; yours is 40 x 25", 1)
+        self.assertEqual([screen.row_trimmed(row) for row in range(2, 26)], [""] * 24)
+        with open(log, encoding="utf-8") as f:
+            line = f.read()
+        self.assertIn("\t4\tJane Caller\tdoor\t", line)
+        self.assertIn("the terminal is 40 x 25; it needs at least 80 columns and 24 rows", line)
+
+    def test_a_refusal_nobody_answers_ends_after_ten_seconds(self):
+        session = self.session(pty_size=(25, 40), columns=40)
+        session.wait_for("This needs 80 x 24")
+        started = time.monotonic()
+        self.assertEqual(session.wait_exit(timeout=15), 1)
+        self.assertGreater(time.monotonic() - started, 9.0)
+
+    def test_a_hang_up_during_a_refusal_ends_it_at_once(self):
+        session = self.session(pty_size=(25, 40), columns=40)
+        session.wait_for("This needs 80 x 24")
+        started = time.monotonic()
+        session.hang_up()
+        session.wait_exit()
+        self.assertLess(time.monotonic() - started, 2.0)
 
 
 class CharsetTest(DoorTestCase):
