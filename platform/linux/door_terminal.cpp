@@ -96,9 +96,7 @@ void DoorTerminal::set_raw_mode() {
 
 void DoorTerminal::restore_modes() {
   if (!saved_modes_) return;
-  // The line goes back to the BBS's modes only once nothing more is sent;
-  // a 0x1C arriving in the moments before the exit then ends nothing.
-  std::signal(SIGQUIT, SIG_IGN);
+  // The line goes back to the BBS's modes only once nothing more is sent.
   tcsetattr(settings_.input_fd, TCSANOW, &*saved_modes_);
   saved_modes_.reset();
 }

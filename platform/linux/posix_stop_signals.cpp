@@ -97,9 +97,21 @@ void PosixStopSignals::own_caller_line() {
   g_second_signal_ends_at_once = 0;
   g_crash_words = kCallerResetSequence;
   g_crash_words_size = sizeof kCallerResetSequence - 1;
-  if (crash_handlers_installed_) return;
-  crash_handlers_installed_ = true;
-  install_crash_handlers();
+  if (!crash_handlers_installed_) {
+    crash_handlers_installed_ = true;
+    install_crash_handlers();
+  }
+  // The caller's line sends no SIGQUIT while it is raw; once the BBS's
+  // modes are back, in the moments before the exit, a 0x1C the caller
+  // types must not end the door as a crash. Ignored until the process
+  // ends, the destructor included.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGQUIT, &ignore, nullptr);
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    if (kCrashSignals[i] == SIGQUIT) g_previous_crash[i] = ignore;
+  }
 }
 
 PosixStopSignals::~PosixStopSignals() {

@@ -40,7 +40,7 @@ class PosixStopSignals final : public StopSignals {
   // command line (the door): from now on a second signal only marks, as the
   // first does, and a crash puts the terminal modes of this moment back and
   // sends the caller only a colour reset (ESC[0m), never the console's
-  // restoring sequence.
+  // restoring sequence; SIGQUIT is ignored from then on.
   void own_caller_line();
 
   bool break_marked() override;

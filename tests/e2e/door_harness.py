@@ -160,6 +160,7 @@ class DoorSession:
         self._decoder = codecs.getincrementaldecoder("cp437" if charset == "cp437" else "utf-8")("replace")
         self._lock = threading.Lock()
         self._process = None
+        self._stderr = None
         self._master = None
         self._reader = None
         self._status = None
@@ -210,6 +211,8 @@ class DoorSession:
             except OSError:
                 pass
             self._master = None
+        if getattr(self, "_stderr", None) is not None:
+            self._stderr.close()
         shutil.rmtree(self._base, ignore_errors=True)
 
     def _answer_terminal_request(self, data):
