@@ -26,8 +26,8 @@ CheckedRows check_every_row(ImportRowSource& rows, const std::function<void(long
 
 // The refusal's lines for err: one for each of the first `shown` bad rows
 // ("dialguard: in.csv: line 3, column 2: the handle ..."), then how many
-// more there are and where they all are.
+// more there are and where they all are (or, for a dry run, would be).
 std::string bad_row_lines(const std::string& source_name, const CheckedRows& checked, std::size_t shown,
-                          const std::optional<std::string>& rejects_path);
+                          const std::optional<std::string>& rejects_path, bool dry_run = false);
 
 }  // namespace dg

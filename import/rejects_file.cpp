@@ -7,10 +7,14 @@ namespace dg {
 
 namespace {
 
-// The source's bytes, read once in order, copied a span at a time.
+constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
+
+// The source's bytes, read once in order, copied a span at a time into
+// text, which goes to file whenever it holds kWriteSize bytes: a row of
+// any length costs no more memory than that.
 class SpanCopier {
  public:
-  SpanCopier(ByteSource& source, std::string& out) : source_(source), out_(out) {}
+  SpanCopier(ByteSource& source, std::string& text, File& file) : source_(source), out_(text), file_(file) {}
   // Appends the bytes [begin, end); spans come in order.
   void copy(std::uint64_t begin, std::uint64_t end) {
     while (at_ < end) {
@@ -23,6 +27,10 @@ class SpanCopier {
       if (at_ + take > begin) {
         const std::uint64_t skip = begin > at_ ? begin - at_ : 0;
         out_.append(buffer_.data() + position_ + skip, take - skip);
+        if (out_.size() >= kWriteSize) {
+          file_.write(out_.data(), out_.size());
+          out_.clear();
+        }
       }
       position_ += take;
       at_ += take;
@@ -32,7 +40,8 @@ class SpanCopier {
  private:
   ByteSource& source_;
   std::string& out_;
-  std::vector<char> buffer_ = std::vector<char>(std::size_t{64} * 1024);
+  File& file_;
+  std::vector<char> buffer_ = std::vector<char>(kWriteSize);
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t at_ = 0;
@@ -59,7 +68,7 @@ std::string csv_field(std::string_view text) {
 void write_rejects(File& out, ByteSource& source_again, const ImportRowSource::RejectsHeader& header,
                    const std::vector<BadRow>& bad) {
   std::string text = "problem,";
-  SpanCopier copier(source_again, text);
+  SpanCopier copier(source_again, text, out);
   if (header.text.empty()) {
     copier.copy(header.begin, header.end);
   } else {
@@ -76,7 +85,7 @@ void write_rejects(File& out, ByteSource& source_again, const ImportRowSource::R
       text += row.as_csv;
     }
     end_line(text);
-    if (text.size() >= std::size_t{64} * 1024) {
+    if (text.size() >= kWriteSize) {
       out.write(text.data(), text.size());
       text.clear();
     }

@@ -93,6 +93,18 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> create_unnamed(const std::string& folder) override;
   std::unique_ptr<File> open_side_file(const std::string& path,
                                        std::optional<std::uint32_t> trusted_owner) override;
+  // What name_facts tells of path: a file made here is a regular file of
+  // ours ("sysop"'s) unless set otherwise; a name of another kind stands
+  // for no file that opens.
+  void set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours = true,
+                      std::string owner_name = "sysop");
+  std::optional<NameFacts> name_facts(const std::string& path) override;
+  // Standard output: where it goes (kOther until set), and what was
+  // written to it.
+  void set_standard_output(StandardOutputKind kind);
+  StandardOutputKind standard_output_kind() override { return standard_output_kind_; }
+  std::unique_ptr<File> open_standard_output() override;
+  std::string standard_output() const;
   // How many names the file at path reports (1 unless set).
   void set_links(const std::string& path, std::uint64_t links);
   void place(std::shared_ptr<Node> node, const std::string& path);
@@ -116,6 +128,8 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::shared_ptr<Node> standard_input_;
+  std::shared_ptr<Node> standard_output_;
+  StandardOutputKind standard_output_kind_ = StandardOutputKind::kOther;
   std::map<FileOperation, int> calls_;
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
