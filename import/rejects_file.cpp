@@ -44,8 +44,9 @@ void end_line(std::string& text) {
 
 }  // namespace
 
-std::string csv_field(std::string_view text) {
+std::string csv_field(std::string_view text, char separator) {
   const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      text.find(separator) != std::string_view::npos ||
                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quoted) return std::string(text);
   std::string field = "\"";
@@ -56,22 +57,29 @@ std::string csv_field(std::string_view text) {
   return field + "\"";
 }
 
-void write_rejects(File& out, ByteSource& source_again, const ImportRowSource::RejectsHeader& header,
-                   const std::vector<BadRow>& bad) {
-  std::string text = "problem,";
-  SpanCopier copier(source_again, text);
+void write_rejects(File& out, ByteSource& source_again, TextEncoding encoding,
+                   const ImportRowSource::RejectsHeader& header, const std::vector<BadRow>& bad) {
+  std::string text = std::string("problem") + header.separator;
+  std::string span;
+  SpanCopier copier(source_again, span);
+  const auto copy_as_utf8 = [&](std::uint64_t begin, std::uint64_t end) {
+    span.clear();
+    copier.copy(begin, end);
+    text += bytes_as_utf8(span, encoding);
+  };
   if (header.text.empty()) {
-    copier.copy(header.begin, header.end);
+    copy_as_utf8(header.begin, header.end);
   } else {
     text += header.text;
   }
   end_line(text);
   for (const BadRow& row : bad) {
-    text += csv_field(row.label() + (row.column() != 0 ? ", column " + std::to_string(row.column()) : "") + ": " +
-                      row.reason());
-    text += ',';
+    text += csv_field(
+        row.label() + (row.column() != 0 ? ", column " + std::to_string(row.column()) : "") + ": " + row.reason(),
+        header.separator);
+    text += header.separator;
     if (row.as_csv.empty()) {
-      copier.copy(row.begin, row.end);
+      copy_as_utf8(row.begin, row.end);
     } else {
       text += row.as_csv;
     }
