@@ -25,6 +25,23 @@ constexpr std::size_t kBadRowsShown = 20;
 
 enum class ImportFrom { kCsv, kSbbsUsers };
 
+// --separator's value: the character itself, or "tab" for a TAB.
+char separator_named(const std::string& value) {
+  if (value == "tab" || value == "TAB" || value == "\\t") return '\t';
+  if (value.size() == 1 && std::string_view(",;|\t").find(value[0]) != std::string_view::npos) return value[0];
+  throw usage_failure("unknown value '" + value + "' for --separator (',', ';', '|' or tab)");
+}
+
+// Before any row is read: an import into a list that is not there would
+// read the whole file only to fail at the end.
+void require_list(CliList& list, const Invocation& invocation, bool& list_absent) {
+  list_absent = !list.exists();
+  if (!list_absent || invocation.has("--create")) return;
+  throw trouble(list.name() +
+                ": there is no phone list here yet; nothing was imported (start one with 'dialguard init "
+                "NUMBER --real-name NAME --handle HANDLE', the sysop's own record, or import --create)");
+}
+
 ImportFrom import_from(const Invocation& invocation) {
   const std::string from = invocation.value_of("--from", "csv");
   return from == "sbbs-users" ? ImportFrom::kSbbsUsers : ImportFrom::kCsv;
@@ -40,6 +57,10 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   settings.digits = invocation.has("--digits");
   settings.transliterate = invocation.has("--transliterate");
   settings.spreadsheet_safe = invocation.has("--spreadsheet-safe");
+  if (invocation.values.count("--separator") != 0) {
+    if (from == ImportFrom::kSbbsUsers) throw usage_failure("import --from sbbs-users: --separator is for CSV");
+    settings.separator = separator_named(invocation.value_of("--separator"));
+  }
   const std::string columns = invocation.value_of("--columns");
   const bool has_columns = !columns.empty() || invocation.values.count("--columns") != 0;
   if (from == ImportFrom::kSbbsUsers &&
@@ -104,7 +125,7 @@ void write_rejects_file(ImportSource& source, const ImportSettings& settings, Im
     header = rows->rejects_header();
   }
   try {
-    write_rejects(output.file(), source.second_pass(), header, checked.bad);
+    write_rejects(output.file(), source.second_pass(), settings.encoding, header, checked.bad);
   } catch (const RaisedError& error) {
     throw file_failure(error.context() == source.name() ? source.name() : output.path(), error);
   }
@@ -124,6 +145,8 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   if (skip_bad && !rejects)
     throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
   CliList list(environment, invocation.list_path);
+  bool list_absent = false;
+  require_list(list, invocation, list_absent);
   CliBans bans(environment, invocation, list.path());
   ImportSource source(environment.files, invocation.operands[0]);
   const bool dry_run = invocation.has("--dry-run");
@@ -159,7 +182,14 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   batching.max_rows = environment.import_batch_rows;
   batching.bad_lines = checked.bad_lines();
   batching.quiet = quiet;
-  list.require_existing();
+  if (list_absent && batching.dry_run) {
+    batching.list_absent = true;
+    if (!quiet) tell(environment.err, "import --dry-run: " + list.name() + " would be started, empty, first");
+  } else if (list_absent) {
+    list.create_if_missing();
+  } else {
+    list.require_existing();  // there still
+  }
   // Made once, before any lock: each row then costs about its number's length.
   const BanMatcher ban_matcher = batching.force ? BanMatcher() : bans.matcher();
   batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {

@@ -149,5 +149,21 @@ TEST_F(GuardedOutputTest, AnEarlierRejectsFileIsReplacedAndADryRunOnlySaysWhatIt
   EXPECT_EQ(disk.standard_output(), rejects);
 }
 
+TEST_F(GuardedOutputTest, ARejectedRowOfAnyLengthGoesToTheRejectsFileWithoutBeingHeldWhole) {
+  const std::string long_name(std::size_t{1} << 20, 'x');
+  disk.set_file("in.csv", kHeader + "5550101234," + long_name + ",Quill\r\n5550107777,Cy,Moth\r\n");
+  disk.set_file("DGLIST.DAT", "");
+  auto result = run({"import", "--skip-bad", "--rejects", "bad.csv", "in.csv"});
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("in.csv: line 2, column 2: the real name is longer than 255 characters"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(disk.file("bad.csv"),
+            "problem,number,real_name,handle\r\n\"line 2, column 2: the real name is longer than 255 "
+            "characters\",5550101234," +
+                long_name + ",Quill\r\n");
+  EXPECT_LE(disk.largest_write(), std::size_t{128} * 1024);
+}
+
 }  // namespace
 }  // namespace dg

@@ -60,6 +60,7 @@ class MemoryFile final : public File {
 
   void write(const char* data, std::size_t size) override {
     check_writable("write");
+    files_.note_write(size);
     std::size_t through = 0;
     try {
       files_.raise_if_failing(FileOperation::kWrite, &through);

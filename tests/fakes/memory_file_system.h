@@ -6,6 +6,7 @@
 // gets crossed. Misuse that the real file system would not forgive (a
 // write to a file opened for reading, any use after close, a lock that
 // would wait forever in a one-threaded test) throws std::logic_error.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -64,6 +65,10 @@ class MemoryFileSystem final : public FileSystem {
   void cap_reads(std::size_t bytes_per_call) { read_cap_ = bytes_per_call; }
   // Calls of operation so far, failed ones included.
   int calls(FileOperation operation) const;
+  // The most bytes one write call has handed any file so far: what a
+  // writer held at once.
+  std::size_t largest_write() const { return largest_write_; }
+  void note_write(std::size_t size) { largest_write_ = std::max(largest_write_, size); }
   // Calls of the FileSystem itself so far (lookups, opens, removes).
   int requests() const { return requests_; }
   // Runs watcher with the file's path and bytes whenever an exclusive lock
@@ -135,6 +140,7 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t read_cap_ = 0;
   int requests_ = 0;
   int scratch_files_ = 0;
+  std::size_t largest_write_ = 0;
   std::uint64_t next_inode_ = 1;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
   std::function<void(const std::string&)> exclusive_lock_watcher_;
