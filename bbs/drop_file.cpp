@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/ascii_case.h"
-#include "store/number_digits.h"
+#include "base/number_digits.h"
 
 namespace dg {
 namespace {

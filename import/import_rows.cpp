@@ -1,7 +1,7 @@
 #include "import/import_rows.h"
 
+#include "base/number_digits.h"
 #include "interchange/entry_rules.h"
-#include "store/number_digits.h"
 
 namespace dg {
 
