@@ -129,7 +129,8 @@ DropFile read_xtrn_dat(const HeldLines& lines) {
 // WWIV writes DOOR32.SYS line 9 in seconds, where the format has minutes;
 // its line 4 is "WWIV" and its version.
 bool written_by_wwiv(const DropField& bbs_name) {
-  const std::string_view name = bbs_name.text.value_or("");
+  if (!bbs_name.text) return false;
+  const std::string_view name = *bbs_name.text;
   return name.size() >= 4 && same_ignoring_ascii_case(name.substr(0, 4), "WWIV") &&
          (name.size() == 4 || is_blank(name[4]));
 }
