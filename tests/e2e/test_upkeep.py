@@ -74,7 +74,7 @@ class CommandLineUpkeep(unittest.TestCase):
         self.assertEqual([line.split("\t")[3] for line in log], ["remove", "edit"])
 
     def test_a_bbs_new_user_event_hangs_up_on_a_banned_number(self):
-        # The event of the README, with the BBS's hang-up stood in for by echo.
+        # The event of docs/bbs.md, with the BBS's hang-up stood in for by echo.
         self.dialguard("ban", "900^", "premium rate")
         script = ('dialguard check --digits "$PHONE" >/dev/null 2>&1; status=$?\n'
                   'if [ $status -eq 3 ]; then echo hangup; exit 0; fi\n'
