@@ -141,16 +141,23 @@ std::string matched_form(std::string_view pattern) {
 std::string pattern_meaning(const BanLine& line) {
   const PatternShape shape = pattern_shape(line.matched);
   const bool on_digits = line.matched != line.pattern;
-  const std::string whose = on_digits ? "every number whose digits " : "every number that ";
+  // "every number whose digits begin with", "every number that begins with"
+  auto verb = [&](const char* plain) { return std::string(plain) + (on_digits ? " " : "s "); };
   const std::string text(shape.text);
-  std::string meaning;
+  const std::string after(shape.after);
+  std::string meaning = on_digits ? "every number whose digits " : "every number that ";
   switch (shape.kind) {
-    case PatternShape::Kind::kWhole: meaning = whose + (on_digits ? "are " : "is ") + text; break;
-    case PatternShape::Kind::kPrefix: meaning = whose + "begin" + (on_digits ? " " : "s ") + "with " + text; break;
-    case PatternShape::Kind::kAnywhere: meaning = whose + "hold" + (on_digits ? " " : "s ") + text; break;
+    case PatternShape::Kind::kWhole: meaning += (on_digits ? "are " : "is ") + text; break;
+    case PatternShape::Kind::kPrefix: meaning += verb("begin") + "with " + text; break;
+    case PatternShape::Kind::kAnywhere: meaning += verb("hold") + text; break;
     case PatternShape::Kind::kBothEnds:
-      meaning = whose + "begin" + (on_digits ? " " : "s ") + "with " + text + " and end" +
-                (on_digits ? " " : "s ") + "with " + std::string(shape.after);
+      if (text.empty()) {
+        meaning += verb("end") + "with " + after;
+      } else if (after.empty()) {
+        meaning += verb("begin") + "with " + text;
+      } else {
+        meaning += verb("begin") + "with " + text + " and " + verb("end") + "with " + after;
+      }
       break;
   }
   return line.exception ? meaning + ", let through" : meaning;
