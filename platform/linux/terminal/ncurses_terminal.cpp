@@ -1,6 +1,5 @@
 #include "platform/linux/terminal/ncurses_terminal.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/terminal/cp437_glyphs.h"
+#include "platform/linux/terminal/curses_calls.h"
 #include "platform/linux/terminal/key_decoding.h"
 #include "platform/linux/terminal/last_screen.h"
 #include "platform/linux/terminal/terminal_colours.h"

@@ -1,10 +1,8 @@
 #include "platform/linux/terminal/text_attributes.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <string_view>
 
+#include "platform/linux/terminal/curses_calls.h"
 #include "platform/linux/terminal/terminfo_string.h"
 
 namespace dg {
