@@ -109,6 +109,23 @@ void CliList::require_existing() {
   });
 }
 
+bool CliList::exists() {
+  bool found = true;
+  run([&] {
+    try {
+      files_.open_for_reading(path())->close();
+    } catch (const RaisedError& error) {
+      if (error.number() != error_number::kFileNotFound) throw;
+      found = false;
+    }
+  });
+  return found;
+}
+
+void CliList::create_if_missing() {
+  run([&] { files_.open_for_appending(path())->close(); });
+}
+
 void CliList::append(const PhoneRecord& record) { append(std::span<const PhoneRecord>(&record, 1)); }
 
 void CliList::append(std::span<const PhoneRecord> records) {
