@@ -4,7 +4,7 @@
 
 #include "commands/command_context.h"
 
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 
