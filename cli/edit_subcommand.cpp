@@ -3,6 +3,7 @@
 #include "cli/record_pick.h"
 #include "cli/subcommands.h"
 #include "cli/ten_digits.h"
+#include "cli/unheld_number.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
@@ -117,8 +118,12 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   refuse_banned_number(environment, invocation, list, texts);
   DuplicateWatch duplicates(texts);
+  // A number no record can hold as written is said to be so.
+  UnheldNumber unheld(on_digits ? std::string_view() : std::string_view(number));
   const auto decide = [&](const PhoneRecord& record) {
     const bool holds = on_digits ? same_digits(record.number, digits) : record.number == number;
+    if (!holds && !unheld.digits().empty() && same_digits(record.number, unheld.digits()) && pick.accepts(record))
+      unheld.saw_same_digits();
     if (!holds || !pick.accepts(record)) {
       duplicates.see_kept(record);
       return RecordFate{};
@@ -147,7 +152,15 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
                         change.before.handle});
   }
   output.flush();
-  if (changed.empty()) return cli_status::kNothingDone;
+  if (changed.empty()) {
+    if (!on_digits) {
+      tell(environment.err,
+           unheld.note("edit", text.quoted(number))
+               .value_or("edit: no record holds '" + text.quoted(number) + "'" +
+                         (pick.picks_some() ? " with that handle and real name" : "") + "; nothing was changed"));
+    }
+    return cli_status::kNothingDone;
+  }
   if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err())) {
     tell(environment.err, *warning);
   }
