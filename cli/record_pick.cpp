@@ -1,6 +1,6 @@
 #include "cli/record_pick.h"
 
-#include "base/ascii_case.h"
+#include "base/code_page_case.h"
 #include "cli_run/cli_failure.h"
 #include "store/phone_list.h"
 #include "store/stored_form.h"
@@ -28,8 +28,8 @@ RecordPick::RecordPick(const Invocation& invocation, const CliText& text, std::s
       real_name_(picked_text(invocation, text, subcommand, real_name_option, "real name")) {}
 
 bool RecordPick::accepts(const PhoneRecord& record) const {
-  if (handle_ && !same_ignoring_ascii_case(record.handle, *handle_)) return false;
-  return !real_name_ || same_ignoring_ascii_case(record.real_name, *real_name_);
+  if (handle_ && !same_ignoring_code_page_case(record.handle, *handle_)) return false;
+  return !real_name_ || same_ignoring_code_page_case(record.real_name, *real_name_);
 }
 
 }  // namespace dg
