@@ -49,12 +49,13 @@ NewTexts new_texts(const Invocation& invocation, const CliText& text) {
   }
   if (texts.number && invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(*texts.number, text.encoding(), number))
+    if (auto why = entered_to_list(*texts.number, text.encoding_for(*texts.number), number))
       throw trouble("edit: the number " + *why);
     texts.number = ten_digits(number, "edit");
   }
   PhoneRecord stored;
-  if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding(), stored)) {
+  const PhoneRecord given = texts.applied_to({"0000000000", "", ""});
+  if (auto refusal = entered_record(given, text.encoding_for(given), stored)) {
     throw trouble("edit: " + *refusal);
   }
   if (texts.number) texts.number = stored.number;
@@ -107,7 +108,7 @@ class DuplicateWatch {
 int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string number;  // in the list's bytes
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), number))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), number))
     throw trouble("edit: the number " + *why);
   number = read_back_form(number);  // as check compares it
   const bool on_digits = invocation.has("--digits");

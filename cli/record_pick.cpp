@@ -14,7 +14,8 @@ std::optional<std::string> picked_text(const Invocation& invocation, const CliTe
                                        std::string_view field) {
   if (invocation.values.count(option) == 0) return std::nullopt;
   std::string in_list;
-  if (auto why = entered_to_list(invocation.value_of(option), text.encoding(), in_list)) {
+  const std::string given = invocation.value_of(option);
+  if (auto why = entered_to_list(given, text.encoding_for(given), in_list)) {
     throw trouble(std::string(subcommand) + ": the " + std::string(field) + " " + *why);
   }
   return read_back_form(in_list);  // as a record stored from it reads back

@@ -22,7 +22,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   if (takes_drop_file(invocation, "remove")) {
     digits = drop_file_caller(invocation, environment, "remove").digits;
   } else {
-    if (auto why = entered_to_list(invocation.operands[0], text.encoding(), typed))
+    if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), typed))
       throw trouble("remove: the number " + *why);
     typed = read_back_form(typed);  // as check compares it
     if (invocation.has("--digits")) {
