@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
     }
   });
   const std::string grep = std::string("grep -c -F -x ") + kAbsentNumber + " " + path + " >/dev/null";
-  const double grep_ms = best_of_five_ms([&] { (void)std::system(grep.c_str()); });
+  const double grep_ms = best_of_five_ms([&] {
+    // grep's answer (1: not found) is of no interest here, only its time.
+    if (std::system(grep.c_str()) < 0) std::perror("grep");
+  });
   std::printf("%ld records, %.1f MB, best of five (ms):\n", records,
               static_cast<double>(std::filesystem::file_size(path)) / 1e6);
   std::printf(

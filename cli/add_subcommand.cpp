@@ -28,8 +28,8 @@ std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& n
 PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environment, const CliText& text) {
   PhoneRecord record;
   if (takes_drop_file(invocation, "add")) {
-    const DropFileCaller caller = drop_file_caller(invocation, environment, "add");
-    record = {ten_digits(caller.number, "add: " + caller.number_source), caller.real_name, caller.handle};
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "add", DropFileNeeds::kNumberAndNames);
+    record = {caller.digits, caller.real_name, caller.handle};
     if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
     return record;
   }

@@ -22,7 +22,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   std::string digits;          // with --digits the same digits count, whatever else either number holds
   std::string also_banned_as;  // a drop file's number is banned as its digits or as written
   if (takes_drop_file(invocation, "check")) {
-    const DropFileCaller caller = drop_file_caller(invocation, environment, "check");
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "check", DropFileNeeds::kNumber);
     typed = caller.digits;
     digits = caller.digits;
     also_banned_as = caller.number;

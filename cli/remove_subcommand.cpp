@@ -20,7 +20,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   std::string typed;   // in the list's bytes, as check has it
   std::string digits;  // compared on digits alone: --digits, and a drop file's number
   if (takes_drop_file(invocation, "remove")) {
-    digits = drop_file_caller(invocation, environment, "remove").digits;
+    digits = drop_file_caller(invocation, environment, "remove", DropFileNeeds::kNumber).digits;
   } else {
     if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), typed))
       throw trouble("remove: the number " + *why);

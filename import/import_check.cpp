@@ -34,7 +34,7 @@ CheckedRows check_every_row(ImportRowSource& rows, const std::function<void(long
 }
 
 std::string bad_row_lines(const std::string& source_name, const CheckedRows& checked, std::size_t shown,
-                          const std::optional<std::string>& rejects_path) {
+                          const std::optional<std::string>& rejects_path, bool dry_run) {
   std::string text;
   const std::size_t count = checked.bad.size();
   for (std::size_t i = 0; i < count && i < shown; ++i) {
@@ -44,11 +44,11 @@ std::string bad_row_lines(const std::string& source_name, const CheckedRows& che
     text += message_about(source_name, where + ": " + bad.reason()) + "\n";
   }
   if (count > shown) {
-    text +=
-        "dialguard: " + source_name + ": " + std::to_string(count - shown) + " more bad " +
-        (count - shown == 1 ? "row" : "rows") +
-        (rejects_path ? "; all of them are in " + *rejects_path : std::string("; --rejects FILE lists them all")) +
-        "\n";
+    text += "dialguard: " + source_name + ": " + std::to_string(count - shown) + " more bad " +
+            (count - shown == 1 ? "row" : "rows") +
+            (rejects_path ? (dry_run ? "; all of them would be in " : "; all of them are in ") + *rejects_path
+                          : std::string("; --rejects FILE lists them all")) +
+            "\n";
   }
   if (checked.not_utf8) {
     text += message_about(source_name, "not UTF-8 text; " + not_utf8_hint(*checked.not_utf8)) + "\n";

@@ -28,9 +28,9 @@ CheckedRows check_every_row(ImportRowSource& rows, const std::function<void(long
 
 // The refusal's lines for err: one for each of the first `shown` bad rows
 // ("dialguard: in.csv: line 3, column 2: the handle ..."), then how many
-// more there are and where they all are, and the hints that fit (the
-// likely encoding, --digits).
+// more there are and where they all are (or, for a dry run, would be),
+// and the hints that fit (the likely encoding, --digits).
 std::string bad_row_lines(const std::string& source_name, const CheckedRows& checked, std::size_t shown,
-                          const std::optional<std::string>& rejects_path);
+                          const std::optional<std::string>& rejects_path, bool dry_run = false);
 
 }  // namespace dg

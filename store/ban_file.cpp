@@ -155,7 +155,7 @@ std::optional<BanLine> BanFile::ban_for(const std::string& list_path, std::strin
   std::optional<BanLine> ban;
   visit_lines(path_for_list(list_path), [&](const BanLine& line) {
     if (ban_line_expired(line, at)) return true;
-    if (!pattern_matches(line.pattern, number) && !pattern_matches(line.pattern, digits)) return true;
+    if (!pattern_matches(line.matched, number) && !pattern_matches(line.matched, digits)) return true;
     if (!line.exception) ban = line;
     return false;  // this line decides
   });
@@ -200,7 +200,7 @@ BanAdded BanFile::add_line(const std::string& path, const NewBan& ban,
       added.earlier = line;
       return added;
     }
-    if (!ban.first && !added.earlier && pattern_covers(line->pattern, wanted->pattern) &&
+    if (!ban.first && !added.earlier && pattern_covers(line->matched, wanted->matched) &&
         outlives(*line, ban.expiry))
       added.earlier = line;
   }

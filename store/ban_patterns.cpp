@@ -34,45 +34,68 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The named field's value goes to its member; names are the BBS's short
-// ones and their long forms, in any letter case.
-void take_field(std::string_view field, BanLine& line) {
-  const std::size_t equals = field.find('=');
-  if (equals == std::string_view::npos) return;
-  const std::string_view key = trimmed(field.substr(0, equals));
-  const std::string value(trimmed(field.substr(equals + 1)));
-  auto named = [&](std::string_view short_name, std::string_view long_name) {
-    return same_folded(key, short_name) || same_folded(key, long_name);
-  };
-  if (named("r", "reason")) {
-    line.reason = value;
-  } else if (named("t", "added")) {
-    line.added = value;
-  } else if (named("e", "expires")) {
-    line.expires = value;
-    line.expiry = parse_ban_date(line.expires);
-  } else if (named("u", "user")) {
-    line.user = value;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The fields a BBS writes after a pattern, by their short names and their
+// long ones; the ones kept have a member of BanLine.
+struct FieldName {
+  std::string_view short_name;
+  std::string_view long_name;
+  std::string BanLine::*member;
+};
+const FieldName kFieldNames[] = {
+    {"r", "reason", &BanLine::reason}, {"t", "added", &BanLine::added}, {"e", "expires", &BanLine::expires},
+    {"u", "user", &BanLine::user},     {"p", "prot", nullptr},          {"h", "host", nullptr},
+};
+
+const FieldName* field_named(std::string_view key) {
+  for (const FieldName& name : kFieldNames) {
+    if (same_folded(key, name.short_name) || same_folded(key, name.long_name)) return &name;
   }
+  return nullptr;
 }
 
-// What follows the pattern's TAB: a reason of our own, or the BBS's fields.
+// A field the BBS writes goes to its member and answers true; any other
+// text answers false.
+bool took_field(std::string_view field, BanLine& line) {
+  const std::size_t equals = field.find('=');
+  if (equals == std::string_view::npos) return false;
+  const FieldName* name = field_named(trimmed(field.substr(0, equals)));
+  if (name == nullptr) return false;
+  if (name->member != nullptr) line.*(name->member) = std::string(trimmed(field.substr(equals + 1)));
+  return true;
+}
+
+// What follows the pattern's TAB, a field a TAB: the BBS's named fields,
+// and the first other text as the reason unless an r= gives one.
 void take_details(std::string_view details, BanLine& line) {
-  if (details.find('=') == std::string_view::npos) {
-    line.reason = std::string(trimmed(details));
-    return;
-  }
+  std::string text_reason;
+  bool reason_seen = false;
   while (!details.empty()) {
     const std::size_t tab = details.find('\t');
-    take_field(details.substr(0, tab), line);
+    const std::string_view field = trimmed(details.substr(0, tab));
+    if (!field.empty() && !took_field(field, line) && !reason_seen) {
+      text_reason = std::string(field);
+      reason_seen = true;
+    }
     if (tab == std::string_view::npos) break;
     details.remove_prefix(tab + 1);
   }
+  if (line.reason.empty()) line.reason = text_reason;
+  if (!line.expires.empty()) line.expiry = parse_ban_date(line.expires);
+}
+
+bool is_wildcard(char c) { return c == '^' || c == '~' || c == '*'; }
+
+bool is_dialling_punctuation(char c) {
+  return c == ' ' || c == '-' || c == '(' || c == ')' || c == '.' || c == '/' || c == '+';
 }
 
 }  // namespace
 
 std::optional<BanLine> parse_ban_line(std::string_view line, long line_number) {
+  if (line_number == 1 && line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    line.remove_prefix(kByteOrderMark.size());
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::string_view rest = line;
   while (!rest.empty() && is_blank(rest.front())) rest.remove_prefix(1);
@@ -89,9 +112,55 @@ std::optional<BanLine> parse_ban_line(std::string_view line, long line_number) {
   parsed.line_number = line_number;
   parsed.text = std::string(line);
   parsed.pattern = std::string(pattern);
+  parsed.matched = matched_form(pattern);
   parsed.exception = exception;
   if (tab != std::string_view::npos) take_details(rest.substr(tab + 1), parsed);
   return parsed;
+}
+
+std::string matched_form(std::string_view pattern) {
+  bool digit = false;
+  bool punctuation = false;
+  for (char c : pattern) {
+    if (is_number_digit(c)) {
+      digit = true;
+    } else if (is_dialling_punctuation(c)) {
+      punctuation = true;
+    } else if (!is_wildcard(c)) {
+      return std::string(pattern);
+    }
+  }
+  if (!digit || !punctuation) return std::string(pattern);
+  std::string matched;
+  for (char c : pattern) {
+    if (!is_dialling_punctuation(c)) matched += c;
+  }
+  return matched;
+}
+
+std::string pattern_meaning(const BanLine& line) {
+  const PatternShape shape = pattern_shape(line.matched);
+  const bool on_digits = line.matched != line.pattern;
+  // "every number whose digits begin with", "every number that begins with"
+  auto verb = [&](const char* plain) { return std::string(plain) + (on_digits ? " " : "s "); };
+  const std::string text(shape.text);
+  const std::string after(shape.after);
+  std::string meaning = on_digits ? "every number whose digits " : "every number that ";
+  switch (shape.kind) {
+    case PatternShape::Kind::kWhole: meaning += (on_digits ? "are " : "is ") + text; break;
+    case PatternShape::Kind::kPrefix: meaning += verb("begin") + "with " + text; break;
+    case PatternShape::Kind::kAnywhere: meaning += verb("hold") + text; break;
+    case PatternShape::Kind::kBothEnds:
+      if (text.empty()) {
+        meaning += verb("end") + "with " + after;
+      } else if (after.empty()) {
+        meaning += verb("begin") + "with " + text;
+      } else {
+        meaning += verb("begin") + "with " + text + " and " + verb("end") + "with " + after;
+      }
+      break;
+  }
+  return line.exception ? meaning + ", let through" : meaning;
 }
 
 bool ban_line_expired(const BanLine& line, BanClock::time_point now) { return line.expiry && *line.expiry <= now; }
@@ -144,7 +213,7 @@ const BanLine* banning_line(const std::vector<BanLine>& lines, std::string_view 
   const std::string digits = number_digits(number);
   for (const BanLine& line : lines) {
     if (ban_line_expired(line, now)) continue;
-    if (pattern_matches(line.pattern, number) || pattern_matches(line.pattern, digits)) {
+    if (pattern_matches(line.matched, number) || pattern_matches(line.matched, digits)) {
       return line.exception ? nullptr : &line;
     }
   }

@@ -36,6 +36,7 @@ struct BanLine {
   long line_number = 0;  // 1 for the file's first line
   std::string text;      // the line as it stands, without its line end
   std::string pattern;   // without the '!' of an exception, blanks dropped
+  std::string matched;   // what numbers are tried on: matched_form(pattern)
   std::string reason;    // the reason or r= field, blanks dropped; may be empty
   std::string added;     // the t= field as it stands; may be empty
   std::string expires;   // the e= field as it stands; may be empty
@@ -51,6 +52,16 @@ struct BanLine {
 // with no pattern before its TAB. line holds no line end (a CR before the LF
 // is dropped here).
 std::optional<BanLine> parse_ban_line(std::string_view line, long line_number);
+
+// The pattern numbers are tried on: for a pattern of digits and dialling
+// punctuation holding at least one of each, its digits and wildcards alone
+// ("(555) 111-4444" is "5551114444"); any other pattern as it stands.
+std::string matched_form(std::string_view pattern);
+
+// In words, what numbers the line bans or lets through, for the ban
+// command to say what it will match ("every number whose digits are
+// 5551114444").
+std::string pattern_meaning(const BanLine& line);
 
 // Whether the line's e= has passed at now.
 bool ban_line_expired(const BanLine& line, BanClock::time_point now);

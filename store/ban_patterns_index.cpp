@@ -29,12 +29,12 @@ std::uint32_t earlier(std::uint32_t a, std::uint32_t b) { return std::min(a, b);
 }  // namespace
 
 void BanPatternIndex::add(const BanLine& line) {
-  if (exception_.size() >= kNone - 1 || texts_.size() + line.pattern.size() >= kNone) {
+  if (exception_.size() >= kNone - 1 || texts_.size() + line.matched.size() >= kNone) {
     throw RaisedError(error_number::kOutOfMemory);
   }
   const auto place = static_cast<std::uint32_t>(exception_.size());
   exception_.push_back(line.exception);
-  const std::string pattern = folded(line.pattern);
+  const std::string pattern = folded(line.matched);
   const PatternShape shape = pattern_shape(pattern);
   switch (shape.kind) {
     case PatternShape::Kind::kWhole: add_whole(shape.text, place); return;

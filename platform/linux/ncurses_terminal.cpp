@@ -1,6 +1,5 @@
 #include "platform/linux/ncurses_terminal.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/cp437_glyphs.h"
+#include "platform/linux/curses_calls.h"
 #include "platform/linux/key_decoding.h"
 #include "platform/linux/last_screen.h"
 #include "platform/linux/terminal_colours.h"

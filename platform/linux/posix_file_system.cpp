@@ -535,6 +535,41 @@ std::optional<FileIdentity> PosixFileSystem::identity_of(const std::string& path
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::optional<NameFacts> PosixFileSystem::name_facts(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    raise_errno(errno, path);
+  }
+  NameFacts facts;
+  if (S_ISDIR(info.st_mode)) facts.kind = NameFacts::Kind::kFolder;
+  if (S_ISLNK(info.st_mode)) facts.kind = NameFacts::Kind::kSymbolicLink;
+  if (S_ISFIFO(info.st_mode)) facts.kind = NameFacts::Kind::kNamedPipe;
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) facts.kind = NameFacts::Kind::kDevice;
+  if (S_ISSOCK(info.st_mode)) facts.kind = NameFacts::Kind::kSocket;
+  facts.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  facts.links = static_cast<std::uint64_t>(info.st_nlink);
+  facts.ours = info.st_uid == ::geteuid();
+  const passwd* owner = ::getpwuid(info.st_uid);
+  facts.owner_name = owner != nullptr ? std::string(owner->pw_name) : "user " + std::to_string(info.st_uid);
+  return facts;
+}
+
+StandardOutputKind PosixFileSystem::standard_output_kind() {
+  struct stat info;
+  if (::fstat(STDOUT_FILENO, &info) != 0) return StandardOutputKind::kOther;
+  if (::isatty(STDOUT_FILENO) != 0) return StandardOutputKind::kTerminal;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return StandardOutputKind::kPipe;
+  if (S_ISREG(info.st_mode)) return StandardOutputKind::kRegularFile;
+  return StandardOutputKind::kOther;
+}
+
+std::unique_ptr<File> PosixFileSystem::open_standard_output() {
+  const int descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) throw file_error(errno, "standard output");
+  return std::make_unique<PosixFile>(descriptor, "standard output");
+}
+
 std::optional<std::uint32_t> PosixFileSystem::owner_of(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

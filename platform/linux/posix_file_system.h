@@ -35,6 +35,13 @@ class PosixFileSystem final : public FileSystem {
   // stat, rename and an fsync of the folder opened for reading.
   std::optional<FileIdentity> identity_of(const std::string& path) override;
   std::optional<std::uint32_t> owner_of(const std::string& path) override;
+  // lstat, and the owner's name from the user database.
+  std::optional<NameFacts> name_facts(const std::string& path) override;
+  // A terminal, a pipe or socket, a regular file, or anything else
+  // (a device, a closed descriptor).
+  StandardOutputKind standard_output_kind() override;
+  // A duplicate of descriptor 1.
+  std::unique_ptr<File> open_standard_output() override;
   // DGLIST.LCK beside DGLIST.DAT (base/path_text.h lock_path_for), beside
   // the file a symbolic link leads to.
   std::unique_ptr<File> open_lock(const std::string& path, LockUse use) override;

@@ -1,12 +1,11 @@
 #include "platform/linux/terminal_type.h"
 
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/curses_calls.h"
 #include "platform/linux/terminfo_string.h"
 
 namespace dg {
@@ -30,6 +29,7 @@ bool addresses_cursor(const char* term, bool& known) {
 
 std::optional<std::string> terminal_type_problem(const char* term) {
   if (term == nullptr || *term == '\0') return std::string("dialguard: TERM is not set") + kNeeded;
+  if (const std::optional<std::string> missing = curses_library_problem()) return "dialguard: " + *missing;
   bool known = false;
   if (addresses_cursor(term, known)) return std::nullopt;
   const std::string named = "dialguard: the terminal type '" + std::string(term) + "'";

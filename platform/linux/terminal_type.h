@@ -9,7 +9,8 @@
 namespace dg {
 
 // The one-line complaint for the terminal type term (as TERM names it;
-// nullptr when TERM is unset), or nothing when it can address the cursor.
+// nullptr when TERM is unset), or nothing when it can address the cursor;
+// also the complaint when the ncurses library cannot be loaded.
 std::optional<std::string> terminal_type_problem(const char* term);
 
 // Checks $TERM. When the program cannot draw on it, writes the complaint on

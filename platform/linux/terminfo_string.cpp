@@ -1,7 +1,5 @@
 #include "platform/linux/terminfo_string.h"
-
-#include <curses.h>
-#include <term.h>
+#include "platform/linux/curses_calls.h"
 
 #include <cstdint>
 #include <cstdio>

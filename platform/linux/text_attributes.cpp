@@ -1,10 +1,8 @@
 #include "platform/linux/text_attributes.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <string_view>
 
+#include "platform/linux/curses_calls.h"
 #include "platform/linux/terminfo_string.h"
 
 namespace dg {

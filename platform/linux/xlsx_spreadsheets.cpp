@@ -1,6 +1,9 @@
 #include "platform/linux/xlsx_spreadsheets.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +25,12 @@ constexpr double kTextWidth = 30;
 
 class XlsxFile final : public SpreadsheetFile {
  public:
-  XlsxFile(const XlsxCalls& calls, std::string path) : calls_(calls), path_(std::move(path)) {
-    std::string pattern = path_in(folder_of(path_), ".dialguard-xlsx-XXXXXX");
+  XlsxFile(const XlsxCalls& calls, const std::string& scratch_space) : calls_(calls) {
+    std::string pattern = path_in(scratch_space, "dialguard-xlsx-XXXXXX");
     // Only the folder can be missing here: the name is new.
-    if (::mkdtemp(pattern.data()) == nullptr) throw file_error(errno, path_, errno == ENOENT);
+    if (::mkdtemp(pattern.data()) == nullptr) throw file_error(errno, scratch_space, errno == ENOENT);
     folder_ = pattern;
+    path_ = folder_;
     scratch_ = folder_ + "/export.xlsx";
     lxw_workbook_options options{};
     options.constant_memory = 1;  // rows go to a scratch file as written
@@ -63,7 +67,7 @@ class XlsxFile final : public SpreadsheetFile {
     ++row_;
   }
 
-  void finish() override {
+  void finish(File& out) override {
     errno = 0;
     const lxw_error error = calls_.close(workbook_);
     const int close_errno = errno;
@@ -73,15 +77,39 @@ class XlsxFile final : public SpreadsheetFile {
       if (close_errno != 0) throw file_error(close_errno, path_);
       throw RaisedError(error_number::kDeviceIO, 0, path_);
     }
-    if (::rename(scratch_.c_str(), path_.c_str()) != 0) {
-      const int rename_errno = errno;
+    try {
+      copy_scratch_to(out);
+    } catch (...) {
       remove_folder();
-      throw file_error(rename_errno, path_);
+      throw;
     }
     remove_folder();
   }
 
  private:
+  void copy_scratch_to(File& out) {
+    const int scratch = ::open(scratch_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (scratch < 0) throw file_error(errno, scratch_);
+    std::array<char, std::size_t{64} * 1024> buffer;
+    for (;;) {
+      const ssize_t count = ::read(scratch, buffer.data(), buffer.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        const int read_errno = errno;
+        ::close(scratch);
+        throw file_error(read_errno, scratch_);
+      }
+      if (count == 0) break;
+      try {
+        out.write(buffer.data(), static_cast<std::size_t>(count));
+      } catch (...) {
+        ::close(scratch);
+        throw;
+      }
+    }
+    ::close(scratch);
+  }
+
   // Closing is the library's only way to free a workbook; what it wrote goes.
   void abandon() {
     calls_.close(workbook_);
@@ -107,15 +135,16 @@ class XlsxFile final : public SpreadsheetFile {
 
 }  // namespace
 
-std::unique_ptr<SpreadsheetFile> XlsxSpreadsheets::create(const std::string& path) {
+std::unique_ptr<SpreadsheetFile> XlsxSpreadsheets::create() {
   const XlsxCalls* calls = xlsx_calls(library_.c_str());
   if (calls == nullptr) throw RaisedError(error_number::kFileNotFound, ENOENT, library_);
-  return std::make_unique<XlsxFile>(*calls, path);
+  const char* folder = std::getenv("TMPDIR");
+  return std::make_unique<XlsxFile>(*calls, folder != nullptr && *folder != '\0' ? folder : "/tmp");
 }
 
 #else
 
-std::unique_ptr<SpreadsheetFile> XlsxSpreadsheets::create(const std::string&) {
+std::unique_ptr<SpreadsheetFile> XlsxSpreadsheets::create() {
   throw RaisedError(error_number::kFileNotFound, ENOENT, library_);
 }
 

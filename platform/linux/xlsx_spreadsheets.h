@@ -1,9 +1,8 @@
 #pragma once
 // Spreadsheets as xlsx workbooks, written by libxlsxwriter (loaded when the
-// first one is made). A workbook is built in a private folder made beside
-// its path (mode 0700, a fresh name) and renamed into place once whole:
-// nobody meets a half-written file, and nothing in a shared folder can be
-// made to point the write elsewhere.
+// first one is made). A workbook is built in a private folder (mode 0700,
+// a fresh name) in $TMPDIR, else /tmp, and copied into its output once
+// whole; the folder goes with the workbook.
 #include <memory>
 #include <string>
 
@@ -15,7 +14,7 @@ class XlsxSpreadsheets final : public Spreadsheets {
  public:
   // library: the soname to load (tests name one that is missing).
   explicit XlsxSpreadsheets(std::string library = "libxlsxwriter.so.4");
-  std::unique_ptr<SpreadsheetFile> create(const std::string& path) override;
+  std::unique_ptr<SpreadsheetFile> create() override;
 
  private:
   std::string library_;

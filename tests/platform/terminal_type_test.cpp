@@ -1,11 +1,10 @@
 // The terminal's type as terminfo knows it: which types the full screen
 // refuses, and the sequences the last screen takes from the entry.
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/curses_calls.h"
 #include "platform/linux/terminal_type.h"
 #include "platform/linux/text_attributes.h"
 

@@ -1,5 +1,5 @@
-// XlsxSpreadsheets: a workbook appears whole at its path or not at all, and
-// its scratch folder never stays behind. (What the cells hold is read back
+// XlsxSpreadsheets: a workbook is written whole to its output, and its
+// scratch folder never stays behind. (What the cells hold is read back
 // by a spreadsheet program in the end-to-end tests.)
 #include "platform/linux/xlsx_spreadsheets.h"
 
@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
 #include "platform/raised_error.h"
@@ -35,57 +37,110 @@ void write_two_rows(SpreadsheetFile& file) {
 }
 
 #ifdef DIALGUARD_HAVE_XLSXWRITER
-TEST(XlsxSpreadsheets, AFinishedWorkbookReplacesTheFileAtItsPathAndLeavesNothingElse) {
-  TempDirectory folder;
-  const std::string path = folder.path() + "/list.xlsx";
-  { std::ofstream(path) << "an older export"; }
+// The scratch space in a folder of the test's own ($TMPDIR), so that what
+// stays behind can be counted.
+class ScratchSpace {
+ public:
+  ScratchSpace() {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_ = old;
+    ::setenv("TMPDIR", folder_.path().c_str(), 1);
+  }
+  ~ScratchSpace() {
+    if (old_)
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  ScratchSpace(const ScratchSpace&) = delete;
+  ScratchSpace& operator=(const ScratchSpace&) = delete;
+  std::size_t entries() const { return entries_in(folder_.path()); }
+
+ private:
+  TempDirectory folder_;
+  std::optional<std::string> old_;
+};
+
+// An output that takes room bytes, then raises 61 naming "out.xlsx".
+struct FillingFile final : File {
+  explicit FillingFile(std::size_t room) : room(room) {}
+  void write(const char* data, std::size_t size) override {
+    if (bytes.size() + size > room) throw RaisedError(error_number::kDiskFull, 28, "out.xlsx");
+    bytes.append(data, size);
+  }
+  std::size_t read(char*, std::size_t) override { return 0; }
+  std::uint64_t size() override { return bytes.size(); }
+  std::size_t read_at(std::uint64_t, char*, std::size_t) override { return 0; }
+  void truncate(std::uint64_t) override {}
+  void sync() override {}
+  void lock(LockMode) override {}
+  bool try_lock(LockMode) override { return true; }
+  void unlock() override {}
+  void close() override {}
+  std::size_t room;
+  std::string bytes;
+};
+
+TEST(XlsxSpreadsheets, AFinishedWorkbookIsWrittenWholeToItsOutputAndItsScratchGoes) {
+  ScratchSpace scratch;
+  FillingFile out(std::size_t{1} << 30);
   XlsxSpreadsheets spreadsheets;
-  auto file = spreadsheets.create(path);
+  auto file = spreadsheets.create();
   write_two_rows(*file);
-  file->finish();
-  EXPECT_EQ(file_bytes(path).substr(0, 2), "PK");  // a zip container, as every xlsx is
-  EXPECT_EQ(entries_in(folder.path()), 1U);
+  EXPECT_EQ(scratch.entries(), 1U);
+  file->finish(out);
+  EXPECT_EQ(out.bytes.substr(0, 2), "PK");  // a zip container, as every xlsx is
+  EXPECT_GT(out.bytes.size(), 1000U);
+  EXPECT_EQ(scratch.entries(), 0U);
 }
 
-TEST(XlsxSpreadsheets, AWorkbookNeverFinishedLeavesTheOldFileAndNoScratchFolder) {
-  TempDirectory folder;
-  const std::string path = folder.path() + "/list.xlsx";
-  { std::ofstream(path) << "an older export"; }
+TEST(XlsxSpreadsheets, AWorkbookNeverFinishedOrNotTakenLeavesNoScratch) {
+  ScratchSpace scratch;
   {
     XlsxSpreadsheets spreadsheets;
-    auto file = spreadsheets.create(path);
+    auto file = spreadsheets.create();
     write_two_rows(*file);
   }
-  EXPECT_EQ(file_bytes(path), "an older export");
-  EXPECT_EQ(entries_in(folder.path()), 1U);
+  EXPECT_EQ(scratch.entries(), 0U);
+  FillingFile small(100);
+  XlsxSpreadsheets spreadsheets;
+  auto file = spreadsheets.create();
+  write_two_rows(*file);
+  try {
+    file->finish(small);
+    FAIL() << "finished";
+  } catch (const RaisedError& error) {
+    EXPECT_EQ(error.number(), error_number::kDiskFull);
+    EXPECT_EQ(error.context(), "out.xlsx");
+  }
+  EXPECT_EQ(scratch.entries(), 0U);
 }
 
-TEST(XlsxSpreadsheets, AFolderThatCannotTakeTheFileRaisesTheFileTablesNumberWithThePath) {
+TEST(XlsxSpreadsheets, ScratchSpaceThatCannotBeMadeRaisesTheFileTablesNumberWithItsPath) {
   TempDirectory folder;
-  const std::string missing = folder.path() + "/no such folder/list.xlsx";
+  const std::string missing = folder.path() + "/no such folder";
+  const char* old = std::getenv("TMPDIR");
+  const std::optional<std::string> saved = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TMPDIR", missing.c_str(), 1);
   XlsxSpreadsheets spreadsheets;
   try {
-    spreadsheets.create(missing);
-    FAIL() << "created";
+    spreadsheets.create();
+    ADD_FAILURE() << "created";
   } catch (const RaisedError& error) {
     EXPECT_EQ(error.number(), 76);  // path not found
     EXPECT_EQ(error.context(), missing);
   }
-  // A name that is a folder: the rename at the end fails, nothing is left.
-  const std::string taken = folder.path() + "/taken";
-  fs::create_directory(taken);
-  auto file = spreadsheets.create(taken);
-  write_two_rows(*file);
-  EXPECT_THROW(file->finish(), RaisedError);
-  EXPECT_TRUE(fs::is_directory(taken));
-  EXPECT_EQ(entries_in(folder.path()), 1U);
+  if (saved)
+    ::setenv("TMPDIR", saved->c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 #endif
 
 TEST(XlsxSpreadsheets, WithoutTheLibraryCreateRaises53NamingIt) {
   XlsxSpreadsheets spreadsheets("libdialguard-no-such-library.so.0");
   try {
-    spreadsheets.create("unused.xlsx");
+    spreadsheets.create();
     FAIL() << "created";
   } catch (const RaisedError& error) {
     EXPECT_EQ(error.number(), error_number::kFileNotFound);

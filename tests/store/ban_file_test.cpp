@@ -51,6 +51,40 @@ TEST_F(BanFileTest, FoundBesideTheListInAnyLetterCase) {
   EXPECT_EQ(BanFile(disk, "elsewhere.txt").path_for_list("bbs/DGLIST.DAT"), "elsewhere.txt");
 }
 
+// A phone.can as a BBS that keeps numbers as xxx-xxx-xxxx writes it:
+// comment lines, the number as the caller typed it, the BBS's named fields
+// each ended by a TAB; saved by Notepad with a byte order mark.
+TEST_F(BanFileTest, ReadsAPhoneCanAsABbsWritesIt) {
+  disk.set_file("DGBANS.DAT",
+                "\xEF\xBB\xBF; Phone numbers that may not be used\r\n"
+                ";\r\n"
+                "; TEL Sysop banned a caller on Mon Jan  4 10:15:00 2027\r\n"
+                "555-111-4444\tadded=20270104T101500-0500\tprot=TEL\treason=prank calls\tuser=Sysop\t\r\n"
+                "(555) 222-^\tadded=20270104T101600-0500\treason=exchange of pranks\t\r\n");
+  const struct {
+    const char* number;
+    const char* reason;  // nullptr: not banned
+  } cases[] = {
+      {"5551114444", "prank calls"},        {"555-111-4444", "prank calls"}, {"(555) 111-4444", "prank calls"},
+      {"5552229999", "exchange of pranks"}, {"5551114445", nullptr},
+  };
+  const BanMatcher matcher = bans.matcher("DGBANS.DAT");
+  for (const auto& c : cases) {
+    const std::optional<BanLine> by_walk = bans.ban_for("DGLIST.DAT", c.number);
+    const std::optional<BanLine> by_index = matcher.ban_for(c.number);
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(by_walk) << c.number;
+      EXPECT_FALSE(by_index) << c.number;
+      continue;
+    }
+    ASSERT_TRUE(by_walk && by_index) << c.number;
+    EXPECT_EQ(by_walk->reason, c.reason);
+    EXPECT_EQ(by_index->reason, c.reason);
+  }
+  EXPECT_EQ(bans.ban_for("DGLIST.DAT", "5551114444")->user, "Sysop");
+  EXPECT_EQ(bans.ban_for("DGLIST.DAT", "5551114444")->added, "20270104T101500-0500");
+}
+
 TEST_F(BanFileTest, MissingFileBansNothing) {
   EXPECT_FALSE(bans.ban_for("DGLIST.DAT", "9005550100"));
   EXPECT_TRUE(bans.read_lines("DGBANS.DAT").empty());

@@ -35,7 +35,25 @@ const MatchCase kMatchCases[] = {
     {"whole pattern, longer number", {"555010123"}, "5550101234", 0},
     {"whole pattern on the digits alone", {"5550101234"}, "555-010-1234", 1},
     {"punctuation in the pattern is matched as it stands", {"555-010-1234"}, "555-010-1234", 1},
-    {"punctuated pattern, plain number", {"555-010-1234"}, "5550101234", 0},
+    {"a punctuated pattern is read on its digits", {"555-010-1234"}, "5550101234", 1},
+    {"a number in brackets bans the same caller", {"(555) 010-1234"}, "555.010.1234", 1},
+    {"a punctuated ^ on the digits", {"555-010^"}, "(555) 010-9999", 1},
+    {"a punctuated ^ that does not begin the digits", {"555-011^"}, "5550101234", 0},
+    {"a punctuated ~ on the digits", {"010-12~"}, "5550101234", 1},
+    {"a punctuated * on the digits", {"555-*-1234"}, "555-999-1234", 1},
+    {"a punctuated exception lets the caller through", {"!555-010-1234", "555^"}, "5550101234", 0},
+    {"letters keep a pattern's punctuation", {"ab-c~"}, "555abc0100", 0},
+    {"a byte order mark before the first line is dropped",
+     {"\xEF\xBB\xBF"
+      "5550101234"},
+     "5550101234",
+     1},
+    {"a byte order mark on a later line is part of it",
+     {";",
+      "\xEF\xBB\xBF"
+      "5550101234"},
+     "5550101234",
+     0},
     {"^ matches the beginning", {"900^"}, "9005550100", 1},
     {"^ on the digits: 900-555-0100 begins with 900", {"900^"}, "900-555-0100", 1},
     {"^ does not match later", {"900^"}, "5559000100", 0},
@@ -246,6 +264,48 @@ TEST(BanLineTest, ReadsTheFieldsOfABbsLine) {
   const auto our_own = parse_ban_line("900^\tpremium rate, call back", 1);
   EXPECT_EQ(our_own->reason, "premium rate, call back");
   EXPECT_EQ(our_own->added, "");
+}
+
+// Text that is none of the BBS's fields is the reason, whatever it holds,
+// up to the next TAB.
+TEST(BanLineTest, AReasonHoldsAnyTextUpToTheNextTab) {
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"900^\tcalls at 3am, mood=angry", "calls at 3am, mood=angry"},
+      {"900^\tx=y", "x=y"},
+      {"900^\ta = b\tlater text", "a = b"},
+      {"900^\tt=20261201\tfirst=text\te=20270101", "first=text"},
+      {"900^\tfree text\tr=named reason", "named reason"},
+      {"900^\t\t\treason=after empty fields\t", "after empty fields"},
+  };
+  for (const auto& c : cases) {
+    const auto line = parse_ban_line(c.line, 2);
+    ASSERT_TRUE(line) << c.line;
+    EXPECT_EQ(line->reason, c.reason) << c.line;
+  }
+  EXPECT_EQ(parse_ban_line("900^\tt=20261201\tfirst=text\te=20270101", 2)->expires, "20270101");
+}
+
+// The ban command says how a pattern is matched.
+TEST(BanLineTest, MeaningSaysWhatAPatternMatches) {
+  const struct {
+    const char* pattern;
+    const char* meaning;
+  } cases[] = {
+      {"555-111-4444", "every number whose digits are 5551114444"},
+      {"(555) 111^", "every number whose digits begin with 555111"},
+      {"111-4~", "every number whose digits hold 1114"},
+      {"555-*-4444", "every number whose digits begin with 555 and end with 4444"},
+      {"-555*", "every number whose digits begin with 555"},
+      {"*-4444", "every number whose digits end with 4444"},
+      {"555*99", "every number that begins with 555 and ends with 99"},
+      {"900^", "every number that begins with 900"},
+      {"5551114444", "every number that is 5551114444"},
+      {"!555-111-4444", "every number whose digits are 5551114444, let through"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pattern_meaning(*parse_ban_line(c.pattern, 0)), c.meaning) << c.pattern;
 }
 
 TEST(BanLineTest, LinesWithoutAPatternAreSkipped) {
