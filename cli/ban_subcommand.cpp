@@ -6,7 +6,7 @@
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
-#include "store/ban_file.h"
+#include "store/bans/ban_file.h"
 
 namespace dg {
 

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "base/number_digits.h"
 #include "cli/drop_file_caller.h"
 #include "cli/subcommands.h"
 #include "cli/unheld_number.h"
@@ -10,8 +11,7 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/stored_form.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

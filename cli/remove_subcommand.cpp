@@ -1,3 +1,4 @@
+#include "base/number_digits.h"
 #include "cli/drop_file_caller.h"
 #include "cli/record_pick.h"
 #include "cli/subcommands.h"
@@ -9,9 +10,8 @@
 #include "cli_run/cli_rewrite.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

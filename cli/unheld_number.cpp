@@ -3,7 +3,7 @@
 #include "base/field_lengths.h"
 
 static_assert(dg::UnheldNumber::kNumberLength == dg::kPhoneNumberLength);
-#include "store/number_digits.h"
+#include "base/number_digits.h"
 
 namespace dg {
 

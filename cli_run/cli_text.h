@@ -11,7 +11,7 @@
 #include "cli_run/cli_environment.h"
 #include "cli_run/invocation.h"
 #include "interchange/text_encoding.h"
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 
