@@ -42,7 +42,8 @@ class CommandLineUpkeep(unittest.TestCase):
         return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1")
 
     def test_ban_check_and_unban(self):
-        self.assertEqual(self.dialguard("ban", "900^", "premium rate"), (0, "", ""))
+        self.assertEqual(self.dialguard("ban", "900^", "premium rate"),
+                         (0, "", "dialguard: 900^ bans every number that begins with 900\n"))
         self.assertRegex(self.scratch.bytes_of("DGBANS.DAT"), rb"^900\^\tt=\d{8}T\d{6}[+-]\d{4}\tr=premium rate\r\n$")
         self.assertEqual(self.dialguard("check", "9005550100"),
                          (3, "9005550100\tBad Guy\tTroll\n",
