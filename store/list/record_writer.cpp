@@ -16,17 +16,22 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr std::uint64_t kPageSize = 4096;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
-// The list's data up to data_end with a CR LF after it, for read_at and
-// size alone: what the list would be once the line end is added.
-class WithLineEnd final : public File {
+// The list's data up to data_end with a CR LF after it: what the list would
+// be once the line end is added. Only reading differs from the list.
+class WithLineEnd final : public ForwardingFile {
  public:
-  WithLineEnd(File& list, std::uint64_t data_end) : list_(list), data_end_(data_end) {}
+  WithLineEnd(File& list, std::uint64_t data_end) : ForwardingFile(list), data_end_(data_end) {}
   std::uint64_t size() override { return data_end_ + 2; }
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t count = read_at(position_, buffer, size);
+    position_ += count;
+    return count;
+  }
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
     std::size_t count = 0;
     if (offset < data_end_) {
       const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, data_end_ - offset));
-      count = list_.read_at(offset, buffer, wanted);
+      count = target().read_at(offset, buffer, wanted);
       if (count < wanted) return count;
     }
     for (std::uint64_t at = offset + count; count < size && at < data_end_ + 2; ++at, ++count) {
@@ -34,18 +39,10 @@ class WithLineEnd final : public File {
     }
     return count;
   }
-  std::size_t read(char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
-  void write(const char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
-  void truncate(std::uint64_t) override { throw RaisedError(error_number::kInternalError); }
-  void sync() override {}
-  void lock(LockMode) override {}
-  bool try_lock(LockMode) override { return true; }
-  void unlock() override {}
-  void close() override {}
 
  private:
-  File& list_;
   std::uint64_t data_end_;
+  std::uint64_t position_ = 0;
 };
 
 // Whether the last record lacks nothing but its final line end: the data
