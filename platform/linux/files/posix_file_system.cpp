@@ -295,18 +295,11 @@ std::unique_ptr<File> open_file(const std::string& path, int flags) {
 
 // Takes every lock at once and holds none: a reader's lock where the lock
 // file may not be opened.
-class NoLock final : public File {
+class NoLock final : public LockableFile {
  public:
-  std::size_t read(char*, std::size_t) override { return 0; }
-  void write(const char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
-  std::uint64_t size() override { return 0; }
-  std::size_t read_at(std::uint64_t, char*, std::size_t) override { return 0; }
-  void truncate(std::uint64_t) override { throw RaisedError(error_number::kInternalError); }
-  void sync() override {}
   void lock(LockMode) override {}
   bool try_lock(LockMode) override { return true; }
   void unlock() override {}
-  void close() override {}
 };
 
 mode_t current_umask() {
@@ -457,17 +450,10 @@ std::unique_ptr<PosixFile> open_trusted_lock(const LockOpening& opening) {
 // taken on one put aside meanwhile (a planted one another writer
 // replaced) is let go and taken again on the file now there, so that all
 // writers lock one inode.
-class NamedLock final : public File {
+class NamedLock final : public LockableFile {
  public:
   NamedLock(std::unique_ptr<PosixFile> file, LockOpening opening)
       : file_(std::move(file)), opening_(std::move(opening)) {}
-
-  std::size_t read(char*, std::size_t) override { return 0; }
-  void write(const char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
-  std::uint64_t size() override { return 0; }
-  std::size_t read_at(std::uint64_t, char*, std::size_t) override { return 0; }
-  void truncate(std::uint64_t) override { throw RaisedError(error_number::kInternalError); }
-  void sync() override {}
 
   void lock(LockMode mode) override {
     for (;;) {
@@ -488,10 +474,6 @@ class NamedLock final : public File {
   void unlock() override {
     if (file_) file_->unlock();
   }
-  void close() override {
-    if (file_) file_->close();
-  }
-  std::optional<FileIdentity> identity() override { return file_ ? file_->identity() : std::nullopt; }
 
  private:
   bool still_named() {
@@ -516,7 +498,7 @@ class NamedLock final : public File {
 // link; one that is not a regular file of one of the list's writers (a
 // planted one) takes no lock of ours: a writer puts it aside for a fresh
 // one where it may, and otherwise names whose it is and how to mend it.
-std::unique_ptr<File> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
+std::unique_ptr<LockableFile> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
   const std::string guarded = link_target(path);
   LockOpening opening;
   opening.lock_path = lock_path_for(guarded);

@@ -201,7 +201,7 @@ TEST_F(PosixFileSystemTest, TheLockFileIsMadeByAWriterForThoseWhoMayWriteTheList
     std::remove(path("DGLIST.LCK").c_str());
     EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kExclusive));
     EXPECT_FALSE(fs::exists(path("DGLIST.LCK"))) << "a reader makes no lock file";
-    std::unique_ptr<File> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+    std::unique_ptr<LockableFile> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
     struct stat info;
     ASSERT_EQ(::stat(path("DGLIST.LCK").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, m.lock_mode);
@@ -230,7 +230,7 @@ TEST_F(PosixFileSystemTest, APlantedLockFileIsPutAsideByAWriter) {
     SCOPED_TRACE(what);
     plant();
     EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kShared));
-    std::unique_ptr<File> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+    std::unique_ptr<LockableFile> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
     EXPECT_TRUE(lock->try_lock(LockMode::kExclusive));
     struct stat info;
     ASSERT_EQ(::lstat(path("DGLIST.LCK").c_str(), &info), 0);
@@ -253,7 +253,7 @@ TEST_F(PosixFileSystemTest, APlantedLockFileIsPutAsideByAWriter) {
 // locks the one in its place.
 TEST_F(PosixFileSystemTest, ALockOnALockFilePutAsideIsTakenAgainOnTheNewOne) {
   put("DGLIST.DAT", "list");
-  std::unique_ptr<File> first = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+  std::unique_ptr<LockableFile> first = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
   ASSERT_EQ(::rename(path("DGLIST.LCK").c_str(), path("old.lck").c_str()), 0);
   put("DGLIST.LCK", "");
   ASSERT_EQ(::chmod(path("DGLIST.LCK").c_str(), 0600), 0);
