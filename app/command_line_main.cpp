@@ -10,6 +10,7 @@
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/posix_host.h"
 #include "platform/linux/posix_stop_signals.h"
+#include "platform/linux/posix_system_facts.h"
 #include "platform/linux/standard_streams.h"
 #include "platform/linux/xlsx_spreadsheets.h"
 
@@ -42,6 +43,8 @@ int run_linux_command_line(int argc, char** argv) {
   environment.host = &host;
   XlsxSpreadsheets spreadsheets;
   environment.spreadsheets = &spreadsheets;
+  PosixSystemFacts system_facts;
+  environment.system_facts = &system_facts;
   environment.locale_utf8 = locale_utf8_once;
   environment.out_is_terminal = standard_output_is_terminal();
   environment.err_is_terminal = standard_error_is_terminal();
