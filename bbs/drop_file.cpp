@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii_case.h"
-#include "store/number_digits.h"
+#include "base/number_digits.h"
 
 namespace dg {
 namespace {

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/posix_file_system.h"
-#include "platform/linux/processor_features.h"
+#include "platform/linux/files/posix_file_system.h"
+#include "platform/linux/process/processor_features.h"
 #include "platform/step_runner.h"
-#include "store/field_reader.h"
-#include "store/phone_list.h"
-#include "store/plain_scan.h"
-#include "store/record_filter.h"
+#include "store/list/field_reader.h"
+#include "store/list/phone_list.h"
+#include "store/list/plain_scan.h"
+#include "store/list/record_filter.h"
 
 namespace {
 

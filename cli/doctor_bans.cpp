@@ -8,10 +8,10 @@
 
 #include "cli/doctor_setup.h"
 #include "cli_run/cli_messages.h"
-#include "store/ban_file.h"
-#include "store/ban_file_dates.h"
-#include "store/ban_file_reader.h"
-#include "store/ban_patterns.h"
+#include "store/bans/ban_file.h"
+#include "store/bans/ban_file_dates.h"
+#include "store/bans/ban_file_reader.h"
+#include "store/bans/ban_patterns.h"
 
 namespace dg {
 

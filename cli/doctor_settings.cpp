@@ -9,7 +9,7 @@
 #include "cli/drop_file_caller.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_messages.h"
-#include "store/change_log.h"
+#include "store/list/change_log.h"
 
 namespace dg {
 

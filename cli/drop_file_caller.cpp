@@ -2,11 +2,11 @@
 
 #include <optional>
 
+#include "base/number_digits.h"
 #include "bbs/drop_file_location.h"
 #include "cli_run/cli_failure.h"
 #include "interchange/text_encoding.h"
 #include "platform/raised_error.h"
-#include "store/number_digits.h"
 
 namespace dg {
 

@@ -9,10 +9,10 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
-#include "store/file_replacement.h"
-#include "store/phone_list.h"
-#include "store/record_writer.h"
-#include "store/stored_form.h"
+#include "store/files/file_replacement.h"
+#include "store/list/phone_list.h"
+#include "store/list/record_writer.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -73,7 +73,8 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   PhoneRecord sysop;
   const PhoneRecord entered{invocation.operands[0], invocation.value_of("--real-name"),
                             invocation.value_of("--handle")};
-  if (auto refusal = entered_record(entered, text.encoding(), sysop)) throw trouble("init: " + *refusal);
+  if (auto refusal = entered_record(entered, text.encoding_for(entered), sysop))
+    throw trouble("init: " + *refusal);
   const CliList list(environment, invocation.list_path);
   const bool force = invocation.has("--force");
   const std::string refusal =

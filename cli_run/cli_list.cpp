@@ -3,7 +3,7 @@
 
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
-#include "store/file_replacement.h"
+#include "store/files/file_replacement.h"
 
 namespace dg {
 

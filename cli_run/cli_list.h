@@ -11,7 +11,7 @@
 
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_failure.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 
 namespace dg {
 

@@ -6,7 +6,7 @@
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_messages.h"
 #include "platform/raised_error.h"
-#include "store/change_log.h"
+#include "store/list/change_log.h"
 
 namespace dg {
 

@@ -5,7 +5,7 @@
 # (as every C++ program's own code, not a library Debian ships apart).
 # ncursesw and tinfo are shared libraries, as Debian wants them (a copy
 # linked in would miss their security updates), loaded (dlopen) when the
-# full screen starts (platform/linux/curses_calls.h), as libcups by the
+# full screen starts (platform/linux/terminal/curses_calls.h), as libcups by the
 # first print and libxlsxwriter by the first workbook: the command line
 # starts without them.
 #

@@ -9,8 +9,8 @@
 #include "interchange/csv_reader.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

@@ -10,7 +10,7 @@
 
 #include "interchange/entry_rules.h"
 #include "interchange/text_encoding.h"
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/field_lengths.h"
+#include "base/number_digits.h"
 #include "interchange/entry_rules.h"
-#include "store/number_digits.h"
 
 namespace dg {
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <vector>
 
+#include "base/number_digits.h"
 #include "import/rejects_file.h"
 #include "interchange/csv_reader.h"
-#include "store/number_digits.h"
 
 namespace dg {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/step_runner.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/sample_records.h"
 

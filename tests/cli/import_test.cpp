@@ -4,7 +4,7 @@
 
 #include "cli_run/cli_failure.h"
 #include "platform/step_runner.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/sample_records.h"
 #include "tests/fakes/scripted_terminal.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_digits.h"
 #include "bbs/drop_file.h"
-#include "store/number_digits.h"
 
 namespace {
 
