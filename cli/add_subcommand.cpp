@@ -36,11 +36,12 @@ PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environm
   PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
   if (invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(entered.number, text.encoding(), number))
+    if (auto why = entered_to_list(entered.number, text.encoding_for(entered.number), number))
       throw trouble("add: the number " + *why);
     entered.number = ten_digits(number, "add");
   }
-  if (auto refusal = entered_record(entered, text.encoding(), record)) throw trouble("add: " + *refusal);
+  if (auto refusal = entered_record(entered, text.encoding_for(entered), record))
+    throw trouble("add: " + *refusal);
   return record;
 }
 
