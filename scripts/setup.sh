@@ -23,6 +23,10 @@ if [ "${1:-}" = "--test" ]; then
     clang-tidy clang-format                      # the lint stage, scripts/format.sh
     dpkg-dev file binutils lintian               # the Debian package (dependencies, debug info, its check)
     libreoffice-calc-nogui                       # the spreadsheet round trips (soffice --headless)
+    iproute2                                     # the bbs stage: each BBS in a network namespace of its own,
+    zip unzip zlib1g-dev libfmt-dev libcereal-dev  # WWIV built from source,
+    rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
+    nodejs                                       # ENiGMA½ (Node 20 or later with npm, else skipped)
   )
 elif [ $# -ne 0 ]; then
   echo "usage: scripts/setup.sh [--test]" >&2
