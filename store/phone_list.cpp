@@ -6,10 +6,12 @@
 
 #include "base/path_text.h"
 #include "platform/raised_error.h"
+#include "store/chunked_matches.h"
 #include "store/cut_part_entry.h"
 #include "store/end_mark_watch.h"
 #include "store/field_reader.h"
 #include "store/lock_policy.h"
+#include "store/plain_scan.h"
 #include "store/record_writer.h"
 #include "store/repaired_view.h"
 
@@ -63,6 +65,16 @@ struct PhoneList::State {
   bool end_noted = false;
   std::optional<std::uint64_t> data_after_mark_at;
   std::optional<EndRepair> read_as_repaired;
+  // A large list's matches, found on every core, handed out one by one
+  // before the reader goes on from where that pass ended.
+  std::optional<ChunkedMatches> chunked;
+  std::size_t chunked_next = 0;         // the next of chunked->found to hand out
+  std::uint64_t chunked_handed = 0;     // records handed out or passed over
+  std::uint64_t chunked_try_from = 0;   // the reader's offset from which a pass may be tried
+  std::optional<ChunkedPassShape> chunked_shape;  // given for tests; else chunked_pass_shape_for
+
+  bool start_chunked_pass(const RecordFilter& filter);
+  PhoneList::Match next_chunked_match(PhoneRecord& record);
 };
 
 std::string PhoneList::State::list_path() const {
@@ -83,6 +95,8 @@ void PhoneList::State::open_for_reading() {
   if (read_as_repaired) opened = repaired_view(std::move(opened), *read_as_repaired);
   end_noted = false;
   data_after_mark_at.reset();
+  chunked.reset();
+  chunked_try_from = 0;
   if (!reader) reader = std::make_unique<FieldReader>();
   reader->start(*opened);
   file = std::move(opened);
@@ -184,7 +198,74 @@ void PhoneList::State::keep_part(const CutPart& part) {
   side->close();
 }
 
+// Between records, when the rest of a large list lies ahead: the matches
+// in it found on every core, under one shared lock, up to where the
+// records stop being plain (or the data ends). False when no such pass was
+// made; the reader then goes on as ever. Raises nothing: a lock that is
+// not free at once, or a file that fails, leaves the work to the reader,
+// which waits and raises as it always does.
+bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
+  FieldReader& reading = *reader;
+  if (reading.offset() < chunked_try_from || !reading.between_records() || reading.end_mark_offset() ||
+      !plain_scan_passes_over(filter)) {
+    return false;
+  }
+  chunked_try_from = UINT64_MAX;  // once a pass has been tried, until it says otherwise
+  try {
+    const std::uint64_t size = file->size();
+    const std::uint64_t threshold = chunked_shape ? 0 : kChunkedPassThreshold;
+    if (size < reading.offset() || size - reading.offset() < threshold) return false;
+    if (!file->try_lock(LockMode::kShared)) return false;
+    struct Unlock {
+      File& file;
+      ~Unlock() {
+        try {
+          file.unlock();
+        } catch (...) {
+          // Closing the file lets the lock go in any case.
+        }
+      }
+    } unlock{*file};
+    const RecordBoundary from = reading.next_boundary();
+    const std::uint64_t data_size = file->size();
+    if (data_size <= from.offset) return false;
+    const ChunkedPassShape shape = chunked_shape ? *chunked_shape : chunked_pass_shape_for(data_size - from.offset);
+    chunked = find_chunked_matches(*file, from, data_size, filter, shape);
+    if (chunked->records == 0) {
+      // Nothing plain where it began: the reader goes on alone for a while.
+      chunked.reset();
+      chunked_try_from = from.offset + 2 * shape.chunk_size;
+      return false;
+    }
+    chunked_next = 0;
+    chunked_handed = 0;
+    chunked_try_from = chunked->resume.offset + 2 * shape.chunk_size;
+    return true;
+  } catch (const RaisedError&) {
+    chunked.reset();
+    return false;
+  }
+}
+
+// The next match of the pass, with the records passed over before it; once
+// they are all out, the records after the last, and the reader goes on
+// from where the pass ended.
+PhoneList::Match PhoneList::State::next_chunked_match(PhoneRecord& record) {
+  if (chunked_next < chunked->found.size()) {
+    ChunkedMatches::Found& found = chunked->found[chunked_next++];
+    const std::uint64_t passed_over = found.record - chunked_handed;
+    chunked_handed = found.record + 1;
+    record = std::move(found.fields);
+    return Match{static_cast<std::size_t>(passed_over), true};
+  }
+  const std::uint64_t passed_over = chunked->records - chunked_handed;
+  reader->resume_at(chunked->resume);
+  chunked.reset();
+  return Match{static_cast<std::size_t>(passed_over), false};
+}
+
 void PhoneList::State::close() {
+  chunked.reset();
   if (!file) return;
   if (mode == Mode::kWriting) writer.abandon(*file);  // only unlocks a finished record
   file->close();
@@ -193,6 +274,7 @@ void PhoneList::State::close() {
 }
 
 void PhoneList::State::discard() noexcept {
+  chunked.reset();
   if (!file) return;
   if (mode == Mode::kWriting) writer.abandon(*file);
   try {
@@ -276,6 +358,10 @@ void PhoneList::read_record_by_fields(PhoneRecord& record, StepRunner& steps) {
 // The bulk scan first: a record read by fields is one that does not lie
 // wholly in the buffer (or a field read that failed, taken up again).
 PhoneList::Match PhoneList::next_match(const RecordFilter& filter, PhoneRecord& record, StepRunner& steps) {
+  State& state = *state_;
+  if (state.chunked || (state.mode == Mode::kReading && state.start_chunked_pass(filter))) {
+    return state.next_chunked_match(record);
+  }
   RecordView found;
   const FieldReader::BufferedScan scan = state_->reader_for_reading().scan_buffered(filter, found);
   if (scan.found) {
@@ -355,6 +441,8 @@ void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
 void PhoneList::close_list() { state_->close(); }
 
 void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
+
+void PhoneList::set_chunked_pass_shape(const ChunkedPassShape& shape) { state_->chunked_shape = shape; }
 
 void PhoneList::set_lock_wait_watcher(LockWaitWatcher* watcher) { state_->lock_policy.watcher = watcher; }
 

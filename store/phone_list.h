@@ -17,6 +17,7 @@
 #include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "platform/step_runner.h"
+#include "store/chunked_pass.h"
 #include "store/phone_record.h"
 #include "store/record_filter.h"
 #include "store/record_view.h"
@@ -46,7 +47,10 @@ class PhoneList {
   PhoneRecord read_record(StepRunner& steps);
 
   // One turn of a scan for the records filter accepts, between records
-  // (after list_at_end answered false). The records lying wholly in the
+  // (after list_at_end answered false); a scan makes every turn with the
+  // same filter. Where a large list lies ahead, its records are first
+  // scanned on every core (store/chunked_matches.h), as far as they are
+  // plain, and handed out from that. The records lying wholly in the
   // read buffer that filter refuses are passed over at once, uncopied, up
   // to the first it accepts; when the next record does not lie wholly in
   // the buffer, that one is read field by field, each field a step of
@@ -131,6 +135,11 @@ class PhoneList {
   // the list; none, the default: the wait is silent). It may end the wait
   // by throwing, which then leaves the operation that waited.
   void set_lock_wait_watcher(LockWaitWatcher* watcher);
+
+  // How next_match's passes over a large list's chunks are shaped (they
+  // are made from kChunkedPassThreshold bytes on, on every core); a shape
+  // given here is used for any list, however small: for tests.
+  void set_chunked_pass_shape(const ChunkedPassShape& shape);
 
   // Takes the exclusive lock on the existing list (53 when there is none,
   // 55 when this list holds it already) and keeps it until

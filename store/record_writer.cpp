@@ -6,14 +6,13 @@
 #include "base/path_text.h"
 
 #include "store/end_mark_watch.h"
-#include "store/field_reader.h"
+#include "store/list_format.h"
 #include "store/phone_list.h"
 #include "store/stored_form.h"
 
 namespace dg {
 
 namespace {
-constexpr char kLineEnd[] = "\r\n";
 constexpr std::uint64_t kPageSize = 4096;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
@@ -244,7 +243,7 @@ void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKee
 void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   std::uint64_t end = record_start_;
   char last = 0;
-  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndOfData) --end;
+  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndMark) --end;
   if (end == record_start_) return;
   file.truncate(end);
   record_start_ = end;
@@ -261,8 +260,8 @@ void RecordWriter::repair_end(File& file, const PartKeeper& keep_part) {
   const std::optional<EndRepair> due = repair_for(file, end);
   if (!due) return;
   if (due->kind == EndRepair::Kind::kLineEndAdded) {
-    file.write(kLineEnd, 2);
-    record_start_ = end.data_end + 2;
+    file.write(kLineEnd.data(), kLineEnd.size());
+    record_start_ = end.data_end + kLineEnd.size();
     scanned_end_ = RecordBoundary{record_start_, RecordBoundary::LineEndOwed::kLineFeeds};
   } else {
     std::string part(static_cast<std::size_t>(due->length), '\0');

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<FileOperation, int> calls_;
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
+  std::mutex calls_mutex_;
   int requests_ = 0;
   int scratch_files_ = 0;
   std::uint64_t next_inode_ = 1;
