@@ -6,12 +6,12 @@
 
 #include "app/door_main.h"
 #include "cli/command_line.h"
-#include "platform/linux/cp437_glyphs.h"
-#include "platform/linux/posix_file_system.h"
-#include "platform/linux/posix_host.h"
-#include "platform/linux/posix_stop_signals.h"
-#include "platform/linux/standard_streams.h"
-#include "platform/linux/xlsx_spreadsheets.h"
+#include "platform/linux/files/posix_file_system.h"
+#include "platform/linux/process/posix_host.h"
+#include "platform/linux/process/posix_stop_signals.h"
+#include "platform/linux/spreadsheets/xlsx_spreadsheets.h"
+#include "platform/linux/terminal/cp437_glyphs.h"
+#include "platform/linux/terminal/standard_streams.h"
 
 namespace dg {
 

@@ -8,8 +8,8 @@
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -28,8 +28,8 @@ std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& n
 PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environment, const CliText& text) {
   PhoneRecord record;
   if (takes_drop_file(invocation, "add")) {
-    const DropFileCaller caller = drop_file_caller(invocation, environment, "add");
-    record = {ten_digits(caller.number, "add: " + caller.number_source), caller.real_name, caller.handle};
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "add", DropFileNeeds::kNumberAndNames);
+    record = {caller.digits, caller.real_name, caller.handle};
     if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
     return record;
   }

@@ -6,7 +6,7 @@
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
-#include "store/ban_file.h"
+#include "store/bans/ban_file.h"
 
 namespace dg {
 
@@ -72,6 +72,10 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
       return cli_status::kNothingDone;
     case BanAdded::Outcome::kAdded: break;
   }
+  // The file keeps the pattern as typed, for the BBS that reads it too; the
+  // sysop is told how it is matched.
+  if (const std::optional<BanLine> line = parse_ban_line(ban.pattern, 0))
+    tell(environment.err, text.quoted(ban.pattern) + " bans " + pattern_meaning(*line));
   CliChangeLog(environment, text.encoding()).record("ban", {ban.pattern, ban.reason});
   return cli_status::kDone;
 }

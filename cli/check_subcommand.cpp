@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "base/number_digits.h"
 #include "cli/drop_file_caller.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
@@ -9,8 +10,7 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/stored_form.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -21,7 +21,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   std::string digits;          // with --digits the same digits count, whatever else either number holds
   std::string also_banned_as;  // a drop file's number is banned as its digits or as written
   if (takes_drop_file(invocation, "check")) {
-    const DropFileCaller caller = drop_file_caller(invocation, environment, "check");
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "check", DropFileNeeds::kNumber);
     typed = caller.digits;
     digits = caller.digits;
     also_banned_as = caller.number;

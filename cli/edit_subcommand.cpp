@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "base/number_digits.h"
 #include "cli/record_pick.h"
 #include "cli/subcommands.h"
 #include "cli/ten_digits.h"
@@ -12,9 +13,8 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

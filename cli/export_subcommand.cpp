@@ -2,8 +2,10 @@
 #include <memory>
 
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_output.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
 #include "platform/raised_error.h"
@@ -13,17 +15,19 @@ namespace dg {
 namespace {
 
 // The workbook: the header row, then a row of text cells for each record,
-// each field as the UTF-8 export gives it. It takes its path's place once
-// whole; a failure part way leaves whatever was there before.
+// each field as the UTF-8 export gives it. It goes to its output once
+// whole (cli_output.h); a failure part way leaves whatever was there before.
 int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string path = invocation.value_of("--output");
   if (environment.spreadsheets == nullptr) throw trouble("export --format xlsx: no spreadsheet library here");
   CliList list(environment, invocation.list_path);
+  const CliBans bans(environment, invocation, list.path());
+  CliOutput output(environment, invocation.value_of("--output"),
+                   files_kept_off(environment, list.path(), bans.path()));
   std::unique_ptr<SpreadsheetFile> workbook;
   try {
-    workbook = environment.spreadsheets->create(path);
+    workbook = environment.spreadsheets->create();
   } catch (const RaisedError& error) {
-    throw file_failure(error.context().empty() ? path : error.context(), error);
+    throw error_failure(error);
   }
   const std::array<std::string_view, 3> header{kCsvHeader.number, kCsvHeader.real_name, kCsvHeader.handle};
   workbook->add_row(header);
@@ -37,10 +41,11 @@ int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
     return true;
   });
   try {
-    workbook->finish();
+    workbook->finish(output.file());
   } catch (const RaisedError& error) {
-    throw file_failure(path, error);
+    throw file_failure(output.to_standard_output() ? "standard output" : output.path(), error);
   }
+  output.finish();
   return cli_status::kDone;
 }
 

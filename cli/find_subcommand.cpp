@@ -3,11 +3,11 @@
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
-#include "store/record_filter.h"
+#include "store/list/record_filter.h"
 
 namespace dg {
 
-// The full-screen Find's rule (store/record_filter.h), every record it
+// The full-screen Find's rule (store/list/record_filter.h), every record it
 // finds printed as check prints its matches.
 int run_find(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);

@@ -9,10 +9,10 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
-#include "store/file_replacement.h"
-#include "store/phone_list.h"
-#include "store/record_writer.h"
-#include "store/stored_form.h"
+#include "store/files/file_replacement.h"
+#include "store/list/phone_list.h"
+#include "store/list/record_writer.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

@@ -2,8 +2,8 @@
 
 #include "base/ascii_case.h"
 #include "cli_run/cli_failure.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

@@ -1,3 +1,4 @@
+#include "base/number_digits.h"
 #include "cli/drop_file_caller.h"
 #include "cli/record_pick.h"
 #include "cli/subcommands.h"
@@ -7,9 +8,8 @@
 #include "cli_run/cli_rewrite.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -18,7 +18,7 @@ int run_remove(const Invocation& invocation, CliEnvironment& environment) {
   std::string typed;   // in the list's bytes, as check has it
   std::string digits;  // compared on digits alone: --digits, and a drop file's number
   if (takes_drop_file(invocation, "remove")) {
-    digits = drop_file_caller(invocation, environment, "remove").digits;
+    digits = drop_file_caller(invocation, environment, "remove", DropFileNeeds::kNumber).digits;
   } else {
     if (auto why = entered_to_list(invocation.operands[0], text.encoding(), typed))
       throw trouble("remove: the number " + *why);

@@ -99,6 +99,10 @@ constexpr OptionSpec kImportOptions[] = {
      "real_name=\"Real Name\",handle=Alias (default: number,\n"
      "real_name, handle, in any letter case)"},
     {"--no-header", "", "", "", "no header row: number, real name and handle in that order"},
+    {"--separator", "", "CHAR", "",
+     "the character between fields: , ; | or tab (default: the\n"
+     "header row's, ';' TAB or '|' when it holds no comma)"},
+    {"--create", "", "", "", "start an empty list first when there is none"},
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--dry-run", "", "", "", "report what would be added and skipped; change nothing"},
     {"--skip-bad", "", "", "", "import the good rows; the bad ones go to --rejects FILE"},

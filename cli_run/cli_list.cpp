@@ -3,7 +3,7 @@
 
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
-#include "store/file_replacement.h"
+#include "store/files/file_replacement.h"
 
 namespace dg {
 
@@ -103,6 +103,23 @@ void CliList::require_existing() {
     list_.open_list_for_reading();
     list_.close_list();
   });
+}
+
+bool CliList::exists() {
+  bool found = true;
+  run([&] {
+    try {
+      files_.open_for_reading(path())->close();
+    } catch (const RaisedError& error) {
+      if (error.number() != error_number::kFileNotFound) throw;
+      found = false;
+    }
+  });
+  return found;
+}
+
+void CliList::create_if_missing() {
+  run([&] { files_.open_for_appending(path())->close(); });
 }
 
 void CliList::append(const PhoneRecord& record) { append(std::span<const PhoneRecord>(&record, 1)); }

@@ -11,7 +11,7 @@
 
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_failure.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 
 namespace dg {
 
@@ -51,6 +51,11 @@ class CliList {
   void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit);
   // Fails unless the list exists (53).
   void require_existing();
+  // Whether the list exists; fails on any other fault than its absence.
+  bool exists();
+  // Makes an empty list when there is none (import --create): to every
+  // reader an empty list and none are the same, but a writer needs one.
+  void create_if_missing();
   // Appends one record, on disk when this returns (raises as scan()). A
   // stop requested before it begins stops the run instead. A part of a
   // record found at the list's end and moved to DGLIST.BAD, and a close

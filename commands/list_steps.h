@@ -7,8 +7,8 @@
 // the operation again (Retry) or leaves by CommandAbandoned (Abort), with
 // the list as the failed operation left it.
 #include "commands/command_context.h"
-#include "store/phone_record.h"
-#include "store/record_filter.h"
+#include "store/list/phone_record.h"
+#include "store/list/record_filter.h"
 
 namespace dg {
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/field_lengths.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_messages.h"
 #include "interchange/csv_reader.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -105,7 +106,7 @@ void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
   try {
-    if (settings_.dry_run && !end_looked_at_) {
+    if (settings_.dry_run && !end_looked_at_ && !settings_.list_absent) {
       // Told and refused as the first batch's append would find it.
       list_.read_as_repaired(CliList::Preview::kTold);
       end_looked_at_ = true;
@@ -179,6 +180,7 @@ Clock::duration ImportBatches::check_under_lock() {
 void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
   for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
+  if (settings_.list_absent) return;
   std::uint64_t index = 0;
   list_.scan([&](const PhoneRecord& record) {
     auto found = numbers_.find(record.number);
@@ -227,7 +229,10 @@ void ImportBatches::choose_rows() {
       verdict.added_by_this_import = true;
     }
     if (!row.changes.empty()) report(row, change_note(row));
-    if (auto warning = alteration_warning(row.record, text_.err(),
+    // A field the note named is not warned of again.
+    const PhoneRecord unnamed{row.record.number, row.changes.real_name.empty() ? row.record.real_name : "",
+                              row.changes.handle.empty() ? row.record.handle : ""};
+    if (auto warning = alteration_warning(unnamed, text_.err(),
                                           settings_.dry_run ? StoreTense::kWouldBeStored : StoreTense::kStored))
       report(row, *warning);
     chosen_.push_back(std::move(row.record));
@@ -293,19 +298,35 @@ void ImportBatches::resize_batch(Clock::duration writing, Clock::duration scanni
 }
 
 // "the real name is stored as 'Lukasz' ('Ł' (U+0141) as 'L'), the
-// handle ...": each field --transliterate changed, and each change.
+// handle ...": each field --transliterate changed, and each change, once:
+// the text is the one the list gives back, and where the list's own form
+// changed it further (a double quote it cannot hold there, a 255th
+// character), that is named in the same words as the other changes.
 std::string ImportBatches::change_note(const ImportRow& row) const {
   std::string note;
   const auto field = [&](const char* name, const std::string& stored, const std::vector<TextChange>& changes) {
     if (changes.empty()) return;
     if (!note.empty()) note += "; ";
+    const std::string given_back = read_back_form(stored);
     note += std::string(name) + (settings_.dry_run ? " would be stored as '" : " is stored as '") +
-            text_.quoted(stored) + "' (";
+            text_.quoted(given_back) + "' (";
+    // The list's form holds its double quotes as single ones here.
+    const bool quotes_turned = given_back.size() == std::min(stored.size(), kMaxFieldLength - 1) &&
+                               given_back.compare(0, given_back.size(), stored, 0, given_back.size()) != 0;
+    std::size_t quotes_from_changes = 0;
     for (std::size_t i = 0; i < changes.size(); ++i) {
       if (i != 0) note += ", ";
       note += describe_character(changes[i].from);
-      note += changes[i].to.empty() ? std::string(" dropped") : " as '" + std::string(changes[i].to) + "'";
+      std::string to(changes[i].to);
+      quotes_from_changes += static_cast<std::size_t>(std::count(to.begin(), to.end(), '"'));
+      if (quotes_turned) std::replace(to.begin(), to.end(), '"', '\'');
+      const char mark = to.find('\'') == std::string::npos ? '\'' : '"';
+      note += to.empty() ? std::string(" dropped") : " as " + std::string(1, mark) + to + mark;
     }
+    if (quotes_turned &&
+        static_cast<std::size_t>(std::count(stored.begin(), stored.end(), '"')) > quotes_from_changes)
+      note += ", '\"' as \"'\"";
+    if (given_back.size() < stored.size()) note += ", cut to " + std::to_string(given_back.size()) + " characters";
     note += ")";
   };
   field("the number", row.record.number, row.changes.number);

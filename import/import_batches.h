@@ -45,6 +45,8 @@ class ImportBatches {
     // passed over. Any other bad row stops the import.
     std::vector<long> bad_lines;
     bool quiet = false;  // nothing on err but errors
+    // A dry run for a list not yet made (import --create): read as empty.
+    bool list_absent = false;
   };
   ImportBatches(CliList& list, std::ostream& err, const CliText& text, std::string source_name, Settings settings);
 

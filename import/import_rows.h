@@ -21,6 +21,8 @@ struct ImportSettings {
   bool digits = false;            // the number's digits alone, exactly 10 of them
   bool transliterate = false;     // the nearest text for characters code page 437 lacks
   bool spreadsheet_safe = false;  // an apostrophe before = + - @ TAB CR taken off
+  // Between fields: ',', ';', TAB or '|'; the header row's own unless given.
+  char separator = CsvReader::kSeparatorOfFirstRow;
 };
 
 // A field as export --spreadsheet-safe wrote it, back as it was: one
@@ -48,6 +50,10 @@ class ImportRows final : public ImportRowSource {
   RejectsHeader header_;
   std::array<std::string, kImportFields> fields_;
   std::string past_header_;  // a field past the header's columns
+  // Where the current row's fields after the first begin: a rejects file's
+  // own "problem" column is not kept when its rows are rejected again.
+  std::uint64_t after_problem_ = 0;
+  bool ten_digits_within_ = false;  // for the row being refused
 };
 
 }  // namespace dg

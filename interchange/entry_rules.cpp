@@ -1,8 +1,8 @@
 #include "interchange/entry_rules.h"
 
-#include "store/field_reader.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/field_reader.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

@@ -75,6 +75,20 @@ class File {
 
 inline void File::put_in_place(const std::string&) { throw RaisedError(error_number::kInternalError); }
 
+// What a name stands for, looked at without following a link: what an
+// output opened by name may replace.
+struct NameFacts {
+  enum class Kind { kRegularFile, kFolder, kSymbolicLink, kNamedPipe, kDevice, kSocket };
+  Kind kind = Kind::kRegularFile;
+  FileIdentity identity;
+  std::uint64_t links = 1;
+  bool ours = false;       // owned by the user this process runs as
+  std::string owner_name;  // "bbs", or "user 1007" where no name is known
+};
+
+// Where the process's standard output goes.
+enum class StandardOutputKind { kPipe, kRegularFile, kTerminal, kOther };
+
 // What a lock is taken for: a writer's lock may make the lock file; a
 // reader only uses one that is there.
 enum class LockUse { kReading, kWriting };
@@ -119,6 +133,15 @@ class FileSystem {
   // Raises the file system's error; implementations without one raise 51.
   virtual std::unique_ptr<File> create_scratch();
 
+  // What the name path stands for, its last part not followed; nothing
+  // when no such name exists. Raises the file system's error otherwise.
+  virtual std::optional<NameFacts> name_facts(const std::string& path);
+  // Where standard output goes, and standard output as a file open for
+  // writing (closing it leaves the process's own be). Implementations
+  // without one answer kOther and raise 51.
+  virtual StandardOutputKind standard_output_kind() { return StandardOutputKind::kOther; }
+  virtual std::unique_ptr<File> open_standard_output();
+
   // Which file path leads to now; nothing when no file has that name.
   virtual std::optional<FileIdentity> identity_of(const std::string& path);
   // The file whose locks stand for the locks of the file at path, so that
@@ -153,6 +176,10 @@ class FileSystem {
 };
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() { throw RaisedError(error_number::kFileNotFound); }
+inline std::optional<NameFacts> FileSystem::name_facts(const std::string&) { return std::nullopt; }
+inline std::unique_ptr<File> FileSystem::open_standard_output() {
+  throw RaisedError(error_number::kInternalError);
+}
 inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
 inline std::unique_ptr<File> FileSystem::open_side_file(const std::string& path, std::optional<std::uint32_t>) {
   return open_for_appending(path);

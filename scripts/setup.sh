@@ -20,7 +20,7 @@ if [ "${1:-}" = "--test" ]; then
     strace                                       # the crash tests (kills at chosen system calls)
     clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
     clang-tidy clang-format                      # the lint stage, scripts/format.sh
-    dpkg-dev file binutils                       # the Debian package (dependencies, debug info)
+    dpkg-dev file binutils lintian               # the Debian package (dependencies, debug info, its check)
     libreoffice-calc-nogui                       # the spreadsheet round trips (soffice --headless)
   )
 elif [ $# -ne 0 ]; then

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/step_runner.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/sample_records.h"
 
@@ -71,7 +71,12 @@ TEST_F(ImportFormatsTest, WithoutDigitsOrColumnsTheRowIsRefusedByItsLine) {
     std::vector<std::string> options;
     std::string message;
   } cases[] = {
-      {kSpreadsheet, {}, "line 2, column 4: the number must be 10 characters, not 12"},
+      // Its digits alone are 10: the refusal says what stores them.
+      {kSpreadsheet,
+       {},
+       "line 2, column 4: the number must be 10 characters, not 12\ndialguard: in.csv: the bad row's number has "
+       "10 "
+       "digits once the punctuation is dropped: --digits stores the digits alone"},
       {kUserBase,
        {"--digits"},
        "line 1: the header row has no column named 'number' (--columns number=NAME names another; --no-header "

@@ -1,6 +1,6 @@
 // dialguard remove and edit: what they print and answer, what they refuse,
 // and the change log line for each record changed. (The bytes of the
-// rewritten list are pinned in tests/store/list_rewrite_test.cpp.)
+// rewritten list are pinned in tests/store/list/list_rewrite_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"

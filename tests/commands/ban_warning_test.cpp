@@ -8,7 +8,7 @@
 #include "commands/add_command.h"
 #include "commands/check_command.h"
 #include "commands/init_command.h"
-#include "store/change_log.h"
+#include "store/list/change_log.h"
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/fixed_host.h"

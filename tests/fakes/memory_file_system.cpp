@@ -17,6 +17,9 @@ struct MemoryFileSystem::Node {
   std::string synced;
   std::map<const File*, LockMode> locks;
   std::uint64_t links = 1;
+  NameFacts::Kind kind = NameFacts::Kind::kRegularFile;
+  bool ours = true;
+  std::string owner_name = "sysop";
 };
 
 namespace {
@@ -58,6 +61,7 @@ class MemoryFile final : public File {
 
   void write(const char* data, std::size_t size) override {
     check_writable("write");
+    files_.note_write(size);
     std::size_t through = 0;
     try {
       files_.raise_if_failing(FileOperation::kWrite, &through);
@@ -346,6 +350,39 @@ void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path
   raise_if_failing(FileOperation::kRename);
   node->path = normal_path(path);
   files_[node->path] = std::move(node);
+}
+
+void MemoryFileSystem::set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours,
+                                      std::string owner_name) {
+  auto& node = files_[normal_path(path)];
+  if (!node) node = new_node(path);
+  node->kind = kind;
+  node->ours = ours;
+  node->owner_name = std::move(owner_name);
+}
+
+std::optional<NameFacts> MemoryFileSystem::name_facts(const std::string& path) {
+  ++requests_;
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) return std::nullopt;
+  const Node& node = *found->second;
+  return NameFacts{node.kind, FileIdentity{1, node.inode}, node.links, node.ours, node.owner_name};
+}
+
+void MemoryFileSystem::set_standard_output(StandardOutputKind kind) {
+  standard_output_kind_ = kind;
+  standard_output_ = std::make_shared<Node>();
+  standard_output_->path = "standard output";
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_standard_output() {
+  ++requests_;
+  if (!standard_output_) throw RaisedError(error_number::kInternalError);
+  return std::make_unique<MemoryFile>(*this, standard_output_, kForAppending);
+}
+
+std::string MemoryFileSystem::standard_output() const {
+  return standard_output_ ? standard_output_->bytes : std::string();
 }
 
 void MemoryFileSystem::set_links(const std::string& path, std::uint64_t links) {

@@ -16,16 +16,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/processor_features.h"
+#include "base/number_digits.h"
+#include "platform/linux/process/processor_features.h"
 #include "platform/raised_error.h"
 #include "platform/step_runner.h"
-#include "store/chunked_pass.h"
-#include "store/field_reader.h"
-#include "store/number_digits.h"
-#include "store/phone_list.h"
-#include "store/plain_csv.h"
-#include "store/plain_scan.h"
-#include "store/record_filter.h"
+#include "store/list/chunked_pass.h"
+#include "store/list/field_reader.h"
+#include "store/list/phone_list.h"
+#include "store/list/plain_csv.h"
+#include "store/list/plain_scan.h"
+#include "store/list/record_filter.h"
 #include "tests/fakes/opened_list.h"
 
 namespace {
