@@ -98,6 +98,7 @@ class Pass {
   struct PutBy {
     std::size_t chunk;
     Read read;
+    int buffer;  // which of the thread's two holds it
   };
 
   void work(char* first_buffer, char* second_buffer);
@@ -194,22 +195,21 @@ void Pass::walk_chunk(std::size_t chunk, const Read& read, std::uint64_t lines_b
 // known; one that must wait is put by in the second buffer, and the thread
 // waits only when both hold such chunks.
 void Pass::work(char* first_buffer, char* second_buffer) {
+  char* const buffers[2] = {first_buffer, second_buffer};
   std::optional<PutBy> put_by;
-  char* free_buffer = first_buffer;
-  char* other_buffer = second_buffer;
   auto walk_put_by = [&](bool wait) {
     if (!put_by) return;
     const std::optional<std::uint64_t> before = lines_before(put_by->chunk, wait);
     if (!before && !wait) return;
     if (before) walk_chunk(put_by->chunk, put_by->read, *before);
     put_by.reset();
-    std::swap(free_buffer, other_buffer);  // the put-by chunk's buffer is free again
   };
   for (;;) {
     walk_put_by(false);
     const std::optional<std::size_t> chunk = claim_chunk();
     if (!chunk) break;
-    const std::optional<Read> read = read_chunk(*chunk, free_buffer);
+    const int buffer = put_by ? 1 - put_by->buffer : 0;
+    const std::optional<Read> read = read_chunk(*chunk, buffers[buffer]);
     if (!read) {
       publish_line_feeds(*chunk, std::nullopt);
       continue;
@@ -219,10 +219,8 @@ void Pass::work(char* first_buffer, char* second_buffer) {
       walk_chunk(*chunk, *read, *before);
       continue;
     }
-    // The buffers change roles: this one is held, the other is read into.
-    walk_put_by(true);
-    put_by = PutBy{*chunk, *read};
-    std::swap(free_buffer, other_buffer);
+    walk_put_by(true);  // which frees the other buffer
+    put_by = PutBy{*chunk, *read, buffer};
   }
   walk_put_by(true);
 }

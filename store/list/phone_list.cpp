@@ -74,6 +74,10 @@ struct PhoneList::State {
   std::optional<ChunkedPassShape> chunked_shape;  // given for tests; else chunked_pass_shape_for
 
   bool start_chunked_pass(const RecordFilter& filter);
+  // Runs pass over the rest of the list when it is large, under one shared
+  // lock; its end, or nothing when no pass was made.
+  template <class Pass>
+  std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass);
   PhoneList::Match next_chunked_match(PhoneRecord& record);
 };
 
@@ -205,17 +209,32 @@ void PhoneList::State::keep_part(const CutPart& part) {
 // not free at once, or a file that fails, leaves the work to the reader,
 // which waits and raises as it always does.
 bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
+  if (!plain_scan_passes_over(filter)) return false;
+  std::optional<ChunkedMatches> matches;
+  const std::optional<ChunkedPassEnd> end = chunked_pass(
+      [&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
+        matches = find_chunked_matches(*file, from, data_size, filter, shape);
+        return ChunkedPassEnd{matches->resume, matches->records};
+      });
+  if (!end) return false;
+  chunked = std::move(matches);
+  chunked_next = 0;
+  chunked_handed = 0;
+  return true;
+}
+
+template <class Pass>
+std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
   FieldReader& reading = *reader;
-  if (reading.offset() < chunked_try_from || !reading.between_records() || reading.end_mark_offset() ||
-      !plain_scan_passes_over(filter)) {
-    return false;
+  if (reading.offset() < chunked_try_from || !reading.between_records() || reading.end_mark_offset()) {
+    return std::nullopt;
   }
   chunked_try_from = UINT64_MAX;  // once a pass has been tried, until it says otherwise
   try {
     const std::uint64_t size = file->size();
     const std::uint64_t threshold = chunked_shape ? 0 : kChunkedPassThreshold;
-    if (size < reading.offset() || size - reading.offset() < threshold) return false;
-    if (!file->try_lock(LockMode::kShared)) return false;
+    if (size < reading.offset() || size - reading.offset() < threshold) return std::nullopt;
+    if (!file->try_lock(LockMode::kShared)) return std::nullopt;
     struct Unlock {
       File& file;
       ~Unlock() {
@@ -228,22 +247,16 @@ bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
     } unlock{*file};
     const RecordBoundary from = reading.next_boundary();
     const std::uint64_t data_size = file->size();
-    if (data_size <= from.offset) return false;
+    if (data_size <= from.offset) return std::nullopt;
     const ChunkedPassShape shape = chunked_shape ? *chunked_shape : chunked_pass_shape_for(data_size - from.offset);
-    chunked = find_chunked_matches(*file, from, data_size, filter, shape);
-    if (chunked->records == 0) {
-      // Nothing plain where it began: the reader goes on alone for a while.
-      chunked.reset();
-      chunked_try_from = from.offset + 2 * shape.chunk_size;
-      return false;
-    }
-    chunked_next = 0;
-    chunked_handed = 0;
-    chunked_try_from = chunked->resume.offset + 2 * shape.chunk_size;
-    return true;
+    const ChunkedPassEnd end = pass(from, data_size, shape);
+    // Where the records stop being plain, the reader goes on alone for a
+    // while before the next try.
+    chunked_try_from = end.resume.offset + 2 * shape.chunk_size;
+    if (end.records == 0) return std::nullopt;
+    return end;
   } catch (const RaisedError&) {
-    chunked.reset();
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -374,6 +387,18 @@ PhoneList::Match PhoneList::next_match(const RecordFilter& filter, PhoneRecord& 
   read_record_by_fields(record, steps);
   if (filter.accepts(record)) return Match{0, true};
   return Match{1, false};
+}
+
+std::uint64_t PhoneList::walk_in_chunks(ChunkWalker& walker) {
+  State& state = *state_;
+  if (state.mode != Mode::kReading || state.chunked) return 0;
+  const std::optional<ChunkedPassEnd> end =
+      state.chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
+        return run_chunked_pass(*state.file, from, data_size, walker, shape);
+      });
+  if (!end) return 0;
+  state.reader->resume_at(end->resume);
+  return end->records;
 }
 
 PhoneList::Batch PhoneList::next_batch(StepRunner& steps) {

@@ -62,6 +62,13 @@ class PhoneList {
     bool found;
   };
   Match next_match(const RecordFilter& filter, PhoneRecord& record, StepRunner& steps);
+  // Between records, where a large list lies ahead: walks its plain
+  // records on every core with walker (store/list/chunked_pass.h), from
+  // the next, and moves the reader past them. Answers how many it walked:
+  // none when the list is small or not plain where the reader stands (the
+  // reader then goes on as ever), or when such a pass was tried within the
+  // last few chunks. Raises nothing.
+  std::uint64_t walk_in_chunks(ChunkWalker& walker);
   // Between records, for scans that look at every record: the records
   // lying wholly in the read buffer (a few hundred at most), or when the
   // next does not lie wholly in it, that one record read field by field

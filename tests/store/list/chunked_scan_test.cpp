@@ -61,6 +61,9 @@ std::vector<ListShape> list_shapes() {
   const std::string plain = plain_records(60);
   return {
       {"plain records only", plain},
+      // Many chunks for each thread: chunks wait for their place, two at a
+      // time, while the chunks before them are read.
+      {"many plain records", plain_records(3000)},
       {"a quoted field with a comma in the middle", plain_records(20) + "\"5550000003\",\"A, B\",H\r\n" +
                                                         plain_records(30, 20)},
       {"a lone LF in the middle", plain_records(25) + "5550000003\nLone\r\nLF\r\n" + plain_records(25, 25)},
