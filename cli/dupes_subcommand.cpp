@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -108,9 +108,11 @@ RepeatedFingerprints repeated_fingerprints(const std::vector<Stretch>& stretches
     all.emplace_back(stretch.fingerprints);
     count += stretch.fingerprints.size();
   }
-  // A thread per 256 Ki records, up to one per core.
-  const unsigned threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 1 + count / (256 * 1024));
-  return RepeatedFingerprints(all, std::min(threads, 8u));
+  // A thread per 256 Ki records, up to one per core (and eight).
+  constexpr std::size_t kRecordsPerThread = std::size_t{256} * 1024;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>({cores, 8, 1 + count / kRecordsPerThread}));
+  return RepeatedFingerprints(all, threads);
 }
 
 // Groups the records by number in the order of each number's first record.
@@ -144,13 +146,14 @@ bool read_repeats_again(CliList& list, const std::vector<Stretch>& stretches, co
       if (!any) continue;
       if (stretch.places.empty()) return false;
       bool same = true;
-      const bool read = list.read_plain_records_at(stretch.places[place], count, [&](std::span<const RecordView> records) {
-        for (std::size_t i = 0; i < count && same; ++i) {
-          const std::uint32_t fingerprint = stretch.fingerprints[first + i];
-          same = number_fingerprint(records[i].number) == fingerprint;
-          if (same && repeated.contains(fingerprint)) groups.add(records[i]);
-        }
-      });
+      const bool read =
+          list.read_plain_records_at(stretch.places[place], count, [&](std::span<const RecordView> records) {
+            for (std::size_t i = 0; i < count && same; ++i) {
+              const std::uint32_t fingerprint = stretch.fingerprints[first + i];
+              same = number_fingerprint(records[i].number) == fingerprint;
+              if (same && repeated.contains(fingerprint)) groups.add(records[i]);
+            }
+          });
       if (!read || !same) return false;
     }
   }

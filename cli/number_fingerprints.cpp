@@ -92,7 +92,8 @@ void run_on_threads(std::size_t count, unsigned threads, const std::function<voi
   for (std::thread& helper : helpers) helper.join();
 }
 
-RepeatedFingerprints::RepeatedFingerprints(std::span<const std::span<const std::uint32_t>> parts, unsigned threads) {
+RepeatedFingerprints::RepeatedFingerprints(std::span<const std::span<const std::uint32_t>> parts,
+                                           unsigned threads) {
   const std::vector<std::array<std::size_t, kGroups>> counts = group_counts(parts, threads);
   // Where each part's values of each group go in the copy.
   std::vector<std::array<std::size_t, kGroups>> starts(parts.size());
@@ -122,7 +123,8 @@ RepeatedFingerprints::RepeatedFingerprints(std::span<const std::span<const std::
       }
     }
   });
-  for (const std::vector<std::uint32_t>& group : repeats) repeated_.insert(repeated_.end(), group.begin(), group.end());
+  for (const std::vector<std::uint32_t>& group : repeats)
+    repeated_.insert(repeated_.end(), group.begin(), group.end());
   make_low_bits();
 }
 

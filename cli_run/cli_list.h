@@ -156,7 +156,10 @@ void CliList::scan_walking(ChunkWalker& walker, const std::function<void(std::ui
         before_pass(static_cast<std::uint64_t>(records_before));
         return list_.walk_in_chunks(walker);
       },
-      [](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit);
+      [](std::string_view) {
+        return BytesTaken{nullptr, 0};
+      },
+      visit_batch, visit);
 }
 
 template <class VisitBytes, class VisitBatch, class Visit>

@@ -106,7 +106,9 @@ class PolicedFile final : public File {
   // list being created is nobody else's yet.
   bool replaced() {
     const bool reading = name_ && name_->opening == ListName::Opening::kReading;
-    if (!name_ || name_->opening == ListName::Opening::kCreating || (reading && read_begun_.load(std::memory_order_relaxed))) return false;
+    if (!name_ || name_->opening == ListName::Opening::kCreating ||
+        (reading && read_begun_.load(std::memory_order_relaxed)))
+      return false;
     const std::optional<FileIdentity> locked = file_->identity();
     if (!locked) return false;
     const std::optional<FileIdentity> named = name_->files.identity_of(name_->path);

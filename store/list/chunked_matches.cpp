@@ -27,7 +27,8 @@ class MatchWalker final : public ChunkWalker {
         RecordView record;
         const PlainTakeStop taken = take_plain_records(at, end, &record, 1);
         if (taken.taken == 0 || found.size() == kMostChunkedMatches) break;
-        if (filter_.accepts(record.number, record.real_name, record.handle)) found.push_back({records, record.copy()});
+        if (filter_.accepts(record.number, record.real_name, record.handle))
+          found.push_back({records, record.copy()});
         ++records;
         at = taken.at;
       }

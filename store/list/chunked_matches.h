@@ -18,7 +18,7 @@ struct ChunkedMatches {
     std::uint64_t record;  // its place among the records walked, from 0
     PhoneRecord fields;
   };
-  std::vector<Found> found;  // in list order
+  std::vector<Found> found;   // in list order
   std::uint64_t records = 0;  // walked, the found among them
   // Where the walked records end, for the sequential reader to go on from.
   RecordBoundary resume;

@@ -180,7 +180,8 @@ void Pass::walk_chunk(std::size_t chunk, const Read& read, std::uint64_t lines_b
   std::optional<const char*> next;
   if (!read.data_ends) {
     const bool line_start = read.chunk_end[-1] == kLineFeed;
-    next = first_record_start(read.chunk_end, read.data_end, lines_before + line_feeds_[chunk].value(), line_start);
+    next =
+        first_record_start(read.chunk_end, read.data_end, lines_before + line_feeds_[chunk].value(), line_start);
   }
   const char* const end = next ? std::max(*next, *first) : read.data_end;
   const ChunkWalker::Walked walked = walker_.walk(chunk, *first, end, offset_of(chunk, read, *first));

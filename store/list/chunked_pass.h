@@ -21,7 +21,7 @@ namespace dg {
 
 struct ChunkedPassShape {
   std::size_t chunk_size = std::size_t{512} << 10;  // bytes, at least 1
-  unsigned threads = 1;                            // 1: walked on the calling thread
+  unsigned threads = 1;                             // 1: walked on the calling thread
 };
 
 // Lists from this size on are worth a pass on several threads: below it

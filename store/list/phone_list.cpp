@@ -68,9 +68,9 @@ struct PhoneList::State {
   // A large list's matches, found on every core, handed out one by one
   // before the reader goes on from where that pass ended.
   std::optional<ChunkedMatches> chunked;
-  std::size_t chunked_next = 0;         // the next of chunked->found to hand out
-  std::uint64_t chunked_handed = 0;     // records handed out or passed over
-  std::uint64_t chunked_try_from = 0;   // the reader's offset from which a pass may be tried
+  std::size_t chunked_next = 0;                   // the next of chunked->found to hand out
+  std::uint64_t chunked_handed = 0;               // records handed out or passed over
+  std::uint64_t chunked_try_from = 0;             // the reader's offset from which a pass may be tried
   std::optional<ChunkedPassShape> chunked_shape;  // given for tests; else chunked_pass_shape_for
 
   bool start_chunked_pass(const RecordFilter& filter);
@@ -211,8 +211,8 @@ void PhoneList::State::keep_part(const CutPart& part) {
 bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
   if (!plain_scan_passes_over(filter)) return false;
   std::optional<ChunkedMatches> matches;
-  const std::optional<ChunkedPassEnd> end = chunked_pass(
-      [&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
+  const std::optional<ChunkedPassEnd> end =
+      chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
         matches = find_chunked_matches(*file, from, data_size, filter, shape);
         return ChunkedPassEnd{matches->resume, matches->records};
       });
@@ -248,7 +248,8 @@ std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
     const RecordBoundary from = reading.next_boundary();
     const std::uint64_t data_size = file->size();
     if (data_size <= from.offset) return std::nullopt;
-    const ChunkedPassShape shape = chunked_shape ? *chunked_shape : chunked_pass_shape_for(data_size - from.offset);
+    const ChunkedPassShape shape =
+        chunked_shape ? *chunked_shape : chunked_pass_shape_for(data_size - from.offset);
     const ChunkedPassEnd end = pass(from, data_size, shape);
     // Where the records stop being plain, the reader goes on alone for a
     // while before the next try.

@@ -64,23 +64,25 @@ std::vector<ListShape> list_shapes() {
       // Many chunks for each thread: chunks wait for their place, two at a
       // time, while the chunks before them are read.
       {"many plain records", plain_records(3000)},
-      {"a quoted field with a comma in the middle", plain_records(20) + "\"5550000003\",\"A, B\",H\r\n" +
-                                                        plain_records(30, 20)},
+      {"a quoted field with a comma in the middle",
+       plain_records(20) + "\"5550000003\",\"A, B\",H\r\n" + plain_records(30, 20)},
       {"a lone LF in the middle", plain_records(25) + "5550000003\nLone\r\nLF\r\n" + plain_records(25, 25)},
-      {"a name beginning with a blank", plain_records(25) + "5550000003\r\n  Blank\r\nB\r\n" + plain_records(25, 25)},
-      {"extra LFs after a line end", plain_records(25) + "5550000003\r\n\n\nName\r\nH\r\n" + plain_records(25, 25)},
+      {"a name beginning with a blank",
+       plain_records(25) + "5550000003\r\n  Blank\r\nB\r\n" + plain_records(25, 25)},
+      {"extra LFs after a line end",
+       plain_records(25) + "5550000003\r\n\n\nName\r\nH\r\n" + plain_records(25, 25)},
       {"a Ctrl-Z part way, records after it", plain_records(30) + "\x1a" + plain_records(10)},
       {"a Ctrl-Z inside a record", plain_records(30) + "5550000003\r\nCut\x1a" + plain_records(10)},
       {"the last record cut short", plain.substr(0, plain.size() - 3)},
       {"the last line without its line end", plain.substr(0, plain.size() - 2)},
-      {"a line of 300 bytes", plain_records(20) + "5550000003\r\n" + std::string(300, 'x') + "\r\nH\r\n" +
-                                  plain_records(20, 20)},
+      {"a line of 300 bytes",
+       plain_records(20) + "5550000003\r\n" + std::string(300, 'x') + "\r\nH\r\n" + plain_records(20, 20)},
       {"a line ended by CR alone", plain_records(20) + "5550000003\rName\r\nH\r\n" + plain_records(20, 20)},
       {"records of empty names and handles", plain_records(10) + "5550000003\r\n\r\n\r\n" + plain_records(10, 10)},
       {"a list that begins with LFs", "\n\n" + plain},
-      {"irregular stretches with plain ones between",
-       plain_records(10) + "5550000003,x,y\r\n" + plain_records(30, 10) + "\"5550000003\"\r\nq\r\nq\r\n" +
-           plain_records(30, 40)},
+      {"irregular stretches with plain ones between", plain_records(10) + "5550000003,x,y\r\n" +
+                                                          plain_records(30, 10) + "\"5550000003\"\r\nq\r\nq\r\n" +
+                                                          plain_records(30, 40)},
   };
 }
 
