@@ -24,7 +24,8 @@ std::string reason_given(const Invocation& invocation, const CliText& text) {
                             : invocation.operands.size() > 1 ? invocation.operands[1]
                                                              : "";
   std::string reason;
-  if (auto why = entered_to_list(given, text.encoding(), reason)) throw trouble("ban: the reason " + *why);
+  if (auto why = entered_to_list(given, text.encoding_for(given), reason))
+    throw trouble("ban: the reason " + *why);
   if (reason.find_first_of("\r\n") != std::string::npos) throw trouble("ban: the reason holds a line end");
   if (reason.find('\t') != std::string::npos) throw trouble("ban: the reason holds a TAB, which ends a field");
   if (reason.size() > kLongestReason)
@@ -49,7 +50,7 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   NewBan ban;
   // Matched against the list's bytes, so kept in them.
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), ban.pattern))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), ban.pattern))
     throw trouble("ban: the pattern " + *why);
   if (auto refusal = ban_pattern_refusal(ban.pattern)) throw trouble("ban: that cannot be a pattern: " + *refusal);
   ban.reason = reason_given(invocation, text);

@@ -1,10 +1,12 @@
 #include <array>
 #include <memory>
 
+#include "base/ascii_case.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
 #include "cli_run/cli_output.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
@@ -13,6 +15,19 @@
 namespace dg {
 
 namespace {
+
+// A spreadsheet program goes by a file's name: a workbook called a.csv
+// opens as garbled text. Warned of, not refused: the name is the sysop's.
+void warn_of_other_extension(const std::string& path, std::ostream& err) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  if (same_ignoring_ascii_case(extension, ".xlsx")) return;
+  tell(err, "warning: export --format xlsx writes a workbook, but " + std::string(shown_path(path)) +
+                (extension.empty() ? " has no .xlsx ending" : " ends in '" + extension + "', not '.xlsx'") +
+                ", so a spreadsheet program may not open it as one");
+}
 
 // The workbook: the header row, then a row of text cells for each record,
 // each field as the UTF-8 export gives it. It goes to its output once
@@ -23,6 +38,7 @@ int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
   const CliBans bans(environment, invocation, list.path());
   CliOutput output(environment, invocation.value_of("--output"),
                    files_kept_off(environment, list.path(), bans.path()));
+  if (!output.to_standard_output()) warn_of_other_extension(output.path(), environment.err);
   std::unique_ptr<SpreadsheetFile> workbook;
   try {
     workbook = environment.spreadsheets->create();

@@ -12,7 +12,7 @@ namespace dg {
 int run_find(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string typed;  // in the list's bytes, as names and handles are compared there
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), typed))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), typed))
     throw trouble("find: the text " + *why);
   if (typed.empty()) throw usage_failure("find needs a TEXT to look for");
   CliList list(environment, invocation.list_path);

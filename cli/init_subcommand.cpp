@@ -73,7 +73,8 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   PhoneRecord sysop;
   const PhoneRecord entered{invocation.operands[0], invocation.value_of("--real-name"),
                             invocation.value_of("--handle")};
-  if (auto refusal = entered_record(entered, text.encoding(), sysop)) throw trouble("init: " + *refusal);
+  if (auto refusal = entered_record(entered, text.encoding_for(entered), sysop))
+    throw trouble("init: " + *refusal);
   const CliList list(environment, invocation.list_path);
   const bool force = invocation.has("--force");
   const std::string refusal =

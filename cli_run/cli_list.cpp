@@ -4,6 +4,7 @@
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 #include "store/files/file_replacement.h"
+#include "store/list/stored_form.h"
 #include "store/list/plain_scan.h"
 
 namespace dg {
@@ -54,18 +55,21 @@ void CliList::run(Work&& work, long record_number) {
   }
 }
 
-void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
+void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit, PhoneList::ReadAs as) {
   PhoneRecord record;
-  scan_views([&](const RecordView& view) {
-    record.number.assign(view.number);
-    record.real_name.assign(view.real_name);
-    record.handle.assign(view.handle);
-    return visit(record);
-  });
+  scan_views(
+      [&](const RecordView& view) {
+        record.number.assign(view.number);
+        record.real_name.assign(view.real_name);
+        record.handle.assign(view.handle);
+        return visit(record);
+      },
+      as);
 }
 
-void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit) {
-  open_for_scan();
+void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit,
+                            PhoneList::ReadAs as) {
+  open_for_scan(as);
   PhoneRecord record;
   StepsAsOne steps;
   long record_number = 0;
@@ -81,8 +85,8 @@ void CliList::scan_matching(const RecordFilter& filter, const std::function<bool
   list_.close_list();
 }
 
-void CliList::open_for_scan() {
-  run([&] { list_.open_list_for_reading(); });
+void CliList::open_for_scan(PhoneList::ReadAs as) {
+  run([&] { list_.open_list_for_reading(as); });
 }
 
 bool CliList::more_records(long record_number) {
@@ -158,7 +162,31 @@ void CliList::append(std::span<const PhoneRecord> records) {
   tell(report);
 }
 
-void CliList::read_as_repaired(Preview preview) {
+std::optional<PhoneRecord> CliList::append_unless_present(const PhoneRecord& record) {
+  std::optional<PhoneRecord> present;
+  append_after_look([&]() -> std::span<const PhoneRecord> {
+    scan_matching(
+        RecordFilter::same_number(read_back_form(record.number)),
+        [&](const PhoneRecord& found) {
+          present = found;
+          return false;
+        },
+        PhoneList::ReadAs::kRepaired);
+    if (present) return {};
+    return {&record, 1};
+  });
+  return present;
+}
+
+void CliList::append_after_look(const PhoneList::Look& look) {
+  stop_if_requested(stop_signals_);
+  StepsAsOne steps;
+  PhoneList::AppendReport report;
+  run([&] { report = list_.append_after_look(look, steps); });
+  tell(report);
+}
+
+void CliList::tell_repair_due() {
   std::optional<EndRepair> due;
   run([&] {
     try {
@@ -170,15 +198,13 @@ void CliList::read_as_repaired(Preview preview) {
       if (error.number() != error_number::kFileNotFound) throw;
     }
   });
-  list_.read_as_repaired(due);
-  if (!due || preview == Preview::kSilent) return;
+  if (!due) return;
   if (due->kind == EndRepair::Kind::kLineEndAdded) {
     tell_about(err_, name_, "the last record lacks its line end, which would be added");
     return;
   }
   tell_about(err_, name_,
-             "the list ends inside a record; " +
-                 moved_bytes_text(due->length, due->offset, fragment_name(), MoveTense::kWouldMove));
+             moved_part_text(unfinished_record_words(*due), due->offset, fragment_name(), MoveTense::kWouldMove));
 }
 
 std::string CliList::fragment_name() const { return std::string(shown_path(list_.fragment_path())); }
@@ -197,8 +223,8 @@ void CliList::tell(const PhoneList::AppendReport& report) {
     tell_about(err_, name_, "the last record lacked its line end, which was added");
   } else if (report.repair) {
     tell_about(err_, name_,
-               "the list ended inside a record; " + moved_bytes_text(report.repair->length, report.repair->offset,
-                                                                     fragment_name(), MoveTense::kMoved));
+               moved_part_text(unfinished_record_words(*report.repair), report.repair->offset, fragment_name(),
+                               MoveTense::kMoved));
   }
   if (report.close_error) {
     tell_about(err_, name_,

@@ -30,29 +30,20 @@ class WaitOverNotice {
   LockWaitWatcher* watcher_;
 };
 
-class PolicedFile final : public File {
+class PolicedFile final : public ForwardingFile {
  public:
   PolicedFile(std::unique_ptr<File> file, const LockPolicy& policy, std::optional<ListName> name = std::nullopt)
-      : file_(std::move(file)), policy_(policy), name_(std::move(name)) {}
+      : ForwardingFile(std::move(file)), policy_(policy), name_(std::move(name)) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     read_begun_.store(true, std::memory_order_relaxed);
-    return file_->read(buffer, size);
+    return target().read(buffer, size);
   }
-  void write(const char* data, std::size_t size) override { file_->write(data, size); }
-  std::uint64_t size() override { return file_->size(); }
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
     // Several threads may read at once (a pass over a large list's chunks).
     read_begun_.store(true, std::memory_order_relaxed);
-    return file_->read_at(offset, buffer, size);
+    return target().read_at(offset, buffer, size);
   }
-  void truncate(std::uint64_t length) override { file_->truncate(length); }
-  void sync() override { file_->sync(); }
-  std::optional<FileIdentity> identity() override { return file_->identity(); }
-  std::optional<FileAccess> access() override { return file_->access(); }
-  void set_access(const FileAccess& access) override { file_->set_access(access); }
-  std::optional<std::uint64_t> link_count() override { return file_->link_count(); }
-  void put_in_place(const std::string& path) override { file_->put_in_place(path); }
 
   // While the list holds the exclusive lock, this file's own locks would
   // only conflict with it (advisory locks of two open files do, even in one
@@ -62,7 +53,7 @@ class PolicedFile final : public File {
     take_lock(lock_target(mode), mode, policy_);
     while (replaced()) {
       reopen();
-      if (!lock_file_) take_lock(*file_, mode, policy_);
+      if (!lock_file_) take_lock(target(), mode, policy_);
     }
   }
   bool try_lock(LockMode mode) override {
@@ -70,18 +61,17 @@ class PolicedFile final : public File {
     if (!lock_target(mode).try_lock(mode)) return false;
     while (replaced()) {
       reopen();
-      if (!lock_file_ && !file_->try_lock(mode)) return false;
+      if (!lock_file_ && !target().try_lock(mode)) return false;
     }
     return true;
   }
   void unlock() override {
     if (policy_.exclusive_held) return;
-    (lock_file_ ? *lock_file_ : *file_).unlock();
+    lock_target_held().unlock();
   }
   void close() override {
-    file_->close();
-    if (lock_file_) lock_file_->close();  // which lets its lock go
-    lock_file_.reset();
+    target().close();
+    lock_file_.reset();  // closing it lets its lock go
     lock_use_.reset();
   }
 
@@ -90,15 +80,16 @@ class PolicedFile final : public File {
   // opened at the first lock, and again for a writer's lock where a
   // reader's was opened; the file itself on a disk without lock files, and
   // for a file opened by no name.
-  File& lock_target(LockMode mode) {
-    if (!name_) return *file_;
+  LockableFile& lock_target(LockMode mode) {
+    if (!name_) return target();
     const LockUse use = mode == LockMode::kExclusive ? LockUse::kWriting : LockUse::kReading;
     if (!lock_use_ || (use == LockUse::kWriting && *lock_use_ == LockUse::kReading)) {
       lock_file_ = name_->files.open_lock(name_->path, use);
       lock_use_ = use;
     }
-    return lock_file_ ? *lock_file_ : *file_;
+    return lock_target_held();
   }
+  LockableFile& lock_target_held() { return lock_file_ ? *lock_file_ : static_cast<LockableFile&>(target()); }
   // Whether the name leads to another file than the one locked. Reading
   // that has begun goes on in the file it began in, and a reader whose
   // list has been deleted reads what it opened; an append to a deleted list
@@ -107,9 +98,10 @@ class PolicedFile final : public File {
   bool replaced() {
     const bool reading = name_ && name_->opening == ListName::Opening::kReading;
     if (!name_ || name_->opening == ListName::Opening::kCreating ||
-        (reading && read_begun_.load(std::memory_order_relaxed)))
+        (reading && read_begun_.load(std::memory_order_relaxed))) {
       return false;
-    const std::optional<FileIdentity> locked = file_->identity();
+    }
+    const std::optional<FileIdentity> locked = target().identity();
     if (!locked) return false;
     const std::optional<FileIdentity> named = name_->files.identity_of(name_->path);
     return named ? *named != *locked : !reading;
@@ -120,27 +112,26 @@ class PolicedFile final : public File {
   void reopen() {
     if (!lock_file_) {
       try {
-        file_->unlock();
+        target().unlock();
       } catch (const RaisedError&) {
         // The replaced file is dropped below, which lets its lock go.
       }
     }
     FileSystem& files = name_->files;
-    file_ = name_->opening == ListName::Opening::kReading ? files.open_for_reading(name_->path)
-                                                          : files.open_for_appending(name_->path);
+    retarget(name_->opening == ListName::Opening::kReading ? files.open_for_reading(name_->path)
+                                                           : files.open_for_appending(name_->path));
   }
 
-  std::unique_ptr<File> file_;
   const LockPolicy& policy_;
   std::optional<ListName> name_;
   std::atomic<bool> read_begun_{false};
-  std::unique_ptr<File> lock_file_;
+  std::unique_ptr<LockableFile> lock_file_;
   std::optional<LockUse> lock_use_;  // what lock_file_ was opened for
 };
 
 }  // namespace
 
-void take_lock(File& file, LockMode mode, const LockPolicy& policy) {
+void take_lock(LockableFile& file, LockMode mode, const LockPolicy& policy) {
   if (file.try_lock(mode)) return;
   WaitOverNotice over(policy.watcher);
   const auto start = std::chrono::steady_clock::now();

@@ -27,7 +27,7 @@ struct LockPolicy {
 // short pause (never a blocking lock, so that no signal waits behind it),
 // the watcher hearing of each pause, until it is got, the watcher throws,
 // or the wait limit has passed, which raises 24.
-void take_lock(File& file, LockMode mode, const LockPolicy& policy);
+void take_lock(LockableFile& file, LockMode mode, const LockPolicy& policy);
 
 // The file with its locking governed by policy, which must outlive it.
 // Every other operation goes straight to the file.

@@ -14,6 +14,7 @@
 #include "store/list/plain_scan.h"
 #include "store/list/record_writer.h"
 #include "store/list/repaired_view.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -33,7 +34,9 @@ struct PhoneList::State {
 
   std::string list_path() const;
   void ensure_closed() const;
-  void open_for_reading();
+  void open_for_reading(PhoneList::ReadAs as, const std::optional<PhoneList::ListMark>& from = std::nullopt);
+  std::optional<PhoneRecord> first_with_number(const std::string& number,
+                                               const std::optional<PhoneList::ListMark>& from, StepRunner& steps);
   void note_end();
   FieldReader& reader_for_reading();
   PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
@@ -79,6 +82,7 @@ struct PhoneList::State {
   template <class Pass>
   std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass);
   PhoneList::Match next_chunked_match(PhoneRecord& record);
+  std::optional<PhoneList::ListMark> pass_end;
 };
 
 std::string PhoneList::State::list_path() const {
@@ -91,20 +95,69 @@ void PhoneList::State::ensure_closed() const {
   if (file) throw RaisedError(error_number::kFileAlreadyOpen);
 }
 
-void PhoneList::State::open_for_reading() {
+// A pass that goes on from a mark reads by read_at without locks of its
+// own: it runs under the exclusive lock this list holds.
+void PhoneList::State::open_for_reading(PhoneList::ReadAs as, const std::optional<PhoneList::ListMark>& from) {
   ensure_closed();
   const std::string path = list_path();
   std::unique_ptr<File> opened =
       with_lock_policy(files.open_for_reading(path), lock_policy, {files, path, ListName::Opening::kReading});
-  if (read_as_repaired) opened = repaired_view(std::move(opened), *read_as_repaired);
+  if (as == PhoneList::ReadAs::kRepaired) {
+    opened->lock(LockMode::kShared);
+    std::optional<EndRepair> due;
+    try {
+      due = dg::end_repair_due(*opened);
+    } catch (...) {
+      opened->unlock();
+      throw;
+    }
+    opened->unlock();
+    if (due) opened = repaired_view(std::move(opened), *due);
+  }
   end_noted = false;
   data_after_mark_at.reset();
   chunked.reset();
   chunked_try_from = 0;
+  pass_end.reset();
   if (!reader) reader = std::make_unique<FieldReader>();
-  reader->start(*opened);
+  const bool goes_on = from && from->list && from->list == opened->identity() && from->end.offset != 0 &&
+                       from->end.offset <= opened->size();
+  if (goes_on) {
+    reader->start_locked_by_caller(*opened, from->end);
+  } else {
+    reader->start(*opened);
+  }
   file = std::move(opened);
   mode = Mode::kReading;
+}
+
+std::optional<PhoneRecord> PhoneList::State::first_with_number(const std::string& number,
+                                                               const std::optional<PhoneList::ListMark>& from,
+                                                               StepRunner& steps) {
+  steps.run_step([&] { open_for_reading(PhoneList::ReadAs::kRepaired, from); });
+  const RecordFilter same_number = RecordFilter::same_number(read_back_form(number));
+  PhoneRecord record;
+  for (;;) {
+    bool at_end = false;
+    steps.run_step([&] { at_end = reader_for_reading().at_end(); });
+    if (at_end) break;
+    RecordView found;
+    const FieldReader::BufferedScan scan = reader->scan_buffered(same_number, found);
+    if (scan.found) {
+      close();
+      return PhoneRecord{std::string(found.number), std::string(found.real_name), std::string(found.handle)};
+    }
+    if (scan.passed_over != 0) continue;
+    steps.run_step([&] { reader->read_field(record.number); });
+    steps.run_step([&] { reader->read_field(record.real_name); });
+    steps.run_step([&] { reader->read_field(record.handle); });
+    if (same_number.accepts(record)) {
+      close();
+      return record;
+    }
+  }
+  close();
+  return std::nullopt;
 }
 
 // Once per pass, where it ends: a look past a Ctrl-Z for data after it.
@@ -113,7 +166,10 @@ void PhoneList::State::note_end() {
   end_noted = true;
   // The reader stops at the first Ctrl-Z it reads, and says where it was.
   const std::optional<std::uint64_t> end_mark = reader->end_mark_offset();
-  if (!end_mark) return;
+  if (!end_mark) {
+    pass_end = PhoneList::ListMark{file->identity(), reader->next_boundary()};
+    return;
+  }
   try {
     if (data_after_mark(*file, *end_mark)) data_after_mark_at = end_mark;
   } catch (const RaisedError&) {
@@ -145,7 +201,6 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 // them twice).
 PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps,
                                                         WriteOpening opening) {
-  read_as_repaired.reset();  // the append repairs the end itself
   steps.run_step([&] { open_for_writing(opening); });
   return write_to_open_file(records, steps, opening);
 }
@@ -341,7 +396,9 @@ PhoneList::~PhoneList() {
 
 PhoneList::PhoneList(PhoneList&&) noexcept = default;
 
-void PhoneList::open_list_for_reading() { state_->open_for_reading(); }
+void PhoneList::open_list_for_reading(ReadAs as) { state_->open_for_reading(as); }
+
+std::optional<PhoneList::ListMark> PhoneList::pass_end() const { return state_->pass_end; }
 
 bool PhoneList::list_at_end() {
   const bool at_end = state_->reader_for_reading().at_end();
@@ -444,7 +501,32 @@ std::optional<EndRepair> PhoneList::end_repair_due() {
   return due;
 }
 
-void PhoneList::read_as_repaired(std::optional<EndRepair> repair) { state_->read_as_repaired = std::move(repair); }
+PhoneList::AppendReport PhoneList::append_after_look(const Look& look, StepRunner& steps) {
+  const bool held_here = !state_->lock_holder;
+  if (held_here) steps.run_step([&] { state_->hold_exclusive_lock(); });
+  struct Release {
+    State* state;
+    ~Release() {
+      if (state) state->release_exclusive_lock();
+    }
+  } release{held_here ? state_.get() : nullptr};
+  const std::span<const PhoneRecord> records = look();
+  if (records.empty()) return {};
+  return append_records(records, steps);
+}
+
+PhoneList::Addition PhoneList::append_unless_present(const PhoneRecord& record,
+                                                     const std::optional<ListMark>& since, StepRunner& steps) {
+  Addition addition;
+  addition.report = append_after_look(
+      [&]() -> std::span<const PhoneRecord> {
+        addition.present = state_->first_with_number(record.number, since, steps);
+        if (addition.present) return {};
+        return {&record, 1};
+      },
+      steps);
+  return addition;
+}
 
 void PhoneList::require_replaceable() {
   state_->ensure_closed();

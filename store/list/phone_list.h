@@ -8,6 +8,7 @@
 // data ends inside a field, and the file system's numbers otherwise.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@
 #include "platform/step_runner.h"
 #include "store/list/chunked_pass.h"
 #include "store/list/phone_record.h"
+#include "store/list/record_boundary.h"
 #include "store/list/record_filter.h"
 #include "store/list/record_view.h"
 #include "store/list/record_writer.h"
@@ -37,7 +39,13 @@ class PhoneList {
   ~PhoneList();
   PhoneList(PhoneList&&) noexcept;
 
-  void open_list_for_reading();
+  // How a pass reads the list. kRepaired: as the repair of its end that the
+  // next append makes would leave it (store/repaired_view.h), changing
+  // nothing, for a scan before an append that may not come: found at the
+  // open under a shared lock (or the exclusive one this list holds), and
+  // gone with the pass; raises DataAfterEndMark as the append would.
+  enum class ReadAs { kStored, kRepaired };
+  void open_list_for_reading(ReadAs as = ReadAs::kStored);
   bool list_at_end();
   // Reads one field by the field reading rules into field (its earlier
   // content is replaced; its capacity is reused).
@@ -119,11 +127,40 @@ class PhoneList {
   // under a shared lock: raises DataAfterEndMark as it would. Raises 53
   // when there is no list, and the file's errors.
   std::optional<EndRepair> end_repair_due();
-  // From the next open for reading on, while repair is set (until the next
-  // append): reads see the list as that repair would leave it, changing
-  // nothing (store/list/repaired_view.h), for a scan before an append that may
-  // not come.
-  void read_as_repaired(std::optional<EndRepair> repair);
+
+  // Where the last pass opened for reading ended, once its end test turned
+  // true (not at a Ctrl-Z with data after it): which file it read and the
+  // boundary after its last record, so that a later look can read only the
+  // records appended since.
+  struct ListMark {
+    std::optional<FileIdentity> list;
+    RecordBoundary end;
+  };
+  std::optional<ListMark> pass_end() const;
+
+  // The one way a record is added after a look at the list: under the
+  // exclusive lock, held from before the look until the record is on disk
+  // (so that two writers cannot both find a number missing), look runs
+  // (it reads the list with ReadAs::kRepaired as it likes) and answers the
+  // records to append, which are appended as append_records does; nothing
+  // is written when it answers none. The lock is taken as one step of
+  // steps (53 when there is no list), unless this list holds it already,
+  // and let go however this ends. Raises what look, the lock and the
+  // append raise.
+  using Look = std::function<std::span<const PhoneRecord>()>;
+  AppendReport append_after_look(const Look& look, StepRunner& steps);
+  // append_after_look for one record unless a record on the list holds its
+  // number: the records are read as repaired, from since when it is where
+  // a pass over this same file ended (the records appended since a scan
+  // made without the lock), otherwise from the first; each open, end test
+  // and field a step of steps. present: the first record found with the
+  // number, and nothing is written.
+  struct Addition {
+    std::optional<PhoneRecord> present;
+    AppendReport report;
+  };
+  Addition append_unless_present(const PhoneRecord& record, const std::optional<ListMark>& since,
+                                 StepRunner& steps);
   // Makes sure the existing list may be replaced before anything takes it
   // away: raises what opening it for writing meets (75 for a read-only
   // list, 70 on a write-protected disk ...); nothing when there is none.

@@ -1,5 +1,8 @@
 #include "store/list/plain_scan.h"
 
+#include <algorithm>
+
+#include "base/code_page_case.h"
 #include "store/list/plain_csv.h"
 
 namespace dg {
@@ -12,8 +15,11 @@ bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 Sieve text_sieve(std::string_view folded) {
   Sieve sieve;
-  if (folded.empty()) {
-    sieve.kind = Sieve::Kind::kEvery;  // the empty text is in every name
+  // The empty text is in every name; and the steps fold ASCII alone, so a
+  // text with a letter beyond it (é, which É is too) is looked for by
+  // RecordFilter itself in every record.
+  if (folded.empty() || std::any_of(folded.begin(), folded.end(), has_capital_beyond_ascii)) {
+    sieve.kind = Sieve::Kind::kEvery;
     return sieve;
   }
   sieve.kind = Sieve::Kind::kText;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/ascii_case.h"
+#include "base/code_page_case.h"
 #include "base/number_digits.h"
 #include "base/same_bytes.h"
 
@@ -23,7 +23,7 @@ RecordFilter RecordFilter::same_digits(std::string_view digits) {
 RecordFilter RecordFilter::find(std::string_view typed) {
   std::string folded;
   folded.reserve(typed.size());
-  for (char c : typed) folded.push_back(ascii_lower(c));
+  for (char c : typed) folded.push_back(code_page_lower(c));
   return RecordFilter(Kind::kFind, std::move(folded), number_digits(typed));
 }
 
@@ -40,9 +40,9 @@ bool RecordFilter::accepts(std::string_view number, std::string_view real_name, 
 }
 
 bool contains_ignoring_case(std::string_view haystack, std::string_view needle_folded) {
-  const auto hit =
-      std::search(haystack.begin(), haystack.end(), needle_folded.begin(), needle_folded.end(),
-                  [](char from_haystack, char from_needle) { return ascii_lower(from_haystack) == from_needle; });
+  const auto hit = std::search(
+      haystack.begin(), haystack.end(), needle_folded.begin(), needle_folded.end(),
+      [](char from_haystack, char from_needle) { return code_page_lower(from_haystack) == from_needle; });
   return hit != haystack.end() || needle_folded.empty();
 }
 

@@ -23,8 +23,9 @@ class RecordFilter {
   static RecordFilter same_digits(std::string_view digits);
   // The Find query: the digits typed found in the number read on its
   // digits alone, or the whole text typed found in the real name or the
-  // handle without regard to ASCII letter case. A query without digits
-  // searches names and handles only.
+  // handle without regard to letter case (code page 437's letters,
+  // base/code_page_case.h). A query without digits searches names and
+  // handles only.
   static RecordFilter find(std::string_view typed);
 
   // Never fails and allocates nothing.
@@ -32,7 +33,8 @@ class RecordFilter {
   bool accepts(const PhoneRecord& record) const { return accepts(record.number, record.real_name, record.handle); }
 
   Kind kind() const { return kind_; }
-  // The number (kSameNumber), or the text typed with A-Z folded to a-z (kFind).
+  // The number (kSameNumber), or the text typed with its letters folded to
+  // small ones (kFind).
   const std::string& text() const { return text_; }
   // The wanted digits (kSameDigits), or the digits typed (kFind).
   const std::string& digits() const { return digits_; }
@@ -45,8 +47,8 @@ class RecordFilter {
   std::string digits_;
 };
 
-// True when haystack contains needle_folded, comparing ASCII letters
-// without regard to case; needle_folded is already folded. An empty needle
+// True when haystack contains needle_folded, comparing letters without
+// regard to case (base/code_page_case.h); needle_folded is already folded. An empty needle
 // is contained in every text.
 bool contains_ignoring_case(std::string_view haystack, std::string_view needle_folded);
 

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/raised_error.h"
-
 namespace dg {
 
 namespace {
 
-class RepairedView final : public File {
+class RepairedView final : public ForwardingFile {
  public:
   RepairedView(std::unique_ptr<File> list, const EndRepair& repair)
-      : list_(std::move(list)),
+      : ForwardingFile(std::move(list)),
         whole_end_(repair.offset),
         tail_(repair.kind == EndRepair::Kind::kLineEndAdded ? repair.completed_record : std::string()),
         looked_at_(repair.list) {}
@@ -23,10 +21,10 @@ class RepairedView final : public File {
     return count;
   }
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (!same_list()) return list_->read_at(offset, buffer, size);
+    if (!same_list()) return target().read_at(offset, buffer, size);
     if (offset < whole_end_) {
       const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, whole_end_ - offset));
-      return list_->read_at(offset, buffer, wanted);
+      return target().read_at(offset, buffer, wanted);
     }
     const std::uint64_t in_tail = offset - whole_end_;
     if (in_tail >= tail_.size()) return 0;
@@ -34,26 +32,16 @@ class RepairedView final : public File {
     std::memcpy(buffer, tail_.data() + in_tail, count);
     return count;
   }
-  std::uint64_t size() override { return same_list() ? whole_end_ + tail_.size() : list_->size(); }
-  void write(const char*, std::size_t) override { refuse(); }
-  void truncate(std::uint64_t) override { refuse(); }
-  void sync() override { refuse(); }
-  void lock(LockMode mode) override { list_->lock(mode); }
-  bool try_lock(LockMode mode) override { return list_->try_lock(mode); }
-  void unlock() override { list_->unlock(); }
-  void close() override { list_->close(); }
-  std::optional<FileIdentity> identity() override { return list_->identity(); }
+  std::uint64_t size() override { return same_list() ? whole_end_ + tail_.size() : target().size(); }
 
  private:
-  [[noreturn]] static void refuse() { throw RaisedError(error_number::kInternalError); }
   // A list renamed over since the repair was found (a removal, an edit) is
   // read as it stands: the offsets are another file's.
   bool same_list() {
-    if (!same_list_) same_list_ = !looked_at_ || list_->identity() == looked_at_;
+    if (!same_list_) same_list_ = !looked_at_ || target().identity() == looked_at_;
     return *same_list_;
   }
 
-  std::unique_ptr<File> list_;
   std::uint64_t whole_end_;
   std::string tail_;
   std::optional<FileIdentity> looked_at_;

@@ -16,8 +16,8 @@
 namespace dg {
 
 // list: the list opened for reading; repair: what end_repair_due found.
-// read, read_at and size see the repaired list; locks go to list; writes
-// raise 51.
+// read, read_at and size see the repaired list; every other call goes to
+// list (opened for reading, it refuses writes).
 std::unique_ptr<File> repaired_view(std::unique_ptr<File> list, const EndRepair& repair);
 
 }  // namespace dg

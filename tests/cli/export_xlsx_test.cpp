@@ -104,3 +104,34 @@ TEST_F(ExportXlsxTest, MistakesAndFailuresAreToldAndNoWorkbookIsLeft) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// The workbook is written under whatever name is given; a name a
+// spreadsheet program would not take for a workbook is warned of.
+TEST_F(ExportXlsxTest, ANameNotEndingInXlsxIsWarnedOfAndWrittenAllTheSame) {
+  disk.set_file("DGLIST.DAT", stored("5550109876", "Bo Tran", "Kite"));
+  const struct {
+    const char* path;
+    std::string err;
+  } cases[] = {
+      {"calls.xlsx", ""},
+      {"Calls.XLSX", ""},
+      {"calls.csv",
+       "dialguard: warning: export --format xlsx writes a workbook, but calls.csv ends in '.csv', not '.xlsx', so "
+       "a spreadsheet program may not open it as one\n"},
+      {"calls",
+       "dialguard: warning: export --format xlsx writes a workbook, but calls has no .xlsx ending, so a "
+       "spreadsheet program may not open it as one\n"},
+  };
+  for (const auto& c : cases) {
+    auto exported = run({"export", "--format", "xlsx", "-o", c.path});
+    EXPECT_EQ(exported.status, 0) << c.path;
+    EXPECT_EQ(exported.err, c.err) << c.path;
+    EXPECT_TRUE(disk.exists(c.path)) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace dg

@@ -294,18 +294,11 @@ std::unique_ptr<File> open_file(const std::string& path, int flags) {
 
 // Takes every lock at once and holds none: a reader's lock where the lock
 // file may not be opened.
-class NoLock final : public File {
+class NoLock final : public LockableFile {
  public:
-  std::size_t read(char*, std::size_t) override { return 0; }
-  void write(const char*, std::size_t) override { throw RaisedError(error_number::kInternalError); }
-  std::uint64_t size() override { return 0; }
-  std::size_t read_at(std::uint64_t, char*, std::size_t) override { return 0; }
-  void truncate(std::uint64_t) override { throw RaisedError(error_number::kInternalError); }
-  void sync() override {}
   void lock(LockMode) override {}
   bool try_lock(LockMode) override { return true; }
   void unlock() override {}
-  void close() override {}
 };
 
 mode_t current_umask() {
@@ -343,7 +336,7 @@ int open_lock_file(const std::string& lock_path, bool create, mode_t mode, bool&
 // The lock file is created, never truncated, and never opened through a
 // link; one that is not a regular file of ours, the super-user's or the
 // guarded file's owner's (a planted one) takes no lock of ours.
-std::unique_ptr<File> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
+std::unique_ptr<LockableFile> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
   const std::string guarded = link_target(path);
   const std::string lock_path = lock_path_for(guarded);
   struct stat file_info {};

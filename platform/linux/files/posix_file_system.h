@@ -44,7 +44,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> open_standard_output() override;
   // DGLIST.LCK beside DGLIST.DAT (base/path_text.h lock_path_for), beside
   // the file a symbolic link leads to.
-  std::unique_ptr<File> open_lock(const std::string& path, LockUse use) override;
+  std::unique_ptr<LockableFile> open_lock(const std::string& path, LockUse use) override;
   // The lock file's owner (its user name) and, from /proc/locks, the
   // processes that hold a lock on it.
   std::string lock_holders(const std::string& path) override;

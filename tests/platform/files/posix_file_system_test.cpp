@@ -198,7 +198,7 @@ TEST_F(PosixFileSystemTest, TheLockFileIsMadeByAWriterForThoseWhoMayWriteTheList
     std::remove(path("DGLIST.LCK").c_str());
     EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kExclusive));
     EXPECT_FALSE(fs::exists(path("DGLIST.LCK"))) << "a reader makes no lock file";
-    std::unique_ptr<File> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+    std::unique_ptr<LockableFile> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
     struct stat info;
     ASSERT_EQ(::stat(path("DGLIST.LCK").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, m.lock_mode);

@@ -107,6 +107,10 @@ const std::vector<std::string> kLists = {
     plain_records(12) +
         "5550\x1A"
         "101234\r\nA\r\nB\r\n",
+    // Letters beyond ASCII in both cases (code page 437: 0x90 'É', 0x82
+    // 'é', 0x8E 'Ä', 0x84 'ä'), and one without a capital (0x85 'à').
+    plain_records(6) + "5550100001\r\nJOS\x90 Lee\r\nq\r\n" + "5550100002\r\nJos\x82\r\n\x8Enne\r\n" +
+        "5550100003\r\nVoil\x85\r\n\x84nne\r\n" + plain_records(6, 40),
     // Numbers that differ in letter case or length only.
     plain_records(5) + "ABCdef1234\r\na\r\nb\r\nabcdef1234\r\nc\r\nd\r\nabcdef123\r\ne\r\nf\r\n" +
         plain_records(5, 9),
@@ -127,6 +131,9 @@ const std::vector<RecordFilter> kFilters = {
     RecordFilter::find("0101234"),  // digits: also matches punctuated numbers
     RecordFilter::find("Handle9"),
     RecordFilter::find("n"),
+    RecordFilter::find("jos\x82"),   // finds 'JOSÉ' and 'José'
+    RecordFilter::find("\x8E"),      // 'Ä' finds 'ä' too
+    RecordFilter::find("VOIL\x85"),  // 'à' is its own case
 };
 
 TEST(BulkScan, StopsAtTheRecordsThatFieldReadsAccept) {
