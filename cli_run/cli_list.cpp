@@ -4,8 +4,8 @@
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 #include "store/files/file_replacement.h"
-#include "store/list/stored_form.h"
 #include "store/list/plain_scan.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

@@ -169,7 +169,7 @@ void CliList::scan_walking(ChunkWalker& walker, const std::function<void(std::ui
       [](std::string_view) {
         return BytesTaken{nullptr, 0};
       },
-      visit_batch, visit);
+      visit_batch, visit, PhoneList::ReadAs::kStored);
 }
 
 template <class VisitBytes, class VisitBatch, class Visit>
