@@ -43,6 +43,7 @@ struct PhoneList::State {
                                              WriteOpening opening);
   std::string list_directory() const;
   std::string fragment_path() const;
+  std::string usual_fragment_path() const;
   void keep_part(const CutPart& part);
   void open_for_writing(WriteOpening opening);
   void close();
@@ -53,6 +54,9 @@ struct PhoneList::State {
   FileSystem& files;
   std::string directory;
   std::optional<std::string> exact_path;
+  // Where the last part cut off this run went: DGLIST.BAD, or a fresh name
+  // beside it where someone else's DGLIST.BAD stands.
+  std::optional<std::string> part_kept_in;
   std::unique_ptr<File> file;
   Mode mode = Mode::kClosed;
   std::unique_ptr<FieldReader> reader;  // made by the first open for reading
@@ -223,19 +227,42 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
 
 std::string PhoneList::State::list_directory() const { return exact_path ? folder_of(*exact_path) : directory; }
 
-std::string PhoneList::State::fragment_path() const {
+std::string PhoneList::State::fragment_path() const { return part_kept_in.value_or(usual_fragment_path()); }
+
+std::string PhoneList::State::usual_fragment_path() const {
   const std::string folder = list_directory();
   const std::optional<std::string> found = files.find_any_case(folder, kFragmentFileName);
   return path_in(folder, found.value_or(kFragmentFileName));
 }
 
+namespace {
+
+// A DGLIST.BAD that none of the list's writers made (someone else's file,
+// a link, a pipe, a folder, a second name): planted, and never written.
+bool planted(const std::optional<NameFacts>& facts, std::optional<std::uint32_t> list_owner) {
+  if (!facts) return false;
+  const bool trusted_owner = facts->ours || facts->owner == 0 || (list_owner && facts->owner == *list_owner);
+  return facts->kind != NameFacts::Kind::kRegularFile || facts->links != 1 || !trusted_owner;
+}
+
+}  // namespace
+
 // Appended, never overwritten: an earlier rescue stays too. The side file
 // stands in the list's folder, which others may write: it is never opened
-// through a link, nor appended to when someone else's.
+// through a link, nor appended to when someone else's; the part then goes
+// to a fresh DGLIST.BAD.<n> that nobody could have made first.
 void PhoneList::State::keep_part(const CutPart& part) {
-  std::unique_ptr<File> side = files.open_side_file(fragment_path(), part.list_owner);
+  const std::string usual = usual_fragment_path();
+  std::unique_ptr<File> side;
+  std::string kept_in = usual;
+  if (planted(files.name_facts(usual), part.list_owner)) {
+    side = files.create_fresh_side_file(usual, kept_in);
+  } else {
+    side = files.open_side_file(usual, part.list_owner);
+  }
   keep_entry_once(*side, cut_part_entry(name_in_folder(list_path()), part));
   side->close();
+  part_kept_in = kept_in;
 }
 
 void PhoneList::State::close() {

@@ -19,6 +19,7 @@ struct MemoryFileSystem::Node {
   NameFacts::Kind kind = NameFacts::Kind::kRegularFile;
   bool ours = true;
   std::string owner_name = "sysop";
+  std::uint32_t owner = 1000;
 };
 
 namespace {
@@ -342,6 +343,11 @@ std::unique_ptr<File> MemoryFileSystem::open_side_file(const std::string& path, 
   return open_for_appending(path);
 }
 
+std::unique_ptr<File> MemoryFileSystem::create_fresh_side_file(const std::string& path, std::string& made) {
+  made = normal_path(path) + "." + std::to_string(++fresh_side_files_);
+  return open_file(made, kForAppending);
+}
+
 void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path) {
   ++requests_;
   raise_if_failing(FileOperation::kRename);
@@ -350,12 +356,13 @@ void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path
 }
 
 void MemoryFileSystem::set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours,
-                                      std::string owner_name) {
+                                      std::string owner_name, std::uint32_t owner) {
   auto& node = files_[normal_path(path)];
   if (!node) node = new_node(path);
   node->kind = kind;
   node->ours = ours;
   node->owner_name = std::move(owner_name);
+  node->owner = owner;
 }
 
 std::optional<NameFacts> MemoryFileSystem::name_facts(const std::string& path) {
@@ -363,7 +370,7 @@ std::optional<NameFacts> MemoryFileSystem::name_facts(const std::string& path) {
   const auto found = files_.find(normal_path(path));
   if (found == files_.end()) return std::nullopt;
   const Node& node = *found->second;
-  return NameFacts{node.kind, FileIdentity{1, node.inode}, node.links, node.ours, node.owner_name};
+  return NameFacts{node.kind, FileIdentity{1, node.inode}, node.links, node.ours, node.owner, node.owner_name};
 }
 
 void MemoryFileSystem::set_standard_output(StandardOutputKind kind) {
