@@ -1,6 +1,7 @@
 #include "tests/fakes/memory_file_system.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "base/ascii_case.h"
@@ -251,6 +252,8 @@ void MemoryFileSystem::watch_unlocks(std::function<void(const std::string&, cons
 }
 
 void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* bytes_through) {
+  // A pass over a large list's chunks reads on several threads.
+  const std::lock_guard<std::mutex> lock(calls_mutex_);
   const int call = ++calls_[operation];
   const auto fault = std::find_if(faults_.begin(), faults_.end(),
                                   [&](const Fault& f) { return f.operation == operation && f.at_call == call; });

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +141,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<FileOperation, int> calls_;
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
+  std::mutex calls_mutex_;
   int requests_ = 0;
   int scratch_files_ = 0;
   std::size_t largest_write_ = 0;
