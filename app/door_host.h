@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "store/change_log.h"
+#include "store/list/change_log.h"
 
 namespace dg {
 

@@ -13,10 +13,10 @@
 #include "app/door_refusal.h"
 #include "app/full_screen_run.h"
 #include "cli_run/cli_failure.h"
-#include "platform/linux/door_screen_size.h"
-#include "platform/linux/door_terminal.h"
-#include "platform/linux/posix_host.h"
-#include "platform/linux/terminal_size.h"
+#include "platform/linux/process/posix_host.h"
+#include "platform/linux/terminal/door_screen_size.h"
+#include "platform/linux/terminal/door_terminal.h"
+#include "platform/linux/terminal/terminal_size.h"
 #include "platform/program_exit.h"
 #include "platform/raised_error.h"
 
@@ -61,7 +61,11 @@ void enter_list_folder(const std::optional<std::string>& list_path) {
 // The screen's size as the settings need it; a screen under 80 x 24 is
 // refused in words that fit a 40-column one.
 void fit_screen(DoorSettings& settings, const DoorCaller& caller) {
-  const ScreenSize size = door_screen_size(standard_terminal_size(), caller.screen_rows);
+  // On a telnet socket of its own the door's standard streams are not the
+  // caller's: only the drop file knows the screen.
+  const std::optional<ScreenSize> terminal =
+      settings.line == DoorLine::kTelnet ? std::nullopt : standard_terminal_size();
+  const ScreenSize size = door_screen_size(terminal, caller.screen_rows);
   settings.rows = std::clamp(size.rows, 1, kScreenRows);
   if (const std::optional<std::string> problem = terminal_size_problem(size.rows, size.columns)) {
     throw DoorRefused{
@@ -77,6 +81,10 @@ void fit_screen(DoorSettings& settings, const DoorCaller& caller) {
 void prepare(const DoorRequest& request, FileSystem& files, Host& host, DoorCaller& caller,
              DoorSettings& settings) {
   if (request.drop_file) caller = read_door_caller(files, *request.drop_file);
+  if (caller.telnet_socket) {
+    settings.line = DoorLine::kTelnet;
+    settings.input_fd = settings.output_fd = *caller.telnet_socket;
+  }
   settings.idle_limit = idle_limit(host);
   fit_screen(settings, caller);
   if (caller.seconds_left) {

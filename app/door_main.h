@@ -3,7 +3,7 @@
 // output, started from the command line.
 #include "cli/command_line.h"
 #include "platform/file_system.h"
-#include "platform/linux/posix_stop_signals.h"
+#include "platform/linux/process/posix_stop_signals.h"
 
 namespace dg {
 

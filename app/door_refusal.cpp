@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "store/change_log.h"
+#include "store/list/change_log.h"
 
 namespace dg {
 

@@ -10,7 +10,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host.h"
-#include "platform/linux/door_terminal.h"
+#include "platform/linux/terminal/door_terminal.h"
 #include "platform/stop_signals.h"
 
 namespace dg {

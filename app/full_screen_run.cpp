@@ -9,12 +9,12 @@
 #include "commands/printer_line.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
-#include "platform/linux/posix_file_system.h"
-#include "platform/linux/printer_factory.h"
-#include "platform/linux/shell_command_interpreter.h"
+#include "platform/linux/files/posix_file_system.h"
+#include "platform/linux/printing/printer_factory.h"
+#include "platform/linux/process/shell_command_interpreter.h"
 #include "platform/program_exit.h"
 #include "shell/command_loop.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 
 namespace dg {
 
@@ -24,8 +24,8 @@ int run_full_screen(const FullScreenWiring& wiring) {
   PhoneList list(files);
   LockWaitNotice lock_wait_notice(console);
   list.set_lock_wait_watcher(&lock_wait_notice);
-  ShellCommandInterpreter interpreter(
-      files, [&wiring] { wiring.terminal.release(); }, [&wiring] { wiring.terminal.reclaim(); });
+  ShellCommandInterpreter interpreter([&wiring] { wiring.terminal.release(); },
+                                      [&wiring] { wiring.terminal.reclaim(); });
   ErrorTrap trap(console);
   std::unique_ptr<Printer> printer = make_printer_from_environment(&wiring.signals);
   printer->keep_off(list.path());

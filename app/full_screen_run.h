@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "platform/linux/handed_terminal.h"
+#include "platform/linux/terminal/handed_terminal.h"
 #include "platform/stop_signals.h"
 
 namespace dg {

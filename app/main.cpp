@@ -4,14 +4,14 @@
 
 #include "app/command_line_main.h"
 #include "app/full_screen_run.h"
-#include "platform/linux/ncurses_terminal.h"
-#include "platform/linux/posix_host.h"
-#include "platform/linux/posix_stop_signals.h"
-#include "platform/linux/processor_features.h"
-#include "platform/linux/terminal_size.h"
-#include "platform/linux/terminal_type.h"
+#include "platform/linux/process/posix_host.h"
+#include "platform/linux/process/posix_stop_signals.h"
+#include "platform/linux/process/processor_features.h"
+#include "platform/linux/terminal/ncurses_terminal.h"
+#include "platform/linux/terminal/terminal_size.h"
+#include "platform/linux/terminal/terminal_type.h"
 #include "platform/program_exit.h"
-#include "store/plain_scan.h"
+#include "store/list/plain_scan.h"
 
 namespace dg {
 namespace {
@@ -27,6 +27,7 @@ int run_at_the_console(StopSignals& signals) {
 }  // namespace dg
 
 int main(int argc, char** argv) {
+  dg::ignore_file_size_signal();
   dg::choose_classifier_for(dg::processor_features());
   if (argc > 1) return dg::run_linux_command_line(argc, argv);
   // The handlers go in before curses starts, so curses leaves Ctrl-C to them.

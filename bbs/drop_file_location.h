@@ -10,9 +10,10 @@
 namespace dg {
 
 // The fields of the drop file at path, read as kind. Raises 53 (with the
-// path) when no file in the folder has that name in any case, 64 when it
-// is longer than any drop file a BBS writes (a wrong path), else the file
-// system's error for the open or read.
+// path) when no file in the folder has that name in any case, 64 ("Larger
+// Than Any Drop File") when more than 16 MiB come before the kind's last
+// line with a field (a wrong path), else the file system's error for the
+// open or read. Only the lines up to that last one are read.
 DropFile load_drop_file(FileSystem& files, const std::string& path, DropFileKind kind);
 
 }  // namespace dg

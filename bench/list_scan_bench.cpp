@@ -11,13 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "platform/linux/posix_file_system.h"
-#include "platform/linux/processor_features.h"
+#include "platform/linux/files/posix_file_system.h"
+#include "platform/linux/process/processor_features.h"
 #include "platform/step_runner.h"
-#include "store/field_reader.h"
-#include "store/phone_list.h"
-#include "store/plain_scan.h"
-#include "store/record_filter.h"
+#include "store/list/field_reader.h"
+#include "store/list/phone_list.h"
+#include "store/list/plain_scan.h"
+#include "store/list/record_filter.h"
 
 namespace {
 
@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
     }
   });
   const std::string grep = std::string("grep -c -F -x ") + kAbsentNumber + " " + path + " >/dev/null";
-  const double grep_ms = best_of_five_ms([&] { (void)std::system(grep.c_str()); });
+  const double grep_ms = best_of_five_ms([&] {
+    // grep's answer (1: not found) is of no interest here, only its time.
+    if (std::system(grep.c_str()) < 0) std::perror("grep");
+  });
   std::printf("%ld records, %.1f MB, best of five (ms):\n", records,
               static_cast<double>(std::filesystem::file_size(path)) / 1e6);
   std::printf(

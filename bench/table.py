@@ -23,7 +23,7 @@ before and after: the figures are only as steady as the machine was.
     python3 bench/table.py build/dialguard [--sizes 10000,1000000] [--pairs 15] [--lists DIR]
 
 --lists keeps the lists in DIR (DIR/<records>/DGLIST.DAT) and uses them
-again in later runs; --readme README.md puts the table in the README too.
+again in later runs; --page docs/benchmarks.md puts the table in that page too.
 It measures and prints; it passes or fails nothing.
 """
 import argparse
@@ -40,8 +40,8 @@ from check_scan import PtyProgram
 from paired_runs import Row, format_table, milliseconds, paired, paired_timings, peak_kib, records_label, run_once
 
 SIZES = (10_000, 1_000_000, 10_000_000)
-README_START = "<!-- bench/table.py: the last table -->"
-README_END = "<!-- bench/table.py: end -->"
+PAGE_START = "<!-- bench/table.py: the last table -->"
+PAGE_END = "<!-- bench/table.py: end -->"
 # The sizes at which each row is held to its target; elsewhere it is shown
 # without one (at 10 000 records starting the program is all of the cost).
 LARGE = (1_000_000, 10_000_000)
@@ -169,7 +169,7 @@ def main():
     parser.add_argument("--sizes", default=",".join(str(s) for s in SIZES))
     parser.add_argument("--pairs", type=int, default=11)
     parser.add_argument("--lists", help="keep the lists in this folder and use them again")
-    parser.add_argument("--readme", help="also put the table in this README, between its two marks")
+    parser.add_argument("--page", help="also put the table in this page (docs/benchmarks.md), between its two marks")
     args = parser.parse_args()
     if args.pairs < 11:
         parser.error("--pairs: at least 11")
@@ -212,20 +212,20 @@ def main():
         format_table(rows),
     ])
     print(report)
-    if args.readme:
-        put_in_readme(args.readme, report)
+    if args.page:
+        put_in_page(args.page, report)
 
 
-def put_in_readme(path, report):
-    """Replaces what stands between the two marks in the README."""
-    with open(path, encoding="utf-8") as readme:
-        text = readme.read()
-    start, end = text.find(README_START), text.find(README_END)
+def put_in_page(path, report):
+    """Replaces what stands between the two marks in the page."""
+    with open(path, encoding="utf-8") as page:
+        text = page.read()
+    start, end = text.find(PAGE_START), text.find(PAGE_END)
     if start < 0 or end < start:
-        raise SystemExit(f"{path} has no {README_START} ... {README_END} to replace")
-    text = text[:start + len(README_START)] + "\n" + report + "\n" + text[end:]
-    with open(path, "w", encoding="utf-8") as readme:
-        readme.write(text)
+        raise SystemExit(f"{path} has no {PAGE_START} ... {PAGE_END} to replace")
+    text = text[:start + len(PAGE_START)] + "\n" + report + "\n" + text[end:]
+    with open(path, "w", encoding="utf-8") as page:
+        page.write(text)
 
 
 if __name__ == "__main__":

@@ -8,39 +8,31 @@
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
 namespace {
 
-std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& number) {
-  std::optional<PhoneRecord> found;
-  list.scan_matching(RecordFilter::same_number(read_back_form(number)), [&](const PhoneRecord& record) {
-    found = record;
-    return false;
-  });
-  return found;
-}
-
 // The record as the list will hold it, from the operands or the drop file.
 PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environment, const CliText& text) {
   PhoneRecord record;
   if (takes_drop_file(invocation, "add")) {
-    const DropFileCaller caller = drop_file_caller(invocation, environment, "add");
-    record = {ten_digits(caller.number, "add: " + caller.number_source), caller.real_name, caller.handle};
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "add", DropFileNeeds::kNumberAndNames);
+    record = {caller.digits, caller.real_name, caller.handle};
     if (auto refusal = record_refusal(record)) throw trouble("add: " + *refusal);
     return record;
   }
   PhoneRecord entered{invocation.operands[0], invocation.operands[1], invocation.operands[2]};
   if (invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(entered.number, text.encoding(), number))
+    if (auto why = entered_to_list(entered.number, text.encoding_for(entered.number), number))
       throw trouble("add: the number " + *why);
     entered.number = ten_digits(number, "add");
   }
-  if (auto refusal = entered_record(entered, text.encoding(), record)) throw trouble("add: " + *refusal);
+  if (auto refusal = entered_record(entered, text.encoding_for(entered), record))
+    throw trouble("add: " + *refusal);
   return record;
 }
 
@@ -59,19 +51,13 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   }
   if (invocation.has("--force")) {
     list.require_existing();
-  } else {
-    // One exclusive lock over the duplicate scan and the append: two nodes
-    // adding the same number at once cannot both find it missing.
-    list.hold_exclusive_lock();
-    list.read_as_repaired();  // the append repairs the end, if it comes
-    if (auto existing = first_with_number(list, record.number)) {
-      tell(environment.err, text.quoted(record.number) + " is already on the list (" +
-                                text.quoted(existing->real_name) + ", " + text.quoted(existing->handle) +
-                                "); add --force adds it anyway");
-      return cli_status::kNothingDone;
-    }
+    list.append(record);
+  } else if (auto existing = list.append_unless_present(record)) {
+    tell(environment.err, text.quoted(record.number) + " is already on the list (" +
+                              text.quoted(existing->real_name) + ", " + text.quoted(existing->handle) +
+                              "); add --force adds it anyway");
+    return cli_status::kNothingDone;
   }
-  list.append(record);
   CliChangeLog(environment, text.encoding()).record("add", as_read_back(record));
   if (auto warning = alteration_warning(record, text.err())) tell(environment.err, *warning);
   return cli_status::kDone;

@@ -79,19 +79,30 @@ const OptionSpec* find_common_option(std::string_view name) {
   return nullptr;
 }
 
+// --list and --bans name the files every subcommand works on: taken after
+// the subcommand too, as git and grep users write them.
+bool read_file_option(const std::vector<std::string>& args, std::size_t& i, Invocation& invocation) {
+  const std::string_view name = option_name(args[i]);
+  if (name == "--list") {
+    invocation.list_path = path_value(args, i, "--list");
+  } else if (name == "--bans") {
+    invocation.bans_path = path_value(args, i, "--bans");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The options before the subcommand; returns the index of the subcommand.
 std::size_t read_global_options(const std::vector<std::string>& args, Invocation& invocation) {
   std::size_t i = 0;
   for (; i < args.size() && is_option(args[i]); ++i) {
     const std::string& arg = args[i];
+    if (read_file_option(args, i, invocation)) continue;
     if (arg == "--help" || arg == "-h") {
       invocation.action = Invocation::Action::kHelp;
     } else if (arg == "--version" || arg == "-V") {
       invocation.action = Invocation::Action::kVersion;
-    } else if (option_name(arg) == "--list") {
-      invocation.list_path = path_value(args, i, "--list");
-    } else if (option_name(arg) == "--bans") {
-      invocation.bans_path = path_value(args, i, "--bans");
     } else if (arg == "--") {
       return i + 1;
     } else if (const OptionSpec* common = find_common_option(option_name(arg))) {
@@ -110,6 +121,7 @@ void read_subcommand_option(const Subcommand& subcommand, const std::vector<std:
     invocation.action = Invocation::Action::kHelp;
     return;
   }
+  if (read_file_option(args, i, invocation)) return;
   const OptionSpec* option = find_option(subcommand, option_name(arg));
   if (option == nullptr) throw usage_failure("unknown option '" + arg + "' for " + std::string(subcommand.name));
   take_option(*option, args, i, invocation);

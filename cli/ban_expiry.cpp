@@ -1,6 +1,6 @@
 #include "cli/ban_expiry.h"
 
-#include "store/ban_file_dates.h"
+#include "store/bans/ban_file_dates.h"
 
 namespace dg {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/ban_patterns.h"
+#include "store/bans/ban_patterns.h"
 
 namespace dg {
 

@@ -6,7 +6,7 @@
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_messages.h"
 #include "cli_run/cli_text.h"
-#include "store/ban_file.h"
+#include "store/bans/ban_file.h"
 
 namespace dg {
 
@@ -24,7 +24,8 @@ std::string reason_given(const Invocation& invocation, const CliText& text) {
                             : invocation.operands.size() > 1 ? invocation.operands[1]
                                                              : "";
   std::string reason;
-  if (auto why = entered_to_list(given, text.encoding(), reason)) throw trouble("ban: the reason " + *why);
+  if (auto why = entered_to_list(given, text.encoding_for(given), reason))
+    throw trouble("ban: the reason " + *why);
   if (reason.find_first_of("\r\n") != std::string::npos) throw trouble("ban: the reason holds a line end");
   if (reason.find('\t') != std::string::npos) throw trouble("ban: the reason holds a TAB, which ends a field");
   if (reason.size() > kLongestReason)
@@ -49,7 +50,7 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   NewBan ban;
   // Matched against the list's bytes, so kept in them.
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), ban.pattern))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), ban.pattern))
     throw trouble("ban: the pattern " + *why);
   if (auto refusal = ban_pattern_refusal(ban.pattern)) throw trouble("ban: that cannot be a pattern: " + *refusal);
   ban.reason = reason_given(invocation, text);
@@ -72,6 +73,10 @@ int run_ban(const Invocation& invocation, CliEnvironment& environment) {
       return cli_status::kNothingDone;
     case BanAdded::Outcome::kAdded: break;
   }
+  // The file keeps the pattern as typed, for the BBS that reads it too; the
+  // sysop is told how it is matched.
+  if (const std::optional<BanLine> line = parse_ban_line(ban.pattern, 0))
+    tell(environment.err, text.quoted(ban.pattern) + " bans " + pattern_meaning(*line));
   CliChangeLog(environment, text.encoding()).record("ban", {ban.pattern, ban.reason});
   return cli_status::kDone;
 }

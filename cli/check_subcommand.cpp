@@ -1,7 +1,9 @@
 #include <optional>
 
+#include "base/number_digits.h"
 #include "cli/drop_file_caller.h"
 #include "cli/subcommands.h"
+#include "cli/unheld_number.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
@@ -9,8 +11,7 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/stored_form.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -21,7 +22,7 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   std::string digits;          // with --digits the same digits count, whatever else either number holds
   std::string also_banned_as;  // a drop file's number is banned as its digits or as written
   if (takes_drop_file(invocation, "check")) {
-    const DropFileCaller caller = drop_file_caller(invocation, environment, "check");
+    const DropFileCaller caller = drop_file_caller(invocation, environment, "check", DropFileNeeds::kNumber);
     typed = caller.digits;
     digits = caller.digits;
     also_banned_as = caller.number;
@@ -49,7 +50,15 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   };
   if (format == RecordFormat::kCsv && !quiet) records_out().header();
   bool found = false;
+  const std::string compared = read_back_form(typed);
+  // Typed with punctuation: the records with its digits are looked at too,
+  // to say so when only they hold it.
+  UnheldNumber unheld(on_digits ? std::string_view() : std::string_view(compared));
   auto show_match = [&](const PhoneRecord& record) {
+    if (!on_digits && record.number != compared) {
+      unheld.saw_same_digits();
+      return true;
+    }
     found = true;
     if (quiet) return false;  // the answer is known
     records_out().write(record);
@@ -58,9 +67,10 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
   try {
     // The records of other numbers are passed over where they lie in the
     // read buffer.
-    list.scan_matching(
-        on_digits ? RecordFilter::same_digits(digits) : RecordFilter::same_number(read_back_form(typed)),
-        show_match);
+    list.scan_matching(on_digits                  ? RecordFilter::same_digits(digits)
+                       : unheld.looks_at_digits() ? RecordFilter::same_digits(unheld.digits())
+                                                  : RecordFilter::same_number(compared),
+                       show_match);
   } catch (const CliFailure&) {
     flush();  // the matches found before the failure are true ones
     throw;
@@ -75,6 +85,9 @@ int run_check(const Invocation& invocation, CliEnvironment& environment) {
       if (!quiet) tell(environment.err, bans.banned_message(number, *ban));
       return cli_status::kBanned;
     }
+  }
+  if (!found && !quiet && !on_digits && unheld.has_note()) {
+    tell(environment.err, unheld.note("check", text.quoted(typed)).value_or(""));
   }
   return found ? cli_status::kFound : cli_status::kNotFound;
 }

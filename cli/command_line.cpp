@@ -17,7 +17,11 @@ namespace {
 
 int run_invocation(const Invocation& invocation, CliEnvironment& environment) {
   if (invocation.action == Invocation::Action::kHelp) {
-    environment.out << usage_text();
+    if (invocation.subcommand != nullptr) {
+      environment.out << subcommand_usage_text(*invocation.subcommand);
+    } else {
+      environment.out << usage_text();
+    }
     return cli_status::kDone;
   }
   if (invocation.action == Invocation::Action::kVersion) {

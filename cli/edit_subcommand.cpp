@@ -1,8 +1,10 @@
 #include <optional>
 
+#include "base/number_digits.h"
 #include "cli/record_pick.h"
 #include "cli/subcommands.h"
 #include "cli/ten_digits.h"
+#include "cli/unheld_number.h"
 #include "cli_run/cli_bans.h"
 #include "cli_run/cli_change_log.h"
 #include "cli_run/cli_failure.h"
@@ -12,9 +14,8 @@
 #include "cli_run/cli_text.h"
 #include "interchange/entry_rules.h"
 #include "interchange/record_output.h"
-#include "store/number_digits.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -48,12 +49,13 @@ NewTexts new_texts(const Invocation& invocation, const CliText& text) {
   }
   if (texts.number && invocation.has("--digits")) {
     std::string number;
-    if (auto why = entered_to_list(*texts.number, text.encoding(), number))
+    if (auto why = entered_to_list(*texts.number, text.encoding_for(*texts.number), number))
       throw trouble("edit: the number " + *why);
     texts.number = ten_digits(number, "edit");
   }
   PhoneRecord stored;
-  if (auto refusal = entered_record(texts.applied_to({"0000000000", "", ""}), text.encoding(), stored)) {
+  const PhoneRecord given = texts.applied_to({"0000000000", "", ""});
+  if (auto refusal = entered_record(given, text.encoding_for(given), stored)) {
     throw trouble("edit: " + *refusal);
   }
   if (texts.number) texts.number = stored.number;
@@ -106,7 +108,7 @@ class DuplicateWatch {
 int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   std::string number;  // in the list's bytes
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), number))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), number))
     throw trouble("edit: the number " + *why);
   number = read_back_form(number);  // as check compares it
   const bool on_digits = invocation.has("--digits");
@@ -117,8 +119,12 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
   CliList list(environment, invocation.list_path);
   refuse_banned_number(environment, invocation, list, texts);
   DuplicateWatch duplicates(texts);
+  // A number no record can hold as written is said to be so.
+  UnheldNumber unheld(on_digits ? std::string_view() : std::string_view(number));
   const auto decide = [&](const PhoneRecord& record) {
     const bool holds = on_digits ? same_digits(record.number, digits) : record.number == number;
+    if (!holds && !unheld.digits().empty() && same_digits(record.number, unheld.digits()) && pick.accepts(record))
+      unheld.saw_same_digits();
     if (!holds || !pick.accepts(record)) {
       duplicates.see_kept(record);
       return RecordFate{};
@@ -147,7 +153,15 @@ int run_edit(const Invocation& invocation, CliEnvironment& environment) {
                         change.before.handle});
   }
   output.flush();
-  if (changed.empty()) return cli_status::kNothingDone;
+  if (changed.empty()) {
+    if (!on_digits) {
+      tell(environment.err,
+           unheld.note("edit", text.quoted(number))
+               .value_or("edit: no record holds '" + text.quoted(number) + "'" +
+                         (pick.picks_some() ? " with that handle and real name" : "") + "; nothing was changed"));
+    }
+    return cli_status::kNothingDone;
+  }
   if (auto warning = alteration_warning(texts.applied_to({"0000000000", "", ""}), text.err())) {
     tell(environment.err, *warning);
   }

@@ -1,9 +1,13 @@
 #include <array>
 #include <memory>
 
+#include "base/ascii_case.h"
 #include "cli/subcommands.h"
+#include "cli_run/cli_bans.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_messages.h"
+#include "cli_run/cli_output.h"
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
 #include "platform/raised_error.h"
@@ -12,18 +16,34 @@ namespace dg {
 
 namespace {
 
+// A spreadsheet program goes by a file's name: a workbook called a.csv
+// opens as garbled text. Warned of, not refused: the name is the sysop's.
+void warn_of_other_extension(const std::string& path, std::ostream& err) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  if (same_ignoring_ascii_case(extension, ".xlsx")) return;
+  tell(err, "warning: export --format xlsx writes a workbook, but " + std::string(shown_path(path)) +
+                (extension.empty() ? " has no .xlsx ending" : " ends in '" + extension + "', not '.xlsx'") +
+                ", so a spreadsheet program may not open it as one");
+}
+
 // The workbook: the header row, then a row of text cells for each record,
-// each field as the UTF-8 export gives it. It takes its path's place once
-// whole; a failure part way leaves whatever was there before.
+// each field as the UTF-8 export gives it. It goes to its output once
+// whole (cli_output.h); a failure part way leaves whatever was there before.
 int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
-  const std::string path = invocation.value_of("--output");
   if (environment.spreadsheets == nullptr) throw trouble("export --format xlsx: no spreadsheet library here");
   CliList list(environment, invocation.list_path);
+  const CliBans bans(environment, invocation, list.path());
+  CliOutput output(environment, invocation.value_of("--output"),
+                   files_kept_off(environment, list.path(), bans.path()));
+  if (!output.to_standard_output()) warn_of_other_extension(output.path(), environment.err);
   std::unique_ptr<SpreadsheetFile> workbook;
   try {
-    workbook = environment.spreadsheets->create(path);
+    workbook = environment.spreadsheets->create();
   } catch (const RaisedError& error) {
-    throw file_failure(error.context().empty() ? path : error.context(), error);
+    throw error_failure(error);
   }
   const std::array<std::string_view, 3> header{kCsvHeader.number, kCsvHeader.real_name, kCsvHeader.handle};
   workbook->add_row(header);
@@ -37,10 +57,11 @@ int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
     return true;
   });
   try {
-    workbook->finish();
+    workbook->finish(output.file());
   } catch (const RaisedError& error) {
-    throw file_failure(path, error);
+    throw file_failure(output.to_standard_output() ? "standard output" : output.path(), error);
   }
+  output.finish();
   return cli_status::kDone;
 }
 

@@ -6,6 +6,7 @@
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
 #include "cli_run/cli_messages.h"
+#include "cli_run/cli_output.h"
 #include "cli_run/cli_text.h"
 #include "import/import_batches.h"
 #include "import/import_check.h"
@@ -24,6 +25,23 @@ constexpr std::size_t kBadRowsShown = 20;
 
 enum class ImportFrom { kCsv, kSbbsUsers };
 
+// --separator's value: the character itself, or "tab" for a TAB.
+char separator_named(const std::string& value) {
+  if (value == "tab" || value == "TAB" || value == "\\t") return '\t';
+  if (value.size() == 1 && std::string_view(",;|\t").find(value[0]) != std::string_view::npos) return value[0];
+  throw usage_failure("unknown value '" + value + "' for --separator (',', ';', '|' or tab)");
+}
+
+// Before any row is read: an import into a list that is not there would
+// read the whole file only to fail at the end.
+void require_list(CliList& list, const Invocation& invocation, bool& list_absent) {
+  list_absent = !list.exists();
+  if (!list_absent || invocation.has("--create")) return;
+  throw trouble(list.name() +
+                ": there is no phone list here yet; nothing was imported (start one with 'dialguard init "
+                "NUMBER --real-name NAME --handle HANDLE', the sysop's own record, or import --create)");
+}
+
 ImportFrom import_from(const Invocation& invocation) {
   const std::string from = invocation.value_of("--from", "csv");
   return from == "sbbs-users" ? ImportFrom::kSbbsUsers : ImportFrom::kCsv;
@@ -35,10 +53,17 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   // A user base keeps its BBS's code page 437 bytes.
   if (from == ImportFrom::kSbbsUsers && invocation.values.count("--encoding") == 0)
     settings.encoding = TextEncoding::kCp437;
+  // With no locale a BBS export in UTF-8 is still read as UTF-8.
+  settings.utf8_where_it_reads = from == ImportFrom::kCsv && invocation.values.count("--encoding") == 0 &&
+                                 settings.encoding == TextEncoding::kCp437;
   settings.header = !invocation.has("--no-header");
   settings.digits = invocation.has("--digits");
   settings.transliterate = invocation.has("--transliterate");
   settings.spreadsheet_safe = invocation.has("--spreadsheet-safe");
+  if (invocation.values.count("--separator") != 0) {
+    if (from == ImportFrom::kSbbsUsers) throw usage_failure("import --from sbbs-users: --separator is for CSV");
+    settings.separator = separator_named(invocation.value_of("--separator"));
+  }
   const std::string columns = invocation.value_of("--columns");
   const bool has_columns = !columns.empty() || invocation.values.count("--columns") != 0;
   if (from == ImportFrom::kSbbsUsers &&
@@ -89,7 +114,7 @@ CheckedRows check_rows(ImportSource& source, const ImportSettings& settings, Imp
 }
 
 void write_rejects_file(ImportSource& source, const ImportSettings& settings, ImportFrom from,
-                        const CheckedRows& checked, const std::string& path, CliEnvironment& environment) {
+                        const CheckedRows& checked, CliOutput& output) {
   ImportRowSource::RejectsHeader header;
   {
     // The header as the source holds it: read it again (a user base has one of its own).
@@ -103,12 +128,11 @@ void write_rejects_file(ImportSource& source, const ImportSettings& settings, Im
     header = rows->rejects_header();
   }
   try {
-    std::unique_ptr<File> out = environment.files.create(path);
-    write_rejects(*out, source.second_pass(), header, checked.bad);
-    out->close();
+    write_rejects(output.file(), source.second_pass(), settings.encoding, header, checked.bad);
   } catch (const RaisedError& error) {
-    throw file_failure(error.context() == source.name() ? source.name() : path, error);
+    throw file_failure(error.context() == source.name() ? source.name() : output.path(), error);
   }
+  output.finish();
 }
 
 }  // namespace
@@ -124,22 +148,31 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   if (skip_bad && !rejects)
     throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
   CliList list(environment, invocation.list_path);
+  bool list_absent = false;
+  require_list(list, invocation, list_absent);
   CliBans bans(environment, invocation, list.path());
   ImportSource source(environment.files, invocation.operands[0]);
+  const bool dry_run = invocation.has("--dry-run");
+  std::optional<CliOutput> rejects_output;
   if (rejects) {
-    // The rejects file is made anew: never over the input, the list or the bans.
+    // Never over the input, the list, the bans or the log (cli_output.h);
+    // an earlier rejects file of the user's own is replaced.
     const std::optional<FileIdentity> target = environment.files.identity_of(*rejects);
     if (target && target == source.identity())
       throw usage_failure("import --rejects names the file being imported");
-    if (target && (target == environment.files.identity_of(list.path()) ||
-                   target == environment.files.identity_of(bans.path()))) {
-      throw usage_failure("import --rejects names the list or the ban file");
-    }
+    rejects_output.emplace(environment, *rejects, files_kept_off(environment, list.path(), bans.path()));
   }
   const CheckedRows checked = check_rows(source, settings, from, environment);
   if (!checked.bad.empty()) {
-    environment.err << bad_row_lines(source.name(), checked, kBadRowsShown, rejects);
-    if (rejects) write_rejects_file(source, settings, from, checked, *rejects, environment);
+    environment.err << bad_row_lines(source.name(), checked, kBadRowsShown, rejects, dry_run);
+    if (rejects && dry_run) {
+      const std::size_t count = checked.bad.size();
+      tell(environment.err, "import --dry-run: would write " + std::to_string(count) +
+                                (count == 1 ? " bad row to " : " bad rows to ") +
+                                (rejects_output->to_standard_output() ? std::string("standard output")
+                                                                      : std::string(shown_path(*rejects))));
+    }
+    if (rejects && !dry_run) write_rejects_file(source, settings, from, checked, *rejects_output);
     if (!skip_bad) {
       const std::size_t count = checked.bad.size();
       throw trouble(source.name() + ": " + std::to_string(count) + (count == 1 ? " bad row" : " bad rows") +
@@ -148,11 +181,18 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   }
   ImportBatches::Settings batching;
   batching.force = invocation.has("--force");
-  batching.dry_run = invocation.has("--dry-run");
+  batching.dry_run = dry_run;
   batching.max_rows = environment.import_batch_rows;
   batching.bad_lines = checked.bad_lines();
   batching.quiet = quiet;
-  list.require_existing();
+  if (list_absent && batching.dry_run) {
+    batching.list_absent = true;
+    if (!quiet) tell(environment.err, "import --dry-run: " + list.name() + " would be started, empty, first");
+  } else if (list_absent) {
+    list.create_if_missing();
+  } else {
+    list.require_existing();  // there still
+  }
   // Made once, before any lock: each row then costs about its number's length.
   const BanMatcher ban_matcher = batching.force ? BanMatcher() : bans.matcher();
   batching.ban_of = [&](const std::string& number) -> std::optional<std::string> {
@@ -168,7 +208,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   if (!quiet) {
     std::string summary = std::string(batching.dry_run ? "import --dry-run: " : "import: ") +
                           batches.tally().words(batching.dry_run);
-    if (batches.tally().bad != 0) summary += " (in " + *rejects + ")";
+    if (batches.tally().bad != 0) summary += (dry_run ? " (would be in " : " (in ") + *rejects + ")";
     tell(environment.err, summary);
   }
   if (batches.tally().banned != 0) return cli_status::kBanned;

@@ -1,9 +1,9 @@
 #include "cli/record_pick.h"
 
-#include "base/ascii_case.h"
+#include "base/code_page_case.h"
 #include "cli_run/cli_failure.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -14,7 +14,8 @@ std::optional<std::string> picked_text(const Invocation& invocation, const CliTe
                                        std::string_view field) {
   if (invocation.values.count(option) == 0) return std::nullopt;
   std::string in_list;
-  if (auto why = entered_to_list(invocation.value_of(option), text.encoding(), in_list)) {
+  const std::string given = invocation.value_of(option);
+  if (auto why = entered_to_list(given, text.encoding_for(given), in_list)) {
     throw trouble(std::string(subcommand) + ": the " + std::string(field) + " " + *why);
   }
   return read_back_form(in_list);  // as a record stored from it reads back
@@ -28,8 +29,8 @@ RecordPick::RecordPick(const Invocation& invocation, const CliText& text, std::s
       real_name_(picked_text(invocation, text, subcommand, real_name_option, "real name")) {}
 
 bool RecordPick::accepts(const PhoneRecord& record) const {
-  if (handle_ && !same_ignoring_ascii_case(record.handle, *handle_)) return false;
-  return !real_name_ || same_ignoring_ascii_case(record.real_name, *real_name_);
+  if (handle_ && !same_ignoring_code_page_case(record.handle, *handle_)) return false;
+  return !real_name_ || same_ignoring_code_page_case(record.real_name, *real_name_);
 }
 
 }  // namespace dg

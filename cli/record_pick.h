@@ -9,7 +9,7 @@
 
 #include "cli_run/cli_text.h"
 #include "cli_run/invocation.h"
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 

@@ -1,8 +1,8 @@
 #include "cli/ten_digits.h"
 
 #include "base/field_lengths.h"
+#include "base/number_digits.h"
 #include "cli_run/cli_failure.h"
-#include "store/number_digits.h"
 
 namespace dg {
 

@@ -13,7 +13,7 @@ int run_unban(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   // The file's patterns are in the list's bytes, as ban wrote them.
   std::string pattern;
-  if (auto why = entered_to_list(invocation.operands[0], text.encoding(), pattern))
+  if (auto why = entered_to_list(invocation.operands[0], text.encoding_for(invocation.operands[0]), pattern))
     throw trouble("unban: the pattern " + *why);
   CliList list(environment, invocation.list_path);
   CliBans bans(environment, invocation, list.path());

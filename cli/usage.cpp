@@ -52,27 +52,36 @@ std::string help_entry(std::string_view indent, std::string_view name, std::stri
   return entry + "\n";
 }
 
-std::string make_usage_text() {
-  std::string text = "Usage: dialguard                  the full-screen program\n";
-  for (const Subcommand& subcommand : subcommand_table()) text += usage_line(subcommand);
-  text += "       dialguard --help | --version\n\n";
-  text += help_entry("  ", "--list PATH",
-                     "the phone list file (default: $DIALGUARD_LIST, else\nDGLIST.DAT here, any letter case)");
+// The options every subcommand takes, before it or after it.
+std::string common_option_entries() {
+  std::string text =
+      help_entry("  ", "--list PATH",
+                 "the phone list file (default: $DIALGUARD_LIST, else\nDGLIST.DAT here, any letter case)");
   text += help_entry("  ", "--bans PATH",
                      "the ban file (default: $DIALGUARD_BANS, else DGBANS.DAT\nbeside the list, any letter case)");
   for (const OptionSpec& option : common_options()) {
     text += help_entry("  ", std::string(option.name) + " E", option.help);
   }
-  text += help_entry("  ", "--",
-                     "ends the options: an operand after it may begin with '-'\n"
-                     "(dialguard add -- 5550101234 -Ann- Quill)");
-  for (const Subcommand& subcommand : subcommand_table()) {
-    text += help_entry("  ", subcommand.name, subcommand.help);
-    for (const OptionSpec& option : subcommand.options) {
-      std::string shown(option.short_name.empty() ? option.name : option.short_name);
-      text += help_entry("    ", shown, option.help);
-    }
+  return text + help_entry("  ", "--",
+                           "ends the options: an operand after it may begin with '-'\n"
+                           "(dialguard add -- 5550101234 -Ann- Quill)");
+}
+
+std::string subcommand_entry(const Subcommand& subcommand) {
+  std::string text = help_entry("  ", subcommand.name, subcommand.help);
+  for (const OptionSpec& option : subcommand.options) {
+    std::string shown(option.short_name.empty() ? option.name : option.short_name);
+    text += help_entry("    ", shown, option.help);
   }
+  return text;
+}
+
+std::string make_usage_text() {
+  std::string text = "Usage: dialguard                  the full-screen program\n";
+  for (const Subcommand& subcommand : subcommand_table()) text += usage_line(subcommand);
+  text += "       dialguard --help | --version\n\n";
+  text += common_option_entries();
+  for (const Subcommand& subcommand : subcommand_table()) text += subcommand_entry(subcommand);
   text += "\nStatus 2 on any error. A lock held by another process is waited for 5 seconds.\n";
   text += "DIALGUARD_LOG=FILE (or syslog) logs every change; DIALGUARD_NODE names the node.\n";
   text += "See dialguard(1).\n";
@@ -84,6 +93,14 @@ std::string make_usage_text() {
 std::string_view usage_text() {
   static const std::string text = make_usage_text();
   return text;
+}
+
+std::string subcommand_usage_text(const Subcommand& subcommand) {
+  std::string text = "Usage:" + usage_line(subcommand).substr(6) + "\n";
+  text += subcommand_entry(subcommand);
+  text += "\nOptions of every command (before or after it):\n";
+  text += common_option_entries();
+  return text + "\nStatus 2 on any error. All commands: dialguard --help. See dialguard(1).\n";
 }
 
 std::string_view version_text() { return "dialguard " DIALGUARD_VERSION "\n"; }

@@ -13,7 +13,7 @@
 #include "cli_run/cli_text.h"
 #include "cli_run/invocation.h"
 #include "interchange/text_encoding.h"
-#include "store/ban_file.h"
+#include "store/bans/ban_file.h"
 
 namespace dg {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The change log of a command-line run (store/change_log.h), its fields
+// The change log of a command-line run (store/list/change_log.h), its fields
 // converted as the run's output is: UTF-8, or the list's bytes as they are
 // with --encoding cp437. A line that
 // cannot be written does not undo the change it tells of: it is a warning
@@ -10,7 +10,7 @@
 
 #include "cli_run/cli_environment.h"
 #include "interchange/text_encoding.h"
-#include "store/change_log.h"
+#include "store/list/change_log.h"
 
 namespace dg {
 

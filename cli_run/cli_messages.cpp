@@ -40,11 +40,10 @@ std::string end_mark_refusal_text(std::uint64_t mark_offset) {
          " has data after it, which no reader sees; nothing was added";
 }
 
-std::string moved_bytes_text(std::uint64_t length, std::uint64_t offset, std::string_view kept_in,
-                             MoveTense tense) {
-  return "its last " + std::to_string(length) + (length == 1 ? " byte" : " bytes") + " (from offset " +
-         std::to_string(offset) + (tense == MoveTense::kMoved ? ") were moved to " : ") would be moved to ") +
-         std::string(kept_in);
+std::string moved_part_text(std::string_view part, std::uint64_t offset, std::string_view kept_in,
+                            MoveTense tense) {
+  return std::string(part) + " (from offset " + std::to_string(offset) +
+         (tense == MoveTense::kMoved ? ") moved to " : ") would be moved to ") + std::string(kept_in);
 }
 
 std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit, std::string_view holders) {

@@ -1,13 +1,13 @@
 #pragma once
 // A removal or an edit from the command line: the list read under its
-// exclusive lock and rewritten (store/list_rewrite.h), every failure a
+// exclusive lock and rewritten (store/list/list_rewrite.h), every failure a
 // CliFailure naming the list.
 #include <functional>
 #include <vector>
 
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_list.h"
-#include "store/list_rewrite.h"
+#include "store/list/list_rewrite.h"
 
 namespace dg {
 

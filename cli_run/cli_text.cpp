@@ -23,11 +23,32 @@ OutputForm CliText::form_for(bool is_terminal) const {
   return output_form(encoding(), is_terminal, locale_utf8);
 }
 
-TextEncoding CliText::encoding_for(std::string_view entered) const {
-  for (char c : entered) {
-    if (c < 0x20 || c > 0x7E) return encoding();
+namespace {
+
+bool printable_ascii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
   }
-  return TextEncoding::kCp437;
+  return true;
+}
+
+}  // namespace
+
+TextEncoding CliText::encoding_for(std::string_view entered) const {
+  if (named_) return *named_;
+  if (printable_ascii(entered)) return TextEncoding::kCp437;
+  return reads_as_utf8(entered) ? TextEncoding::kUtf8 : encoding();
+}
+
+TextEncoding CliText::encoding_for(const PhoneRecord& entered) const {
+  if (named_) return *named_;
+  bool utf8 = false;
+  for (const std::string* field : {&entered.number, &entered.real_name, &entered.handle}) {
+    if (printable_ascii(*field)) continue;
+    if (!reads_as_utf8(*field)) return encoding();  // the locale decides for all three
+    utf8 = true;
+  }
+  return utf8 ? TextEncoding::kUtf8 : TextEncoding::kCp437;
 }
 
 CliText cli_text(const Invocation& invocation, const CliEnvironment& environment, bool reads_text_in) {

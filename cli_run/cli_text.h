@@ -11,6 +11,7 @@
 #include "cli_run/cli_environment.h"
 #include "cli_run/invocation.h"
 #include "interchange/text_encoding.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 
@@ -22,9 +23,14 @@ class CliText {
   TextEncoding encoding() const;
   OutputForm out() const;  // standard output
   OutputForm err() const;  // standard error: messages that quote a record
-  // The encoding to read entered in: printable ASCII reads the same in
-  // either, and is read without asking the locale.
+  // The encoding to read an argument in: --encoding's, else UTF-8 for
+  // text that is well-formed UTF-8, whatever the locale (a BBS event runs
+  // with none set, and the list is code page 437 inside, UTF-8 outside),
+  // else the locale's. Printable ASCII reads the same in either, and is
+  // read without asking the locale.
   TextEncoding encoding_for(std::string_view entered) const;
+  // The same for a record's three texts together.
+  TextEncoding encoding_for(const PhoneRecord& entered) const;
   // A record's text as a message on standard error shows it.
   std::string quoted(std::string_view list_text) const { return shown(list_text, err()); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The full-screen Check and Add when the number typed is banned (the ban
-// file, store/ban_file.h): a warning in the duplicate warning's style on
+// file, store/bans/ban_file.h): a warning in the duplicate warning's style on
 // rows 16 and 17, which neither dialogue uses, before the list is scanned.
 // Without a ban file, or with no ban that matches, nothing is drawn.
 //
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "commands/command_context.h"
-#include "store/ban_patterns.h"
+#include "store/bans/ban_patterns.h"
 
 namespace dg {
 

@@ -8,7 +8,7 @@
 #include "commands/list_steps.h"
 #include "commands/match_display.h"
 #include "console/keyboard.h"
-#include "store/stored_form.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 

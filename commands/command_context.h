@@ -5,9 +5,9 @@
 #include "console/console.h"
 #include "errors/error_trap.h"
 #include "platform/command_interpreter.h"
-#include "store/ban_file.h"
-#include "store/change_log.h"
-#include "store/phone_list.h"
+#include "store/bans/ban_file.h"
+#include "store/list/change_log.h"
+#include "store/list/phone_list.h"
 
 namespace dg {
 

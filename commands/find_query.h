@@ -5,11 +5,11 @@
 // typed, searched for in the real name and the handle without regard to
 // letter case. A record matches when either search hits. A query without
 // digits searches names and handles only. The rule itself lives with the
-// list's bulk scan (store/record_filter.h), which applies it.
+// list's bulk scan (store/list/record_filter.h), which applies it.
 #include <string_view>
 
-#include "store/phone_record.h"
-#include "store/record_filter.h"
+#include "store/list/phone_record.h"
+#include "store/list/record_filter.h"
 
 namespace dg {
 

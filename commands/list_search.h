@@ -9,8 +9,8 @@
 // Failures: none of its own; a failed list operation goes through the
 // error trap (see list_steps.h), which may leave by CommandAbandoned.
 #include "commands/command_context.h"
-#include "store/phone_record.h"
-#include "store/record_filter.h"
+#include "store/list/phone_record.h"
+#include "store/list/record_filter.h"
 
 namespace dg {
 

@@ -7,12 +7,12 @@
 // the operation again (Retry) or leaves by CommandAbandoned (Abort), with
 // the list as the failed operation left it.
 #include "commands/command_context.h"
-#include "store/phone_record.h"
-#include "store/record_filter.h"
+#include "store/list/phone_record.h"
+#include "store/list/record_filter.h"
 
 namespace dg {
 
-void open_list_step(CommandContext& context);
+void open_list_step(CommandContext& context, PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
 bool list_at_end_step(CommandContext& context);
 // Reads the next record into record, reusing its texts' storage.
 void read_record_steps(CommandContext& context, PhoneRecord& record);

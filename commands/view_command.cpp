@@ -8,7 +8,7 @@
 #include "commands/match_display.h"
 #include "commands/printer_line.h"
 #include "console/keyboard.h"
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 

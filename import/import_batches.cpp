@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/field_lengths.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_messages.h"
 #include "interchange/csv_reader.h"
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
-#include "store/phone_list.h"
-#include "store/stored_form.h"
+#include "store/list/phone_list.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -101,31 +102,36 @@ bool ImportBatches::fill(ImportRowSource& rows) {
   return true;
 }
 
+// A batch goes in as one append after one look at the list, both under
+// the list's exclusive lock (CliList::append_after_look): the scan for its
+// numbers, the choice of its rows and the write. A dry run looks without
+// the lock and writes nothing.
 void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
   try {
-    if (settings_.dry_run && !end_looked_at_) {
-      // Told and refused as the first batch's append would find it.
-      list_.read_as_repaired(CliList::Preview::kTold);
-      end_looked_at_ = true;
-    }
     match_bans();  // before the lock: a large ban file costs the other nodes nothing
-    if (!settings_.force && !settings_.dry_run) {
-      scanning = check_under_lock();
-    } else if (!settings_.force) {
-      mark_numbers_on_list();
+    if (settings_.dry_run) {
+      if (!end_told_ && !settings_.list_absent) list_.tell_repair_due();  // as the first batch's append would
+      end_told_ = true;
+      if (!settings_.force) mark_numbers_on_list();
+      choose_rows();
+    } else {
+      const ScanBeforeLock before = settings_.force ? ScanBeforeLock{} : scan_before_lock();
+      Clock::time_point start;
+      list_.append_after_look([&]() -> std::span<const PhoneRecord> {
+        if (!settings_.force) scanning = check_under_lock(before);
+        start = Clock::now();
+        choose_rows();
+        return chosen_;
+      });
+      writing = Clock::now() - start;
+      note_written();
     }
-    const Clock::time_point start = Clock::now();
-    choose_rows();
-    if (!settings_.dry_run) write_chosen();
-    writing = Clock::now() - start;
   } catch (const CliFailure& failure) {
-    list_.release_exclusive_lock();
     if (!failure.message().empty()) err_ << failure.message() << '\n';
     stop(batch_.front().label, failure.status());
   }
-  list_.release_exclusive_lock();
   tally_.added += static_cast<long>(chosen_.size());
   tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
   tally_.banned += batch_banned_;
@@ -133,42 +139,38 @@ void ImportBatches::commit() {
   resize_batch(writing, scanning);
 }
 
-// The list is scanned for the batch's numbers as any reader scans it, and
-// the exclusive lock taken after: when the list is then still the file it
-// was, as long as it was, when the scan began, nobody added, cut or
-// replaced anything in between, and the scan holds. Otherwise (another
-// node added meanwhile, a part of a record was mended) it is scanned again
-// under the lock. The scans read the list as the repair of its end would
-// leave it (a reader would stop at a part of a record); the repair itself
-// comes with the batch's append, so a batch that adds nothing changes
-// nothing. Answers how long the lock was held for scanning.
-Clock::duration ImportBatches::check_under_lock() {
-  if (!end_looked_at_) {
-    list_.hold_exclusive_lock();
-    list_.read_as_repaired();
-    list_.release_exclusive_lock();
-    end_looked_at_ = true;
+// The list is scanned for the batch's numbers as any reader scans it
+// before the exclusive lock is taken: when the list is then still the file
+// it was, as long as it was, when the scan began, nobody added, cut or
+// replaced anything in between, and the scan holds. A part of a record at
+// the end (mended by the append) or a fault is left to the scan under the
+// lock, which meets and reports it; a stop goes on at once.
+ImportBatches::ScanBeforeLock ImportBatches::scan_before_lock() {
+  ScanBeforeLock scan;
+  scan.mark = list_.mark();
+  if (!scan.mark) return scan;
+  try {
+    mark_numbers_on_list();
+    scan.whole = true;
+  } catch (const CliFailure& failure) {
+    if (failure.status() != cli_status::kTrouble) throw;
   }
-  const std::optional<CliList::Mark> before = list_.mark();
-  bool scanned = false;
-  if (before) {
-    try {
-      mark_numbers_on_list();
-      scanned = true;
-    } catch (const CliFailure& failure) {
-      // A part of a record at the end (mended below), or a fault that the
-      // scan under the lock will meet and report; a stop goes on at once.
-      if (failure.status() != cli_status::kTrouble) throw;
-    }
-  }
-  list_.hold_exclusive_lock();
-  list_.read_as_repaired();  // a writer killed since may have left a part of a record
+  return scan;
+}
+
+// Under the lock: the scan made before it holds when the list is unchanged,
+// otherwise (another node added meanwhile, a part of a record was mended)
+// the list is scanned again. The scans read the list as the repair of its
+// end would leave it (a reader would stop at a part of a record); the
+// repair itself comes with the batch's append, so a batch that adds
+// nothing changes nothing. Answers how long the lock was held for scanning.
+Clock::duration ImportBatches::check_under_lock(const ScanBeforeLock& before) {
   const std::optional<CliList::Mark> locked = list_.mark();
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
   if (!locked || (last_identity_ && locked->identity != *last_identity_)) written_.clear();
   last_identity_ = locked ? std::optional<FileIdentity>(locked->identity) : std::nullopt;
-  if (scanned && locked == before) return {};
+  if (before.whole && locked == before.mark) return {};
   const Clock::time_point start = Clock::now();
   mark_numbers_on_list();
   return Clock::now() - start;
@@ -179,14 +181,17 @@ Clock::duration ImportBatches::check_under_lock() {
 void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
   for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
+  if (settings_.list_absent) return;
   std::uint64_t index = 0;
-  list_.scan([&](const PhoneRecord& record) {
-    auto found = numbers_.find(record.number);
-    if (found != numbers_.end())
-      (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
-    ++index;
-    return true;
-  });
+  list_.scan(
+      [&](const PhoneRecord& record) {
+        auto found = numbers_.find(record.number);
+        if (found != numbers_.end())
+          (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+        ++index;
+        return true;
+      },
+      PhoneList::ReadAs::kRepaired);
   records_on_list_ = index;
 }
 
@@ -227,7 +232,10 @@ void ImportBatches::choose_rows() {
       verdict.added_by_this_import = true;
     }
     if (!row.changes.empty()) report(row, change_note(row));
-    if (auto warning = alteration_warning(row.record, text_.err(),
+    // A field the note named is not warned of again.
+    const PhoneRecord unnamed{row.record.number, row.changes.real_name.empty() ? row.record.real_name : "",
+                              row.changes.handle.empty() ? row.record.handle : ""};
+    if (auto warning = alteration_warning(unnamed, text_.err(),
                                           settings_.dry_run ? StoreTense::kWouldBeStored : StoreTense::kStored))
       report(row, *warning);
     chosen_.push_back(std::move(row.record));
@@ -264,9 +272,8 @@ bool ImportBatches::insert_hash(std::uint64_t hash) {
 
 // The batch's records follow the records_on_list_ that its check counted
 // under the lock: where they stand tells this import's own records later.
-void ImportBatches::write_chosen() {
+void ImportBatches::note_written() {
   if (chosen_.empty()) return;
-  list_.append(chosen_);
   written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
   // A large batch replaces the list's file: the new file is this import's
   // own doing, not another's change, and its records are still told apart.
@@ -293,19 +300,35 @@ void ImportBatches::resize_batch(Clock::duration writing, Clock::duration scanni
 }
 
 // "the real name is stored as 'Lukasz' ('Ł' (U+0141) as 'L'), the
-// handle ...": each field --transliterate changed, and each change.
+// handle ...": each field --transliterate changed, and each change, once:
+// the text is the one the list gives back, and where the list's own form
+// changed it further (a double quote it cannot hold there, a 255th
+// character), that is named in the same words as the other changes.
 std::string ImportBatches::change_note(const ImportRow& row) const {
   std::string note;
   const auto field = [&](const char* name, const std::string& stored, const std::vector<TextChange>& changes) {
     if (changes.empty()) return;
     if (!note.empty()) note += "; ";
+    const std::string given_back = read_back_form(stored);
     note += std::string(name) + (settings_.dry_run ? " would be stored as '" : " is stored as '") +
-            text_.quoted(stored) + "' (";
+            text_.quoted(given_back) + "' (";
+    // The list's form holds its double quotes as single ones here.
+    const bool quotes_turned = given_back.size() == std::min(stored.size(), kMaxFieldLength - 1) &&
+                               given_back.compare(0, given_back.size(), stored, 0, given_back.size()) != 0;
+    std::size_t quotes_from_changes = 0;
     for (std::size_t i = 0; i < changes.size(); ++i) {
       if (i != 0) note += ", ";
       note += describe_character(changes[i].from);
-      note += changes[i].to.empty() ? std::string(" dropped") : " as '" + std::string(changes[i].to) + "'";
+      std::string to(changes[i].to);
+      quotes_from_changes += static_cast<std::size_t>(std::count(to.begin(), to.end(), '"'));
+      if (quotes_turned) std::replace(to.begin(), to.end(), '"', '\'');
+      const char mark = to.find('\'') == std::string::npos ? '\'' : '"';
+      note += to.empty() ? std::string(" dropped") : " as " + std::string(1, mark) + to + mark;
     }
+    if (quotes_turned &&
+        static_cast<std::size_t>(std::count(stored.begin(), stored.end(), '"')) > quotes_from_changes)
+      note += ", '\"' as \"'\"";
+    if (given_back.size() < stored.size()) note += ", cut to " + std::to_string(given_back.size()) + " characters";
     note += ")";
   };
   field("the number", row.record.number, row.changes.number);

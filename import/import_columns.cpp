@@ -82,13 +82,22 @@ std::optional<std::string> parse_column_names(std::string_view text, ColumnNames
 
 ColumnPlan ColumnPlan::in_order() { return ColumnPlan(); }
 
-ColumnPlan ColumnPlan::from_header(CsvReader& reader, const ColumnNames& names) {
+ColumnPlan ColumnPlan::from_header(CsvReader& reader, const ColumnNames& names, std::uint64_t* after_first) {
   constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
   ColumnPlan plan;
   plan.exact_width_ = false;
   plan.columns_.fill(kMissing);
   std::string header;
+  std::string other_separator;  // one the header holds inside a name
   for (std::size_t column = 0; reader.next_field(&header, "a column name"); plan.width_ = ++column) {
+    if (column == 0) {
+      plan.first_is_problem_ = same_any_case(trimmed(header), "problem");
+      if (after_first != nullptr) *after_first = reader.position();
+    }
+    if (other_separator.empty()) {
+      const std::size_t at = header.find_first_of(";\t|,");
+      if (at != std::string::npos && header[at] != reader.separator()) other_separator = header.substr(at, 1);
+    }
     for (std::size_t i = 0; i < kImportFields; ++i) {
       if (!same_any_case(trimmed(header), names.names[i])) continue;
       if (plan.columns_[i] != kMissing) {
@@ -101,6 +110,12 @@ ColumnPlan ColumnPlan::from_header(CsvReader& reader, const ColumnNames& names) 
   }
   for (std::size_t i = 0; i < kImportFields; ++i) {
     if (plan.columns_[i] != kMissing) continue;
+    if (!other_separator.empty()) {
+      const std::string shown = other_separator == "\t" ? "TAB" : "'" + other_separator + "'";
+      throw CsvFormatError(reader.row_line(), "the header row has no column named '" + names.names[i] +
+                                                  "'; its names are separated by " + shown + ": --separator " +
+                                                  (other_separator == "\t" ? "tab" : shown) + " reads it");
+    }
     throw CsvFormatError(reader.row_line(), "the header row has no column named '" + names.names[i] +
                                                 "' (--columns " + std::string(kKeys[i]) +
                                                 "=NAME names another; --no-header reads a file without one)");

@@ -34,10 +34,11 @@ class ColumnPlan {
  public:
   // A file without a header: exactly three columns, in order.
   static ColumnPlan in_order();
-  // Reads the header row (the reader is at its start) and finds each name.
-  // Raises CsvFormatError naming line 1 when a name is missing or held by
-  // two columns.
-  static ColumnPlan from_header(CsvReader& reader, const ColumnNames& names);
+  // Reads the header row (the reader is at its start) and finds each name;
+  // after_first (if not null) gets where its second column begins. Raises
+  // CsvFormatError naming line 1 when a name is missing (with a hint when
+  // the header holds another separator) or held by two columns.
+  static ColumnPlan from_header(CsvReader& reader, const ColumnNames& names, std::uint64_t* after_first = nullptr);
 
   // The field column (from 0) holds, if any.
   std::optional<ImportField> field_at(std::size_t column) const;
@@ -48,11 +49,14 @@ class ColumnPlan {
   // How many columns the header names (3 without one): a field past them
   // that holds text has no column (a comma outside quotes moved it there).
   std::size_t width() const { return width_; }
+  // Whether the first column is named "problem", as a rejects file's is.
+  bool first_is_problem() const { return first_is_problem_; }
 
  private:
   std::array<std::size_t, kImportFields> columns_{0, 1, 2};
   bool exact_width_ = true;
   std::size_t width_ = kImportFields;
+  bool first_is_problem_ = false;
 };
 
 }  // namespace dg

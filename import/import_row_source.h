@@ -10,7 +10,7 @@
 
 #include "interchange/entry_rules.h"
 #include "interchange/text_encoding.h"
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 
@@ -36,6 +36,9 @@ class BadRow : public std::exception {
   std::uint64_t end = 0;
   // For a text that is not UTF-8: which encoding it likely is.
   std::optional<LikelyEncoding> not_utf8;
+  // A number refused for its length whose digits alone are 10 (--digits
+  // would store it).
+  bool ten_digits_within = false;
   // The row as the rejects file gives it when its bytes are not CSV (a
   // user base's record): CSV fields without a line end. Empty: the bytes.
   std::string as_csv;
@@ -58,12 +61,14 @@ class ImportRowSource {
   // reading fails.
   virtual bool next(ImportRow& row) = 0;
   // The rejects file's header after its first column ("problem"): where
-  // the source's own header row lies in it, or, when it has none, the
+  // the source's own header row lies in it (after its first column when
+  // that is a rejects file's "problem" already), or, when it has none, the
   // header text itself (CSV, without a line end).
   struct RejectsHeader {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
     std::string text;
+    char separator = ',';  // the source's, which the rejects file keeps
   };
   virtual RejectsHeader rejects_header() const = 0;
 };

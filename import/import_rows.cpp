@@ -1,7 +1,10 @@
 #include "import/import_rows.h"
 
+#include <algorithm>
+
+#include "base/field_lengths.h"
+#include "base/number_digits.h"
 #include "interchange/entry_rules.h"
-#include "store/number_digits.h"
 
 namespace dg {
 
@@ -28,7 +31,11 @@ void take_off_spreadsheet_prefix(std::string& field) {
 
 ImportRows::ImportRows(ByteSource& source, const ImportSettings& settings)
     : settings_(settings),
-      reader_(source, settings.encoding == TextEncoding::kUtf8 ? CharacterCount::kUtf8 : CharacterCount::kBytes) {}
+      reader_(
+          source,
+          settings.encoding == TextEncoding::kUtf8 || settings.utf8_where_it_reads ? CharacterCount::kUtf8
+                                                                                   : CharacterCount::kBytes,
+          settings.header || settings.separator != CsvReader::kSeparatorOfFirstRow ? settings.separator : ',') {}
 
 void ImportRows::read_fields(ImportRow& row) {
   std::array<bool, kImportFields> found{};
@@ -40,6 +47,7 @@ void ImportRows::read_fields(ImportRow& row) {
                         : column >= plan_->width() ? &past_header_
                                                    : nullptr;
     if (!reader_.next_field(into, field ? field_words(*field) : "a field")) break;
+    if (column == 0 && plan_->first_is_problem()) after_problem_ = reader_.position();
     if (field && settings_.spreadsheet_safe) take_off_spreadsheet_prefix(*into);
     if (field) found[static_cast<std::size_t>(*field)] = true;
     if (!field && column >= plan_->width() && !past_header_.empty() && !plan_->exact_width()) {
@@ -68,15 +76,17 @@ void ImportRows::refuse(const ImportRow& row, std::string reason, std::size_t co
                         std::optional<LikelyEncoding> not_utf8) {
   reader_.finish_row();
   BadRow bad(row.line, row.label, std::move(reason), column);
-  bad.begin = reader_.row_begin();
+  bad.begin = std::max(reader_.row_begin(), after_problem_);
   bad.end = reader_.row_end();
   bad.not_utf8 = not_utf8;
+  bad.ten_digits_within = ten_digits_within_;
   throw bad;
 }
 
 ImportRowSource::RejectsHeader ImportRows::rejects_header() const {
   if (settings_.header) return header_;
-  return {0, 0, "number,real_name,handle"};
+  const std::string sep(1, reader_.separator());
+  return {0, 0, "number" + sep + "real_name" + sep + "handle", reader_.separator()};
 }
 
 bool ImportRows::next(ImportRow& row) {
@@ -85,14 +95,18 @@ bool ImportRows::next(ImportRow& row) {
       plan_ = ColumnPlan::in_order();
     } else {
       if (!reader_.start_row()) return false;
-      plan_ = ColumnPlan::from_header(reader_, settings_.names);
+      std::uint64_t after_first = 0;
+      plan_ = ColumnPlan::from_header(reader_, settings_.names, &after_first);
       reader_.finish_row();
-      header_.begin = reader_.row_begin();
+      header_.begin = plan_->first_is_problem() ? after_first : reader_.row_begin();
       header_.end = reader_.row_end();
+      header_.separator = reader_.separator();
     }
   }
   if (!reader_.start_row()) return false;
   row.line = reader_.row_line();
+  after_problem_ = 0;
+  ten_digits_within_ = false;
   row.label = "line " + std::to_string(row.line);
   row.changes = {};
   try {
@@ -109,14 +123,20 @@ bool ImportRows::next(ImportRow& row) {
     }
   }
   const PhoneRecord entered{std::move(number), std::move(fields_[1]), std::move(fields_[2])};
-  if (auto refusal = entered_record(entered, settings_.encoding, row.record,
-                                    settings_.transliterate ? &row.changes : nullptr, false)) {
+  const TextEncoding encoding = settings_.utf8_where_it_reads && reads_as_utf8(entered.number) &&
+                                        reads_as_utf8(entered.real_name) && reads_as_utf8(entered.handle)
+                                    ? TextEncoding::kUtf8
+                                    : settings_.encoding;
+  if (auto refusal =
+          entered_record(entered, encoding, row.record, settings_.transliterate ? &row.changes : nullptr, false)) {
     const ImportField field = static_cast<ImportField>(refusal->field);
     const std::string& text = refusal->field == RecordField::kNumber     ? entered.number
                               : refusal->field == RecordField::kRealName ? entered.real_name
                                                                          : entered.handle;
     std::optional<LikelyEncoding> not_utf8;
-    if (settings_.encoding == TextEncoding::kUtf8 && !reads_as_utf8(text)) not_utf8 = likely_encoding(text);
+    if (encoding == TextEncoding::kUtf8 && !reads_as_utf8(text)) not_utf8 = likely_encoding(text);
+    ten_digits_within_ = refusal->field == RecordField::kNumber && !settings_.digits &&
+                         number_digits(entered.number).size() == kPhoneNumberLength;
     refuse(row, std::move(refusal->reason), plan_->column_of(field) + 1, not_utf8);
   }
   return true;

@@ -21,6 +21,12 @@ struct ImportSettings {
   bool digits = false;            // the number's digits alone, exactly 10 of them
   bool transliterate = false;     // the nearest text for characters code page 437 lacks
   bool spreadsheet_safe = false;  // an apostrophe before = + - @ TAB CR taken off
+  // No encoding named and none from the locale (a BBS event): a row whose
+  // texts are well-formed UTF-8 is read as UTF-8, any other as the list's
+  // bytes (encoding, code page 437).
+  bool utf8_where_it_reads = false;
+  // Between fields: ',', ';', TAB or '|'; the header row's own unless given.
+  char separator = CsvReader::kSeparatorOfFirstRow;
 };
 
 // A field as export --spreadsheet-safe wrote it, back as it was: one
@@ -48,6 +54,10 @@ class ImportRows final : public ImportRowSource {
   RejectsHeader header_;
   std::array<std::string, kImportFields> fields_;
   std::string past_header_;  // a field past the header's columns
+  // Where the current row's fields after the first begin: a rejects file's
+  // own "problem" column is not kept when its rows are rejected again.
+  std::uint64_t after_problem_ = 0;
+  bool ten_digits_within_ = false;  // for the row being refused
 };
 
 }  // namespace dg

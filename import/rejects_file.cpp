@@ -7,12 +7,16 @@ namespace dg {
 
 namespace {
 
-// The source's bytes, read once in order, copied a span at a time.
+constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
+
+// The source's bytes, read once in order, handed on a buffer's worth at a
+// time: a row of any length costs no more memory than that.
 class SpanCopier {
  public:
-  SpanCopier(ByteSource& source, std::string& out) : source_(source), out_(out) {}
-  // Appends the bytes [begin, end); spans come in order.
-  void copy(std::uint64_t begin, std::uint64_t end) {
+  explicit SpanCopier(ByteSource& source) : source_(source) {}
+  // Hands the bytes [begin, end) to take, in pieces; spans come in order.
+  template <typename Take>
+  void copy(std::uint64_t begin, std::uint64_t end, Take&& take_piece) {
     while (at_ < end) {
       if (position_ == filled_) {
         filled_ = source_.read(buffer_.data(), buffer_.size());
@@ -22,7 +26,7 @@ class SpanCopier {
       const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(filled_ - position_, end - at_));
       if (at_ + take > begin) {
         const std::uint64_t skip = begin > at_ ? begin - at_ : 0;
-        out_.append(buffer_.data() + position_ + skip, take - skip);
+        take_piece(std::string_view(buffer_.data() + position_ + skip, take - skip));
       }
       position_ += take;
       at_ += take;
@@ -31,8 +35,7 @@ class SpanCopier {
 
  private:
   ByteSource& source_;
-  std::string& out_;
-  std::vector<char> buffer_ = std::vector<char>(std::size_t{64} * 1024);
+  std::vector<char> buffer_ = std::vector<char>(kWriteSize);
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   std::uint64_t at_ = 0;
@@ -44,8 +47,9 @@ void end_line(std::string& text) {
 
 }  // namespace
 
-std::string csv_field(std::string_view text) {
+std::string csv_field(std::string_view text, char separator) {
   const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                      text.find(separator) != std::string_view::npos ||
                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quoted) return std::string(text);
   std::string field = "\"";
@@ -56,32 +60,52 @@ std::string csv_field(std::string_view text) {
   return field + "\"";
 }
 
-void write_rejects(File& out, ByteSource& source_again, const ImportRowSource::RejectsHeader& header,
-                   const std::vector<BadRow>& bad) {
-  std::string text = "problem,";
-  SpanCopier copier(source_again, text);
+void write_rejects(File& out, ByteSource& source_again, TextEncoding encoding,
+                   const ImportRowSource::RejectsHeader& header, const std::vector<BadRow>& bad) {
+  std::string text = std::string("problem") + header.separator;
+  SpanCopier copier(source_again);
+  const auto write_pending = [&] {
+    out.write(text.data(), text.size());
+    text.clear();
+  };
+  // UTF-8 passes as it stands and the other encodings have a byte a
+  // character, so pieces convert alone.
+  // Read as the list's bytes (code page 437, no locale), a row that is
+  // well-formed UTF-8 was imported as UTF-8: it is judged whole.
+  std::string whole_row;
+  const auto copy_as_utf8 = [&](std::uint64_t begin, std::uint64_t end) {
+    if (encoding == TextEncoding::kCp437) {
+      whole_row.clear();
+      copier.copy(begin, end, [&](std::string_view piece) { whole_row += piece; });
+      text += reads_as_utf8(whole_row) ? whole_row : bytes_as_utf8(whole_row, encoding);
+      if (text.size() >= kWriteSize) write_pending();
+      return;
+    }
+    copier.copy(begin, end, [&](std::string_view piece) {
+      text += bytes_as_utf8(piece, encoding);
+      if (text.size() >= kWriteSize) write_pending();
+    });
+  };
   if (header.text.empty()) {
-    copier.copy(header.begin, header.end);
+    copy_as_utf8(header.begin, header.end);
   } else {
     text += header.text;
   }
   end_line(text);
   for (const BadRow& row : bad) {
-    text += csv_field(row.label() + (row.column() != 0 ? ", column " + std::to_string(row.column()) : "") + ": " +
-                      row.reason());
-    text += ',';
+    text += csv_field(
+        row.label() + (row.column() != 0 ? ", column " + std::to_string(row.column()) : "") + ": " + row.reason(),
+        header.separator);
+    text += header.separator;
     if (row.as_csv.empty()) {
-      copier.copy(row.begin, row.end);
+      copy_as_utf8(row.begin, row.end);
     } else {
       text += row.as_csv;
     }
     end_line(text);
-    if (text.size() >= std::size_t{64} * 1024) {
-      out.write(text.data(), text.size());
-      text.clear();
-    }
+    if (text.size() >= kWriteSize) write_pending();
   }
-  out.write(text.data(), text.size());
+  write_pending();
 }
 
 }  // namespace dg

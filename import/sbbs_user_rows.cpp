@@ -3,9 +3,9 @@
 #include <charconv>
 #include <vector>
 
+#include "base/number_digits.h"
 #include "import/rejects_file.h"
 #include "interchange/csv_reader.h"
-#include "store/number_digits.h"
 
 namespace dg {
 
@@ -82,9 +82,11 @@ void SbbsUserRows::refuse(const ImportRow& row, std::string reason, const std::v
   const auto field = [&](std::size_t i) {
     const std::string_view text = i < fields.size() ? fields[i] : std::string_view();
     return csv_field(settings_.encoding == TextEncoding::kCp437 ? shown(text, OutputForm::kUtf8)
-                                                                : std::string(text));
+                                                                : bytes_as_utf8(text, settings_.encoding));
   };
-  bad.as_csv = field(kNumberField) + "," + field(kPhoneField) + "," + field(kNameField) + "," + field(kAliasField);
+  // The alias stands in for an empty real name here as in a direct import.
+  const std::size_t name = kNameField < fields.size() && fields[kNameField].empty() ? kAliasField : kNameField;
+  bad.as_csv = field(kNumberField) + "," + field(kPhoneField) + "," + field(name) + "," + field(kAliasField);
   throw bad;
 }
 

@@ -8,7 +8,8 @@ namespace {
 constexpr int kEnd = -1;
 }  // namespace
 
-CsvReader::CsvReader(ByteSource& source, CharacterCount counting) : source_(source), counting_(counting) {}
+CsvReader::CsvReader(ByteSource& source, CharacterCount counting, char separator)
+    : source_(source), counting_(counting), separator_(separator) {}
 
 // Reads more after what is still unread, keeping it; false at the end.
 bool CsvReader::fill() {
@@ -46,6 +47,33 @@ void CsvReader::skip_byte_order_mark() {
   if (filled_ - position_ >= 3 && std::memcmp(buffer_.data() + position_, kByteOrderMark, 3) == 0) position_ += 3;
 }
 
+// Looks at as much of the first row as the buffer holds.
+void CsvReader::find_separator_of_first_row() {
+  constexpr std::string_view kCandidates = ",;\t|";
+  std::size_t counts[kCandidates.size()] = {};
+  bool quoted = false;
+  // Counted from the first unread byte, which fill() may move.
+  for (std::size_t ahead = 0;; ++ahead) {
+    if (position_ + ahead == filled_ && (ahead == buffer_.size() || !fill())) break;
+    if (position_ + ahead >= filled_) break;
+    const char c = buffer_[position_ + ahead];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\r' || c == '\n') break;
+    const std::size_t which = kCandidates.find(c);
+    if (which != std::string_view::npos) ++counts[which];
+  }
+  separator_ = ',';
+  if (counts[0] != 0) return;
+  std::size_t most = 0;
+  for (std::size_t i = 1; i < kCandidates.size(); ++i) {
+    if (counts[i] > most) {
+      most = counts[i];
+      separator_ = kCandidates[i];
+    }
+  }
+}
+
 // CR LF, a bare LF or a bare CR: one line end.
 void CsvReader::consume_line_end() {
   if (get() == '\r' && peek() == '\n') get();
@@ -56,6 +84,7 @@ bool CsvReader::start_row() {
   if (!started_) {
     started_ = true;
     skip_byte_order_mark();
+    if (separator_ == kSeparatorOfFirstRow) find_separator_of_first_row();
   }
   finish_row();
   while (peek() == '\r' || peek() == '\n') consume_line_end();
@@ -83,7 +112,7 @@ void CsvReader::finish_row() {
 // another field follows, and answers true; otherwise false.
 bool CsvReader::take_field_end() {
   int c = peek();
-  if (c == ',') {
+  if (c == separator_) {
     get();
     field_pending_ = true;
     return true;

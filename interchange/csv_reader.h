@@ -1,7 +1,8 @@
 #pragma once
 // Reading CSV as export and spreadsheets write it (RFC 4180), one field at
 // a time, so that memory stays the same whatever the input: fields
-// separated by commas, rows ended by CR LF (a bare LF or CR is taken too,
+// separated by commas (or the separator given: European spreadsheets write
+// ';'), rows ended by CR LF (a bare LF or CR is taken too,
 // and the last row may lack its line end), a field in double quotes may hold
 // commas, line ends and doubled double quotes. Empty lines and a UTF-8 byte
 // order mark at the start are skipped. A field that is kept holds at most
@@ -40,8 +41,18 @@ enum class CharacterCount { kBytes, kUtf8 };
 class CsvReader {
  public:
   static constexpr std::size_t kMaxFieldCharacters = 255;
+  // The separator the first row uses: ';', TAB or '|' (the one it holds
+  // most of outside double quotes) when it holds no comma, else a comma.
+  static constexpr char kSeparatorOfFirstRow = '\0';
 
-  CsvReader(ByteSource& source, CharacterCount counting);
+  CsvReader(ByteSource& source, CharacterCount counting, char separator = ',');
+
+  // The separator fields are split at (once the first row has begun, the
+  // one kSeparatorOfFirstRow found).
+  char separator() const { return separator_; }
+  // Where the reader stands in the source: after a field (and its
+  // separator), where the next begins.
+  std::uint64_t position() const { return offset(); }
 
   // Moves to the next row (passing over what is left of the current one);
   // false when the input has no more.
@@ -73,6 +84,7 @@ class CsvReader {
   int get();
   bool fill();
   void skip_byte_order_mark();
+  void find_separator_of_first_row();
   void consume_line_end();
   bool take_field_end();
   std::uint64_t offset() const { return dropped_ + position_; }
@@ -84,6 +96,7 @@ class CsvReader {
 
   ByteSource& source_;
   CharacterCount counting_;
+  char separator_;
   std::vector<char> buffer_ = std::vector<char>(std::size_t{64} * 1024);
   std::size_t position_ = 0;
   std::size_t filled_ = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "interchange/text_encoding.h"
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg {
 

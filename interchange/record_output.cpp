@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/plain_csv.h"
-#include "store/plain_rows.h"
+#include "store/list/plain_csv.h"
+#include "store/list/plain_rows.h"
 
 namespace dg {
 

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "interchange/text_encoding.h"
-#include "store/phone_record.h"
-#include "store/record_format.h"
-#include "store/record_view.h"
+#include "store/list/phone_record.h"
+#include "store/list/record_format.h"
+#include "store/list/record_view.h"
 
 namespace dg {
 

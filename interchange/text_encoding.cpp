@@ -187,6 +187,25 @@ std::optional<std::string> entered_to_list(std::string_view text, TextEncoding e
                                           : unicode_to_list(text, encoding, out, options);
 }
 
+std::string bytes_as_utf8(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) return std::string(bytes);
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else if (encoding == TextEncoding::kCp437) {
+      text += cp437_interchange_utf8(byte);
+    } else {
+      const std::optional<char32_t> read =
+          encoding == TextEncoding::kCp1252 ? cp1252_character(byte) : std::optional<char32_t>(byte);
+      text += utf8_of(read.value_or(byte));
+    }
+  }
+  return text;
+}
+
 bool reads_as_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (static_cast<std::uint8_t>(text[at]) < 0x80) {

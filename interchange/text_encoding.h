@@ -68,6 +68,14 @@ struct EntryOptions {
 std::optional<std::string> entered_to_list(std::string_view text, TextEncoding encoding, std::string& out,
                                            const EntryOptions& options = {});
 
+// Bytes read in encoding as UTF-8, for a file of the source's own rows
+// (the rejects file): ASCII, line ends and separators unchanged; from 0x80
+// the encoding's character (code page 437's by the interchange table; a
+// byte Windows-1252 leaves undefined as the C1 control of that number, as
+// ISO 8859-1 reads it). UTF-8 text is returned as it stands, malformed or
+// not: it is the source's own.
+std::string bytes_as_utf8(std::string_view bytes, TextEncoding encoding);
+
 // Decodes the UTF-8 character at text[at], moving at past it; nothing for
 // a malformed sequence (overlong forms and surrogates included), at then
 // left where it was.

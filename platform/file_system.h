@@ -32,28 +32,50 @@ struct FileAccess {
   std::optional<std::uint32_t> owner;  // none: whoever makes the file
 };
 
-class File {
- public:
-  virtual ~File() = default;  // closes quietly if close() was not called
+// A file's roles, each an interface of its own, so that code asks only
+// for what it uses (a lock file is locked and nothing else) and a wrapper
+// (ForwardingFile) overrides only what it changes.
 
+// Reading: sequentially from the current position, or at an offset.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
   // Reads up to size bytes from the current position; 0 at the end.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
-  // Writes every byte or raises (a short write raises 61, disk full); bytes
-  // written before the failure may stay in the file.
-  virtual void write(const char* data, std::size_t size) = 0;
   virtual std::uint64_t size() = 0;
   // Reads up to size bytes at offset without moving the position; a file
   // opened for appending allows it too. Returns 0 past the end.
   virtual std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) = 0;
+};
+
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes every byte or raises (a short write raises 61, disk full); bytes
+  // written before the failure may stay in the file.
+  virtual void write(const char* data, std::size_t size) = 0;
   // Cuts the file to length and puts the writing position there.
   virtual void truncate(std::uint64_t length) = 0;
   // Forces written data to the disk.
   virtual void sync() = 0;
-  // Advisory lock on the whole file, held until unlock() or close.
-  // try_lock answers false when another process holds a conflicting lock.
+};
+
+// Advisory lock on the whole file, held until unlock() or the file is
+// closed (destroying it closes it).
+class LockableFile {
+ public:
+  virtual ~LockableFile() = default;
   virtual void lock(LockMode mode) = 0;
+  // Answers false when another process holds a conflicting lock.
   virtual bool try_lock(LockMode mode) = 0;
   virtual void unlock() = 0;
+};
+
+// An open file in every role, and what the file system tells of it.
+class File : public ReadableFile, public WritableFile, public LockableFile {
+ public:
+  ~File() override = default;  // closes quietly if close() was not called
+
   virtual void close() = 0;
   // Which file this is; nothing where that cannot be told (standard input).
   virtual std::optional<FileIdentity> identity() { return std::nullopt; }
@@ -73,7 +95,61 @@ class File {
   virtual void put_in_place(const std::string& path);
 };
 
+// Hands every call to its target, so that a wrapper (a view of the file, a
+// file whose locks are taken elsewhere) overrides only what it changes.
+// Raises whatever the target raises.
+class ForwardingFile : public File {
+ public:
+  explicit ForwardingFile(File& target) : target_(&target) {}
+  explicit ForwardingFile(std::unique_ptr<File> target) : owned_(std::move(target)), target_(owned_.get()) {}
+
+  std::size_t read(char* buffer, std::size_t size) override { return target_->read(buffer, size); }
+  std::uint64_t size() override { return target_->size(); }
+  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
+    return target_->read_at(offset, buffer, size);
+  }
+  void write(const char* data, std::size_t size) override { target_->write(data, size); }
+  void truncate(std::uint64_t length) override { target_->truncate(length); }
+  void sync() override { target_->sync(); }
+  void lock(LockMode mode) override { target_->lock(mode); }
+  bool try_lock(LockMode mode) override { return target_->try_lock(mode); }
+  void unlock() override { target_->unlock(); }
+  void close() override { target_->close(); }
+  std::optional<FileIdentity> identity() override { return target_->identity(); }
+  std::optional<FileAccess> access() override { return target_->access(); }
+  void set_access(const FileAccess& access) override { target_->set_access(access); }
+  std::optional<std::uint64_t> link_count() override { return target_->link_count(); }
+  void put_in_place(const std::string& path) override { target_->put_in_place(path); }
+
+ protected:
+  File& target() { return *target_; }
+  // Hands the calls to another file from now on (a name opened afresh).
+  void retarget(std::unique_ptr<File> target) {
+    owned_ = std::move(target);
+    target_ = owned_.get();
+  }
+
+ private:
+  std::unique_ptr<File> owned_;
+  File* target_;
+};
+
 inline void File::put_in_place(const std::string&) { throw RaisedError(error_number::kInternalError); }
+
+// What a name stands for, looked at without following a link: what an
+// output opened by name may replace.
+struct NameFacts {
+  enum class Kind { kRegularFile, kFolder, kSymbolicLink, kNamedPipe, kDevice, kSocket };
+  Kind kind = Kind::kRegularFile;
+  FileIdentity identity;
+  std::uint64_t links = 1;
+  bool ours = false;        // owned by the user this process runs as
+  std::uint32_t owner = 0;  // its user id
+  std::string owner_name;   // "bbs", or "user 1007" where no name is known
+};
+
+// Where the process's standard output goes.
+enum class StandardOutputKind { kPipe, kRegularFile, kTerminal, kOther };
 
 // What a lock is taken for: a writer's lock may make the lock file; a
 // reader only uses one that is there.
@@ -110,6 +186,10 @@ class FileSystem {
   // can guess) until File::put_in_place gives it one; one never put in
   // place is gone once closed. Raises the file system's error.
   virtual std::unique_ptr<File> create_unnamed(const std::string& folder);
+  // A new side file (open_side_file) named path, a dot and a random number
+  // nobody can guess ("DGLIST.BAD.8403169327746182257"), made by this
+  // call alone; made names its path. Raises the file system's error.
+  virtual std::unique_ptr<File> create_fresh_side_file(const std::string& path, std::string& made);
   virtual void remove(const std::string& path) = 0;
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
@@ -118,6 +198,15 @@ class FileSystem {
   // gone once closed (an import's copy of a standard input it reads twice).
   // Raises the file system's error; implementations without one raise 51.
   virtual std::unique_ptr<File> create_scratch();
+
+  // What the name path stands for, its last part not followed; nothing
+  // when no such name exists. Raises the file system's error otherwise.
+  virtual std::optional<NameFacts> name_facts(const std::string& path);
+  // Where standard output goes, and standard output as a file open for
+  // writing (closing it leaves the process's own be). Implementations
+  // without one answer kOther and raise 51.
+  virtual StandardOutputKind standard_output_kind() { return StandardOutputKind::kOther; }
+  virtual std::unique_ptr<File> open_standard_output();
 
   // Which file path leads to now; nothing when no file has that name.
   virtual std::optional<FileIdentity> identity_of(const std::string& path);
@@ -132,7 +221,7 @@ class FileSystem {
   // answer then takes every lock at once without locking anything (a
   // reader reads unlocked). Nothing: this disk has no lock files, and the
   // file is locked itself. Raises the file system's errors for kWriting.
-  virtual std::unique_ptr<File> open_lock(const std::string&, LockUse) { return nullptr; }
+  virtual std::unique_ptr<LockableFile> open_lock(const std::string&, LockUse) { return nullptr; }
   // For a message on a lock waited for in vain: who may hold the lock of
   // the file at path ("DGLIST.LCK is bbs's; process 4711 holds it"), or ""
   // where nothing can be told.
@@ -153,9 +242,16 @@ class FileSystem {
 };
 
 inline std::unique_ptr<File> FileSystem::open_standard_input() { throw RaisedError(error_number::kFileNotFound); }
+inline std::optional<NameFacts> FileSystem::name_facts(const std::string&) { return std::nullopt; }
+inline std::unique_ptr<File> FileSystem::open_standard_output() {
+  throw RaisedError(error_number::kInternalError);
+}
 inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
 inline std::unique_ptr<File> FileSystem::open_side_file(const std::string& path, std::optional<std::uint32_t>) {
   return open_for_appending(path);
+}
+inline std::unique_ptr<File> FileSystem::create_fresh_side_file(const std::string&, std::string&) {
+  throw RaisedError(error_number::kInternalError);
 }
 inline std::unique_ptr<File> FileSystem::create_unnamed(const std::string&) {
   throw RaisedError(error_number::kInternalError);

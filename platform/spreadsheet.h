@@ -8,27 +8,29 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace dg {
 
 class SpreadsheetFile {
  public:
-  // A file never finished leaves nothing at its path.
+  // A workbook never finished leaves nothing behind.
   virtual ~SpreadsheetFile() = default;
   // Appends a row; each cell is UTF-8 text.
   virtual void add_row(std::span<const std::string_view> cells) = 0;
-  // Writes the file: it appears at its path whole, in place of any file
-  // there, or not at all. Raises RaisedError (the file table's number, the
-  // path with it).
-  virtual void finish() = 0;
+  // Makes the workbook and writes it whole to out, from out's first byte.
+  // Raises RaisedError (the file table's number, with the path of the
+  // scratch file or of out).
+  virtual void finish(File& out) = 0;
 };
 
 class Spreadsheets {
  public:
   virtual ~Spreadsheets() = default;
-  // A new workbook of one sheet for path. Raises RaisedError: 53 when the
-  // spreadsheet library cannot be loaded, the file table's number when the
-  // file's folder cannot take it.
-  virtual std::unique_ptr<SpreadsheetFile> create(const std::string& path) = 0;
+  // A new workbook of one sheet, built in scratch space of its own.
+  // Raises RaisedError: 53 when the spreadsheet library cannot be loaded,
+  // the file table's number when no scratch space can be made.
+  virtual std::unique_ptr<SpreadsheetFile> create() = 0;
 };
 
 }  // namespace dg

@@ -13,23 +13,20 @@ if [ $# -gt 0 ] && [ -d "$1" ]; then
   build="$(cd "$1" && pwd)"
   shift
 fi
-folders="app|base|bbs|cli|cli_run|import|interchange|commands|console|errors|shell|store|platform|tests|bench"
+# The program's folders are the rows of layers.txt; the tests and benchmarks besides.
+folders="$(python3 "$root/scripts/check_layers.py" "$root" --folders)|tests|bench"
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json" >&2; exit 2; }
 log="$build/tidy.log"
 status=0
-# A library's sources reach the headers through its include root in the
-# build tree (include_roots/<library>/<folder>/), links into the tree.
-roots="$build/include_roots/[^/]+"
 sources=("^$root/($folders)/")
 if [ $# -gt 0 ]; then
   sources=()
   for file in "$@"; do sources+=("^$root/$(printf '%s' "$file" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"); done
 fi
 run-clang-tidy -p "$build" -j "${DIALGUARD_TEST_JOBS:-$(nproc)}" -quiet -extra-arg=-fno-color-diagnostics \
-  -header-filter="^($root|$roots)/($folders)/" "${sources[@]}" >"$log" 2>&1 || status=$?
-# run-clang-tidy colours its output whatever it is told; a header's finding
-# is named by its place in the tree.
-sed -i -E -e 's/\x1b\[[0-9;]*m//g' -e "s#^$roots/#$root/#" "$log"
+  -header-filter="^$root/($folders)/" "${sources[@]}" >"$log" 2>&1 || status=$?
+# run-clang-tidy colours its output whatever it is told.
+sed -i -E -e 's/\x1b\[[0-9;]*m//g' "$log"
 findings="$(grep -E '^/.*: (warning|error): ' "$log" | sort -u || true)"
 files="$(grep -c '"file": "'"$root"'/\('"${folders//|/\\|}"'\)/' "$build/compile_commands.json" || true)"
 if [ $# -gt 0 ]; then files=$#; fi

@@ -112,7 +112,7 @@ TEST(DropFile, PasswordIsInNoField) {
 }
 
 TEST(DropFile, NumbersThatAreNotCountsAreMissingAtTheirLine) {
-  for (const std::string text : {"", "abc", "-5", "12 minutes", "99999999999999", "1e3"}) {
+  for (const std::string text : {"", "abc", "--5", "- 5", "12 minutes", "99999999999999", "1e3"}) {
     std::map<int, std::string> lines = kLongDoorSys;
     lines[19] = text;
     lines[21] = text;
@@ -122,6 +122,105 @@ TEST(DropFile, NumbersThatAreNotCountsAreMissingAtTheirLine) {
     EXPECT_FALSE(file.screen_rows.value) << text;
     EXPECT_EQ(file.screen_rows.line, 21);
   }
+}
+
+// Zero or fewer minutes left is no time left, never time without limit.
+TEST(DropFile, MinutesAtOrBelowZeroLeaveNoTime) {
+  for (const std::string text : {"0", "-5", "-0"}) {
+    std::map<int, std::string> lines = kLongDoorSys;
+    lines[19] = text;
+    EXPECT_EQ(read_drop_file(DropFileKind::kDoorSys, drop_file(lines, 52)).seconds_left.value, 0) << text;
+    EXPECT_EQ(read_drop_file(DropFileKind::kXtrnDat, drop_file({{9, text}}, 20)).seconds_left.value, 0) << text;
+  }
+  std::map<int, std::string> lines = kLongDoorSys;
+  lines[21] = "-5";
+  EXPECT_FALSE(read_drop_file(DropFileKind::kDoorSys, drop_file(lines, 52)).screen_rows.value);
+}
+
+// Only the lines with a field are held, each up to 4096 bytes; reading
+// stops after the layout's last line, so nothing past it matters.
+TEST(DropFile, OnlyTheFieldsLinesAreReadAndEachHasALimit) {
+  std::map<int, std::string> lines = kLongDoorSys;
+  lines[11] = std::string(3 << 20, 'x');  // the caller's location, unread
+  lines[10] = std::string(kLongestDropLine, 'n');
+  lines[36] = std::string(kLongestDropLine + 1, 'a');
+  std::string bytes = drop_file(lines, 52) + std::string(1 << 20, '\xff') + "\n";
+  const DropFile file = read_drop_file(DropFileKind::kDoorSys, bytes);
+  EXPECT_EQ(file.phone.text, "555-010-1234");
+  EXPECT_EQ(file.real_name.text->size(), kLongestDropLine);
+  EXPECT_EQ(file.handle.text, file.real_name.text) << "an alias too long to be one is no alias";
+  lines[12] = std::string(kLongestDropLine + 1, '5');
+  lines[13] = "";
+  const DropFile long_phone = read_drop_file(DropFileKind::kDoorSys, drop_file(lines, 52));
+  EXPECT_FALSE(long_phone.phone.text);
+  EXPECT_TRUE(long_phone.phone.too_long);
+  EXPECT_EQ(long_phone.phone.line, 12);
+
+  DropFileReader reader(DropFileKind::kXtrnDat);
+  EXPECT_TRUE(reader.take(drop_file({{1, "Jane"}}, 17, "\n")));
+  EXPECT_FALSE(reader.take("555.010.1234\n")) << "line 18 is XTRN.DAT's last field";
+  EXPECT_EQ(reader.finish().phone.text, "555.010.1234");
+}
+
+// A phone line holds a number as a BBS writes one: digits and dialling
+// punctuation, nothing else.
+TEST(DropFile, APhoneLineHoldsDigitsAndPunctuationAlone) {
+  const struct {
+    const char* home;
+    const char* data;
+    const char* phone;  // nullptr: none
+    int line;
+  } cases[] = {
+      {"555-010-1234", "", "555-010-1234", 12},
+      {"(555) 010.1234", "", "(555) 010.1234", 12},
+      {"+1 555 010 1234", "", "+1 555 010 1234", 12},
+      {"no phone", "555-010-9999", "555-010-9999", 13},
+      {"", "JANE CALLER", nullptr, 12},
+      {"", "Agent 007", nullptr, 12},
+      {"555-010-1234 x12", "", nullptr, 12},
+      {"123-456-7890", "123-456-7890", nullptr, 12},
+  };
+  for (const auto& c : cases) {
+    std::map<int, std::string> lines = kLongDoorSys;
+    lines[12] = c.home;
+    lines[13] = c.data;
+    const DropFile file = read_drop_file(DropFileKind::kDoorSys, drop_file(lines, 52));
+    if (c.phone == nullptr) {
+      EXPECT_FALSE(file.phone.text) << c.home << " / " << c.data;
+    } else {
+      EXPECT_EQ(file.phone.text, c.phone);
+    }
+    EXPECT_EQ(file.phone.line, c.line) << c.home << " / " << c.data;
+  }
+}
+
+// DOOR32.SYS as Mystic, Synchronet, ENiGMA and WWIV write it; WWIV puts
+// seconds on line 9, where the others put minutes.
+TEST(DropFile, Door32SysGivesCommTypeHandleNamesTimeEmulationAndNode) {
+  const std::string mystic =
+      "2\r\n7\r\n38400\r\nMystic 1.12\r\n14\r\nJane Caller\r\nAce\r\n20\r\n58\r\n1\r\n3\r\n";
+  const DropFile file = read_drop_file(DropFileKind::kDoor32Sys, mystic);
+  EXPECT_EQ(file.comm_type.value, 2);
+  EXPECT_EQ(file.comm_handle.value, 7);
+  EXPECT_EQ(file.bbs_name.text, "Mystic 1.12");
+  EXPECT_EQ(file.real_name.text, "Jane Caller");
+  EXPECT_EQ(file.handle.text, "Ace");
+  EXPECT_EQ(file.seconds_left.value, 58 * 60);
+  EXPECT_EQ(file.emulation.value, 1);
+  EXPECT_EQ(file.node.text, "3");
+  EXPECT_FALSE(file.phone.text);
+  EXPECT_FALSE(file.screen_rows.value);
+
+  const std::string enigma = "2\r\n-1\r\n115200\r\nOur Board\r\n1\r\nJane\r\n\r\n10\r\n546\r\n1\r\n2\r\n";
+  const DropFile stdio = read_drop_file(DropFileKind::kDoor32Sys, enigma);
+  EXPECT_EQ(stdio.comm_handle.value, -1);
+  EXPECT_EQ(stdio.handle.text, "Jane") << "no alias: the real name stands in";
+  EXPECT_EQ(stdio.handle.line, 6);
+
+  const std::string wwiv = "0\n0\n0\nWWIV 5.9.0.3942\n1\nJane Caller\nACE\n100\n3540\n1\n1\n";
+  EXPECT_EQ(read_drop_file(DropFileKind::kDoor32Sys, wwiv).seconds_left.value, 3540);
+  const std::string wwiv_like = "0\n0\n0\nWWIVNET Hub 2\n1\nJane\nACE\n100\n59\n1\n1\n";
+  EXPECT_EQ(read_drop_file(DropFileKind::kDoor32Sys, wwiv_like).seconds_left.value, 59 * 60);
 }
 
 TEST(DropFile, EmptyOrShortFileHasEveryFieldMissingAtItsLine) {
@@ -157,7 +256,8 @@ TEST(DropFile, KindComesFromTheFileNameInAnyCase) {
   EXPECT_EQ(drop_file_kind("DOOR.SYS"), DropFileKind::kDoorSys);
   EXPECT_EQ(drop_file_kind("/sbbs/node1/door.sys"), DropFileKind::kDoorSys);
   EXPECT_EQ(drop_file_kind("node3/Xtrn.Dat"), DropFileKind::kXtrnDat);
-  EXPECT_EQ(drop_file_kind("DOOR32.SYS"), std::nullopt);
+  EXPECT_EQ(drop_file_kind("door32.sys"), DropFileKind::kDoor32Sys);
+  EXPECT_EQ(drop_file_kind("DORINFO1.DEF"), std::nullopt);
   EXPECT_EQ(drop_file_kind("door.sys/"), std::nullopt);
   EXPECT_EQ(drop_file_kind("DOOR.SYS.bak"), std::nullopt);
 }

@@ -191,3 +191,39 @@ TEST_F(AddTest, DigitsStoreTheTenDigitsOfAPunctuatedNumberElseNothing) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// Without a UTF-8 locale (a BBS event usually has none), an argument that
+// is well-formed UTF-8 is read as UTF-8 all the same; other bytes are the
+// list's own, as ever; --encoding decides when given.
+TEST(AddWithoutALocale, WellFormedUtf8ArgumentsAreReadAsUtf8) {
+  const struct {
+    std::vector<std::string> args;
+    std::string stored_name;
+  } cases[] = {
+      {{"add", "5550109876", "Jos\u00e9 X", "jx"}, "Jos\x82 X"},                     // 'é' is 0x82 in the list
+      {{"add", "5550109876", "Jos\x82 X", "jx"}, "Jos\x82 X"},                       // the list's byte as it is
+      {{"--encoding", "cp437", "add", "5550109876", "\xc3\xa9", "jx"}, "\xc3\xa9"},  // bytes, as asked
+  };
+  for (const auto& c : cases) {
+    testing::MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", "");
+    auto run = testing::run_cli(
+        disk, c.args, [](CliEnvironment& environment) { environment.locale_utf8 = [] { return false; }; });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(disk.file("DGLIST.DAT"), testing::stored("5550109876", c.stored_name, "jx")) << c.args[0];
+  }
+  // A record mixing UTF-8 and other bytes is read in the locale's way.
+  testing::MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", "");
+  auto mixed = testing::run_cli(disk, {"add", "5550109876", "Jos\u00e9", "\x82"}, [](CliEnvironment& environment) {
+    environment.locale_utf8 = [] { return false; };
+  });
+  EXPECT_EQ(mixed.status, 0) << mixed.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), testing::stored("5550109876", "Jos\xc3\xa9", "\x82"));
+}
+
+}  // namespace
+}  // namespace dg

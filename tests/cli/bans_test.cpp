@@ -188,7 +188,7 @@ TEST_F(BansTest, TheBbsFileIsReadAsItStands) {
   EXPECT_EQ(listed.out,
             "900^\tpremium rate\t20261201T101500-0500\t\n"
             "666~\tprank calls\t20261201T101500-0500\t20261215\n"
-            "555*99\t\t\t\n");
+            "555*99\tx=1\t\t\n");  // text that is no BBS field is the reason
   auto csv = run({"bans", "--format", "csv"});
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "pattern,reason,added,expires\r");
   auto pruned = run({"bans", "--prune"});

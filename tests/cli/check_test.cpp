@@ -28,6 +28,7 @@ TEST_F(CheckTest, StatusAndLinesFollowTheMatchRule) {
     std::vector<std::string> args;
     int status;
     std::string out;
+    std::string err = "";  // why a number as written cannot match
   } cases[] = {
       // every record with the number, in file order
       {{"check", "5550101234"}, 0, "5550101234\tAnn Lee\tQuill\n5550101234\tDi Shaw\tWren\n"},
@@ -35,10 +36,34 @@ TEST_F(CheckTest, StatusAndLinesFollowTheMatchRule) {
       {{"check", "5559999999"}, 1, ""},
       // exact text: hyphens count, letter case counts
       {{"check", "555-010-98"}, 0, "555-010-98\tBo Tran\tKite\n"},
-      {{"check", "55501098"}, 1, ""},
-      {{"check", "abcdef1234"}, 1, ""},
-      // a number of another length is simply not on the list
-      {{"check", "555010123"}, 1, ""},
+      {{"check", "55501098"},
+       1,
+       "",
+       "dialguard: check: '55501098' is 8 characters, but every number on the list is 10, so no record can hold "
+       "it\n"},
+      {{"check", "abcdef1234"},
+       1,
+       "",
+       "dialguard: check: no record holds 'abcdef1234' as written, but 1 holds its digits (check --digits "
+       "abcdef1234 compares the digits alone)\n"},
+      // a number of another length is not on the list, and is said to be so
+      {{"check", "555010123"},
+       1,
+       "",
+       "dialguard: check: '555010123' is 9 characters, but every number on the list is 10, so no record can hold "
+       "it\n"},
+      // its digits are a record's, and 10 of them: --digits is named
+      {{"check", "555-010-1234"},
+       1,
+       "",
+       "dialguard: check: no record holds '555-010-1234' as written, but 2 hold its digits (check --digits "
+       "555-010-1234 compares the digits alone)\n"},
+      {{"check", "555-999-1234"},
+       1,
+       "",
+       "dialguard: check: '555-999-1234' is 12 characters, but every number on the list is 10, so no record can "
+       "hold it (check --digits 555-999-1234 compares the digits alone)\n"},
+      {{"check", "-q", "555-999-1234"}, 1, ""},
       // --digits: punctuation on either side is ignored
       {{"check", "--digits", "555-010-1234"}, 0, "5550101234\tAnn Lee\tQuill\n5550101234\tDi Shaw\tWren\n"},
       {{"check", "--digits", "(555) 01098"}, 0, "555-010-98\tBo Tran\tKite\n"},
@@ -54,7 +79,7 @@ TEST_F(CheckTest, StatusAndLinesFollowTheMatchRule) {
     auto run = run_cli(disk, c.args);
     EXPECT_EQ(run.status, c.status) << c.args.back();
     EXPECT_EQ(run.out, c.out) << c.args.back();
-    EXPECT_EQ(run.err, "") << c.args.back();
+    EXPECT_EQ(run.err, c.err) << c.args.back();
   }
 }
 

@@ -23,7 +23,7 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutputWithStatus0) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"}, {"--list", "x.dat", "--help"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--list", "x.dat", "--help"}}) {
     auto run = run_cli(disk, args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, usage_text());
@@ -132,12 +132,50 @@ TEST(DoubleHyphen, HelpSaysANameMayBeginWithAHyphenAfterIt) {
       << usage_text();
 }
 
-TEST_F(CommandLineTest, ListOptionTakesBothSpellingsBeforeTheCommand) {
+TEST_F(CommandLineTest, ListAndBansOptionsTakeBothSpellingsBeforeOrAfterTheCommand) {
   disk.set_file("node/calls.dat", stored("5550101234", "Ann Lee", "Quill"));
-  EXPECT_EQ(run_cli(disk, {"--list", "node/calls.dat", "check", "5550101234"}).status, 0);
-  EXPECT_EQ(run_cli(disk, {"--list=node/calls.dat", "check", "5550101234"}).status, 0);
-  // after the command it is not a global option
-  EXPECT_EQ(run_cli(disk, {"check", "--list", "node/calls.dat", "5550101234"}).status, 2);
+  disk.set_file("node/bans.dat", "555010^\r\n");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--list", "node/calls.dat", "--bans", "node/bans.dat", "check", "5550101234"},
+           {"--list=node/calls.dat", "--bans=node/bans.dat", "check", "5550101234"},
+           {"check", "--list", "node/calls.dat", "--bans", "node/bans.dat", "5550101234"},
+           {"check", "5550101234", "--list=node/calls.dat", "--bans=node/bans.dat"},
+       }) {
+    auto run = run_cli(disk, args);
+    EXPECT_EQ(run.status, 3) << args[0] << " " << run.err;  // found in calls.dat, and banned by bans.dat
+    EXPECT_EQ(run.out, "5550101234\tAnn Lee\tQuill\n");
+  }
+  // After "--" it is an operand.
+  EXPECT_EQ(run_cli(disk, {"check", "--", "--list"}).status, 1);
+}
+
+// `dialguard import --help` shows import's own part, made from its entry
+// in the table: its usage line, its words, every option of its own and the
+// common ones, and nothing of the other subcommands.
+TEST_F(CommandLineTest, SubcommandHelpShowsThatSubcommandsPartOnly) {
+  for (const Subcommand& subcommand : subcommand_table()) {
+    const std::string name(subcommand.name);
+    SCOPED_TRACE(name);
+    auto run = run_cli(disk, {name, "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: dialguard [--list PATH] " + name + " ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n  " + name + " "), std::string::npos) << run.out;
+    for (const OptionSpec& option : subcommand.options) {
+      const std::string shown(option.short_name.empty() ? option.name : option.short_name);
+      EXPECT_NE(run.out.find("\n    " + shown), std::string::npos) << shown;
+    }
+    for (const std::string common : {"--list PATH", "--bans PATH", "--encoding E"})
+      EXPECT_NE(run.out.find("\n  " + common), std::string::npos) << common;
+    for (const Subcommand& other : subcommand_table()) {
+      if (other.name == subcommand.name) continue;
+      EXPECT_EQ(run.out.find("\n  " + std::string(other.name) + " "), std::string::npos) << other.name;
+    }
+    const std::size_t words = run.out.find("\n\n") + 2;
+    for (std::size_t start = words, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+      EXPECT_LE(end - start, 80u) << run.out.substr(start, end - start);
+  }
+  EXPECT_EQ(run_cli(disk, {"import", "-h"}).out, run_cli(disk, {"import", "--help"}).out);
 }
 
 TEST_F(CommandLineTest, UnwritableStandardOutputIsAnError) {

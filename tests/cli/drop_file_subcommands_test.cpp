@@ -104,6 +104,76 @@ TEST_F(DropFileSubcommandsTest, NoUsableNumberIsStatus2NamingTheFileAndLine) {
   }
 }
 
+// check answers on the number alone: a line it does not use, however odd
+// or long, never turns a ban (3) or a new caller (1) into an error (2).
+// add needs the names too, so an unusable name is still refused there.
+TEST_F(DropFileSubcommandsTest, LinesNotUsedNeverChangeTheAnswer) {
+  const std::string sound = door_sys("555-222-3333");
+  auto with_line = [&](int line, const std::string& text) {
+    std::string bytes;
+    std::size_t at = 0;
+    for (int n = 1; n < line; ++n) at = sound.find('\n', at) + 1;
+    bytes = sound;
+    bytes.replace(at, sound.find('\r', at) - at, text);
+    return bytes;
+  };
+  const struct {
+    const char* comment;
+    std::string bytes;
+    int add_status;
+  } cases[] = {
+      {"a DEL in the real name", with_line(10, "Bo\x7fTran"), 2},
+      {"a control byte in the alias", with_line(36, "Ki\x01te"), 2},
+      {"a location line of a mebibyte", with_line(11, std::string(1 << 20, 'x')), 0},
+      {"an odd byte on a line nobody reads", with_line(30, "\x1b[2J"), 0},
+      {"the password line as long as it likes", with_line(14, std::string(100000, 'p')), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    disk.set_file("DGLIST.DAT", kAnnLines);
+    disk.set_file("DOOR.SYS", c.bytes);
+    if (disk.exists("DGBANS.DAT")) disk.remove("DGBANS.DAT");
+    EXPECT_EQ(run({"check", "-q", "--drop-file", "DOOR.SYS"}).status, 1);
+    disk.set_file("DGBANS.DAT", "555222^\r\n");
+    EXPECT_EQ(run({"check", "-q", "--drop-file", "DOOR.SYS"}).status, 3);
+    disk.remove("DGBANS.DAT");
+    EXPECT_EQ(run({"add", "--drop-file", "DOOR.SYS"}).status, c.add_status);
+  }
+}
+
+// check, remove and add take the number from the same line and refuse the
+// same numbers.
+TEST_F(DropFileSubcommandsTest, CheckRemoveAndAddAgreeOnTheNumber) {
+  const struct {
+    const char* comment;
+    std::string file;
+    std::string bytes;
+    std::string check_message;  // "": status 1, not on the list
+  } cases[] = {
+      {"no phone on line 12, a short number on 13", "DOOR.SYS", door_sys("no phone", "555-0101"),
+       "dialguard: check: DOOR.SYS line 13: the number holds 7 digits, not 10, so no record can hold it\n"},
+      {"a name on line 13 is no number", "DOOR.SYS", door_sys("", "Agent 007"),
+       "dialguard: check: DOOR.SYS: no phone number on line 12 or 13\n"},
+      {"a home phone too long for a field", "DOOR.SYS", door_sys(std::string(5000, '5')),
+       "dialguard: check: DOOR.SYS: line 12 is longer than 4096 bytes, which no phone number is\n"},
+      {"DOOR32.SYS has no phone", "DOOR32.SYS", "0\r\n0\r\n38400\r\nOur BBS 1.0\r\n1\r\nBo Tran\r\nKite\r\n",
+       "dialguard: check: DOOR32.SYS: DOOR32.SYS carries no phone number (dialguard door --new-user asks the "
+       "caller for one)\n"},
+      {"the data phone when the home phone is blank", "DOOR.SYS", door_sys("", "(555) 777-1212"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.comment);
+    disk.set_file(c.file, c.bytes);
+    auto checked = run({"check", "--drop-file", c.file});
+    EXPECT_EQ(checked.status, c.check_message.empty() ? 1 : 2);
+    EXPECT_EQ(checked.err, c.check_message);
+    const int expected = c.check_message.empty() ? 1 : 2;
+    EXPECT_EQ(run({"remove", "--drop-file", c.file}).status, expected);
+    EXPECT_EQ(run({"add", "--drop-file", c.file}).status, c.check_message.empty() ? 0 : 2);
+    disk.set_file("DGLIST.DAT", kAnnLines);
+  }
+}
+
 TEST_F(DropFileSubcommandsTest, WrongUseIsStatus2) {
   disk.set_file("DOOR.SYS", door_sys("5550109876"));
   disk.set_file("DORINFO1.DEF", "Our Board\n");
@@ -114,7 +184,7 @@ TEST_F(DropFileSubcommandsTest, WrongUseIsStatus2) {
       {{"check", "--drop-file", "DOOR.SYS", "5550109876"},
        "dialguard: check takes the caller from --drop-file or the operands, not both\nTry 'dialguard --help'.\n"},
       {{"add", "--drop-file", "DORINFO1.DEF"},
-       "dialguard: add: DORINFO1.DEF: not a drop file this reads (DOOR.SYS or XTRN.DAT)\n"},
+       "dialguard: add: DORINFO1.DEF: not a drop file this reads (DOOR.SYS, XTRN.DAT or DOOR32.SYS)\n"},
       {{"remove", "--drop-file", "node9/DOOR.SYS"}, "dialguard: node9/DOOR.SYS: File Not Found (error 53)\n"},
   };
   for (const auto& c : cases) {

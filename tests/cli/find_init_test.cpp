@@ -122,3 +122,36 @@ TEST_F(InitTest, MissingNamesOrABadNumberAreStatus2AndNoListIsMade) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// Find folds the case of every letter the list's code page holds in both
+// cases, typed in UTF-8 or found in the list's bytes.
+TEST(FindLetterCase, EveryLetterOfTheCodePageInEitherCaseFindsTheOther) {
+  testing::MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", testing::stored("5550100001", "JOS\x90 Lee", "q") +
+                                  testing::stored("5550100002", "Jos\x82 Ruiz",
+                                                  "\x8E"
+                                                  "nne") +
+                                  testing::stored("5550100003", "Ren\x82\x82", "Voil\x85"));
+  const struct {
+    const char* typed;
+    std::string out;
+  } cases[] = {
+      {"jos\u00e9", "5550100001\tJOS\u00c9 Lee\tq\n5550100002\tJos\u00e9 Ruiz\t\u00c4nne\n"},
+      {"JOS\u00c9", "5550100001\tJOS\u00c9 Lee\tq\n5550100002\tJos\u00e9 Ruiz\t\u00c4nne\n"},
+      {"\u00e4NNE", "5550100002\tJos\u00e9 Ruiz\t\u00c4nne\n"},
+      {"REN\u00c9\u00c9", "5550100003\tRen\u00e9\u00e9\tVoil\u00e0\n"},
+      {"voil\u00e0", "5550100003\tRen\u00e9\u00e9\tVoil\u00e0\n"},
+      {"\u00f6", ""},  // no record holds 'ö' or 'Ö'
+  };
+  for (const auto& c : cases) {
+    auto run = testing::run_cli(disk, {"--encoding", "utf8", "find", c.typed});
+    EXPECT_EQ(run.status, c.out.empty() ? 1 : 0) << c.typed << run.err;
+    EXPECT_EQ(run.out, c.out) << c.typed;
+  }
+}
+
+}  // namespace
+}  // namespace dg

@@ -4,7 +4,7 @@
 
 #include "cli_run/cli_failure.h"
 #include "platform/step_runner.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/fakes/sample_records.h"
 #include "tests/fakes/scripted_terminal.h"
@@ -202,7 +202,10 @@ TEST_F(ImportTest, MissingSourceOrListIsNamed) {
   disk.set_file("in.csv", "5550109876,Bo Tran,Kite\r\n");
   auto no_list = run_cli(disk, {"import", "--no-header", "in.csv"});
   EXPECT_EQ(no_list.status, 2);
-  EXPECT_EQ(no_list.err, "dialguard: DGLIST.DAT: File Not Found (error 53)\n");
+  EXPECT_EQ(no_list.err,
+            "dialguard: DGLIST.DAT: there is no phone list here yet; nothing was imported (start one with "
+            "'dialguard init NUMBER --real-name NAME --handle HANDLE', the sysop's own record, or import "
+            "--create)\n");
   EXPECT_FALSE(disk.exists("DGLIST.DAT"));
 
   disk.set_file("DGLIST.DAT", "");

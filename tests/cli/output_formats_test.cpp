@@ -100,7 +100,8 @@ TEST_F(OutputFormatsTest, TheLocaleIsAskedOnlyForTextThatNeedsIt) {
       {{"--encoding", "utf8", "check", "5550109876"}, false, false},  // a pipe's form is the encoding's
       {{"check", "5550109876"}, false, true},                         // the encoding is the locale's
       {{"--encoding", "utf8", "check", "5550109876"}, true, true},    // a terminal's form is the locale's
-      {{"check", "555010987\xc3\xab"}, false, true},                  // text beyond ASCII is read in the encoding
+      {{"check", "555010987\xc3\xab"}, false, false},  // well-formed UTF-8 is UTF-8 whatever the locale
+      {{"check", "555010987\xeb"}, false, true},       // other bytes are read in the locale's encoding
       {{"check", "9005550000"}, false, false},
   };
   disk.set_file("DGBANS.DAT", "800^\tpremium\r\n");

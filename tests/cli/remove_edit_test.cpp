@@ -1,6 +1,6 @@
 // dialguard remove and edit: what they print and answer, what they refuse,
 // and the change log line for each record changed. (The bytes of the
-// rewritten list are pinned in tests/store/list_rewrite_test.cpp.)
+// rewritten list are pinned in tests/store/list/list_rewrite_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
@@ -169,7 +169,9 @@ TEST_F(RemoveEditTest, EditRefusesWhatAddRefuses) {
       {{"edit", "555-010-9876", "--handle", "a\nb"},
        2,
        "dialguard: edit: the handle holds a control character (U+000A)\n"},
-      {{"edit", "0000000000", "--handle", "x"}, 1, ""},
+      {{"edit", "0000000000", "--handle", "x"},
+       1,
+       "dialguard: edit: no record holds '0000000000'; nothing was changed\n"},
   };
   for (const Refused& c : cases) {
     auto refused = run(c.args);
@@ -259,6 +261,47 @@ TEST_F(RemoveEditTest, DigitsStoreTheTenDigitsOfAPunctuatedNumber) {
   auto short_number = run({"edit", "--digits", "5550107777", "--number", "555-010-777"});
   EXPECT_EQ(short_number.status, 2);
   EXPECT_EQ(short_number.err, "dialguard: edit: the number holds 9 digits, not 10; nothing was stored\n");
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+// A number that matched nothing is said to be so on standard error, with
+// why when no record could hold it as written; the status stays 1 and the
+// list as it was.
+TEST_F(RemoveEditTest, ANumberNobodyHoldsAsWrittenIsToldWhy) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      // Ann's two records hold its digits
+      {{"remove", "(555) 010-1234"},
+       "remove: no record holds '(555) 010-1234' as written, but 2 hold its digits (remove --digits (555) "
+       "010-1234 compares the digits alone)"},
+      // only the digit records that the pick takes count
+      {{"remove", "555.010.1234", "--handle", "quill2"},
+       "remove: no record holds '555.010.1234' as written, but 1 holds its digits (remove --digits "
+       "555.010.1234 compares the digits alone)"},
+      {{"remove", "--dry-run", "5550000000"}, "remove: no record holds '5550000000'"},
+      {{"edit", "555010", "--handle", "x"},
+       "edit: '555010' is 6 characters, but every number on the list is 10, so no record can hold it"},
+      {{"edit", "5559876", "--old-handle", "kite", "--handle", "x"},
+       "edit: '5559876' is 7 characters, but every number on the list is 10, so no record can hold it"},
+      {{"edit", "5550109876", "--handle", "x"},
+       "edit: no record holds '5550109876' as written, but 1 holds its digits (edit --digits 5550109876 "
+       "compares the digits alone)"},
+  };
+  for (const auto& c : cases) {
+    auto none = run(c.args);
+    EXPECT_EQ(none.status, 1) << c.args[1];
+    EXPECT_EQ(none.out, "") << c.args[1];
+    EXPECT_EQ(none.err, "dialguard: " + c.err + "\n") << c.args[1];
+  }
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoDashedLines + kAnn2Lines);
+  EXPECT_EQ(log(), "");
 }
 
 }  // namespace

@@ -7,29 +7,16 @@ namespace dg::testing {
 namespace {
 
 // Forwards to the memory file, running a hook on close.
-class WatchedFile final : public File {
+class WatchedFile final : public ForwardingFile {
  public:
   WatchedFile(std::unique_ptr<File> inner, const std::function<void()>& on_close)
-      : inner_(std::move(inner)), on_close_(on_close) {}
-  std::size_t read(char* buffer, std::size_t size) override { return inner_->read(buffer, size); }
-  void write(const char* data, std::size_t size) override { inner_->write(data, size); }
-  std::uint64_t size() override { return inner_->size(); }
-  std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    return inner_->read_at(offset, buffer, size);
-  }
-  void truncate(std::uint64_t length) override { inner_->truncate(length); }
-  void sync() override { inner_->sync(); }
-  void lock(LockMode mode) override { inner_->lock(mode); }
-  bool try_lock(LockMode mode) override { return inner_->try_lock(mode); }
-  void unlock() override { inner_->unlock(); }
-  std::optional<FileIdentity> identity() override { return inner_->identity(); }
+      : ForwardingFile(std::move(inner)), on_close_(on_close) {}
   void close() override {
     if (on_close_) on_close_();
-    inner_->close();
+    ForwardingFile::close();
   }
 
  private:
-  std::unique_ptr<File> inner_;
   const std::function<void()>& on_close_;  // the file system's, set at any time
 };
 

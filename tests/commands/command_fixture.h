@@ -11,7 +11,7 @@
 
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/commands/screen_fixture.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/unused_devices.h"

@@ -15,7 +15,7 @@
 #include "commands/add_command.h"
 #include "commands/check_command.h"
 #include "commands/find_command.h"
-#include "store/field_reader.h"
+#include "store/list/field_reader.h"
 #include "tests/commands/command_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "commands/command_context.h"
 #include "console/console.h"
 #include "errors/error_trap.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/screen_text.h"
 #include "tests/fakes/scripted_terminal.h"

@@ -9,8 +9,8 @@
 
 #include "commands/command_context.h"
 #include "commands/printer_line.h"
-#include "store/phone_list.h"
-#include "store/phone_record.h"
+#include "store/list/phone_list.h"
+#include "store/list/phone_record.h"
 #include "tests/commands/screen_fixture.h"
 #include "tests/fakes/fake_printer.h"
 #include "tests/fakes/unused_devices.h"

@@ -81,6 +81,60 @@ class BbsBanFile(BanTestCase):
         self.assertEqual(self.dialguard("check", "9005550123")[0], 1, "the exception on top decides")
 
 
+def door_sys(home_phone, **lines):
+    """A 52-line DOOR.SYS, CR LF ended, with home_phone on line 12 and any
+    other line given as line_N=bytes."""
+    fields = {10: b"Bo Tran", 12: home_phone, 14: b"HUNTER2", 19: b"60", 36: b"Kite"}
+    fields.update({int(name[5:]): value for name, value in lines.items()})
+    return b"".join(fields.get(n, b"") + b"\r\n" for n in range(1, 53))
+
+
+class BansAsTheBbsWritesThem(BanTestCase):
+    """A BBS keeps a caller's phone as typed (555-111-4444) and its pattern
+    file in the same form; both must ban the caller however the number is
+    written, and nothing else in the drop file may let a banned caller in."""
+
+    def setUp(self):
+        super().setUp()
+        self.scratch.file("DGLIST.DAT", b"")
+
+    def test_a_punctuated_ban_bans_the_caller_in_every_form(self):
+        status, _, err = self.dialguard("ban", "555-111-4444", "--reason", "prank calls")
+        self.assertEqual((status, err), (0, "dialguard: 555-111-4444 bans every number whose digits are 5551114444\n"))
+        self.assertRegex(self.scratch.bytes_of("DGBANS.DAT"), rb"^555-111-4444\tt=\d{8}T\d{6}\+0000\tr=prank calls\r\n$")
+        self.assertEqual(self.dialguard("check", "5551114444")[0], 3)
+        self.assertEqual(self.dialguard("check", "--digits", "(555) 111-4444")[0], 3)
+        self.assertEqual(self.dialguard("add", "5551114444", "Bo Tran", "Kite")[0], 3)
+        self.scratch.file("DOOR.SYS", door_sys(b"(555) 111-4444"))
+        self.assertEqual(self.dialguard("check", "-q", "--drop-file", "DOOR.SYS"), (3, "", ""))
+        self.assertEqual(self.dialguard("add", "--drop-file", "DOOR.SYS")[0], 3)
+        self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), b"")
+
+    def test_a_notepad_file_and_a_reason_with_an_equals_sign(self):
+        self.scratch.file("DGBANS.DAT", b"\xef\xbb\xbf555222^\tpaid=no, calls=many\r\n")
+        self.assertEqual(self.dialguard("check", "5552223333"),
+                         (3, "", "dialguard: 5552223333 is banned by DGBANS.DAT line 1 (555222^): paid=no, "
+                                 "calls=many\n"))
+
+    def test_lines_the_check_does_not_use_never_let_a_banned_caller_in(self):
+        self.scratch.file("DGBANS.DAT", b"555222^\n")
+        odd_files = {
+            "a DEL in the real name": door_sys(b"555-222-3333", line_10=b"Bo\x7fTran"),
+            "a control byte in the alias": door_sys(b"555-222-3333", line_36=b"Ki\x01te"),
+            "a location line of a mebibyte": door_sys(b"555-222-3333", line_11=b"x" * (1 << 20)),
+        }
+        for comment, data in odd_files.items():
+            with self.subTest(comment):
+                self.scratch.file("DOOR.SYS", data)
+                self.assertEqual(self.dialguard("check", "-q", "--drop-file", "DOOR.SYS")[0], 3)
+        self.scratch.file("DOOR.SYS", door_sys(b"no phone", line_13=b"555-0101"))
+        for subcommand in ("check", "add"):
+            with self.subTest(subcommand):
+                status, _, err = self.dialguard(subcommand, "--drop-file", "DOOR.SYS")
+                self.assertEqual(status, 2)
+                self.assertIn("DOOR.SYS line 13: the number holds 7 digits, not 10", err)
+
+
 class BbsBanFileInImports(BanTestCase):
     def test_import_skips_rows_the_bbs_file_bans_and_names_their_reason(self):
         self.scratch.file("DGLIST.DAT", b"")

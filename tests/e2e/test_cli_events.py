@@ -1,6 +1,6 @@
 """End-to-end tests of the everyday verbs and the BBS new-user event with
 the real binary: drop files as BBSes write them handed to check, add and
-remove; a new-user script of the kind the README gives; init replacing a
+remove; a new-user script of the kind docs/bbs.md gives; init replacing a
 list while other processes read it; find; picking among records of one
 number; and a change log that a UTF-8 terminal can read.
 

@@ -193,7 +193,7 @@ class DropFileTest(DoorTestCase):
                 self.assertNotIn("SECRET", line)
 
     def test_a_drop_file_of_another_name_or_missing_is_a_command_line_error(self):
-        for arguments, message in ((["callinfo.bbs"], "DOOR.SYS or XTRN.DAT"), (["door.sys"], "door.sys")):
+        for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):
             with self.subTest(arguments=arguments):
                 session = self.session(arguments=arguments)
                 self.refusal_read(session, message, 2)

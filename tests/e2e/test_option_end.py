@@ -45,12 +45,12 @@ class OptionEnd(unittest.TestCase):
             ("import", ["import", "-q", "--", "-rows.csv"], 0, "", ""),
             ("export", ["export", "--"], 0, None, ""),
             ("dupes", ["dupes", "--"], 0, "", ""),
-            ("ban", ["ban", "--", "-555*", "-hyphened-"], 0, "", ""),
+            ("ban", ["ban", "--", "-555*", "-hyphened-"], 0, "", "dialguard: -555* bans every number whose digits begin with 555\n"),
             ("bans", ["bans", "--"], 0, None, ""),
             ("unban", ["unban", "--", "-555*"], 0, None, ""),
             ("remove", ["remove", "--", "-555010999"], 0, "-555010999\t-Ann-\t-Kite-\n", ""),
             ("door", ["door", "--", "-DOOR.SYS"], 2, "",
-             "dialguard: door: the drop file must be DOOR.SYS or XTRN.DAT: -DOOR.SYS\nTry 'dialguard --help'.\n"),
+             "dialguard: door: the drop file must be DOOR.SYS, XTRN.DAT or DOOR32.SYS: -DOOR.SYS\nTry 'dialguard --help'.\n"),
         ]
         for name, args, status, out, err in runs:
             with self.subTest(subcommand=name):

@@ -185,7 +185,7 @@ class BadRows(SpreadsheetTestCase):
                       err)
         status, _, err = self.dialguard("import", "--encoding", "cp1252", "--transliterate", "in.csv")
         self.assertEqual(status, 0, err)
-        self.assertIn("line 2: the real name is stored as 'Jos\u00e9 O'Neil' ('\u2019' (U+2019) as ''')", err)
+        self.assertIn("line 2: the real name is stored as 'Jos\u00e9 O'Neil' ('\u2019' (U+2019) as \"'\")", err)
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), raw_record(b"5550109876", b"Jos\x82 O'Neil", b"Kite"))
 
 

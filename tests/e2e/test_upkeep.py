@@ -42,7 +42,8 @@ class CommandLineUpkeep(unittest.TestCase):
         return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1")
 
     def test_ban_check_and_unban(self):
-        self.assertEqual(self.dialguard("ban", "900^", "premium rate"), (0, "", ""))
+        self.assertEqual(self.dialguard("ban", "900^", "premium rate"),
+                         (0, "", "dialguard: 900^ bans every number that begins with 900\n"))
         self.assertRegex(self.scratch.bytes_of("DGBANS.DAT"), rb"^900\^\tt=\d{8}T\d{6}[+-]\d{4}\tr=premium rate\r\n$")
         self.assertEqual(self.dialguard("check", "9005550100"),
                          (3, "9005550100\tBad Guy\tTroll\n",
@@ -74,7 +75,7 @@ class CommandLineUpkeep(unittest.TestCase):
         self.assertEqual([line.split("\t")[3] for line in log], ["remove", "edit"])
 
     def test_a_bbs_new_user_event_hangs_up_on_a_banned_number(self):
-        # The event of the README, with the BBS's hang-up stood in for by echo.
+        # The event of docs/bbs.md, with the BBS's hang-up stood in for by echo.
         self.dialguard("ban", "900^", "premium rate")
         script = ('dialguard check --digits "$PHONE" >/dev/null 2>&1; status=$?\n'
                   'if [ $status -eq 3 ]; then echo hangup; exit 0; fi\n'

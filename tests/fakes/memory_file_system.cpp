@@ -1,6 +1,7 @@
 #include "tests/fakes/memory_file_system.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "base/ascii_case.h"
@@ -16,6 +17,10 @@ struct MemoryFileSystem::Node {
   std::string synced;
   std::map<const File*, LockMode> locks;
   std::uint64_t links = 1;
+  NameFacts::Kind kind = NameFacts::Kind::kRegularFile;
+  bool ours = true;
+  std::string owner_name = "sysop";
+  std::uint32_t owner = 1000;
 };
 
 namespace {
@@ -57,6 +62,7 @@ class MemoryFile final : public File {
 
   void write(const char* data, std::size_t size) override {
     check_writable("write");
+    files_.note_write(size);
     std::size_t through = 0;
     try {
       files_.raise_if_failing(FileOperation::kWrite, &through);
@@ -246,6 +252,8 @@ void MemoryFileSystem::watch_unlocks(std::function<void(const std::string&, cons
 }
 
 void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* bytes_through) {
+  // A pass over a large list's chunks reads on several threads.
+  const std::lock_guard<std::mutex> lock(calls_mutex_);
   const int call = ++calls_[operation];
   const auto fault = std::find_if(faults_.begin(), faults_.end(),
                                   [&](const Fault& f) { return f.operation == operation && f.at_call == call; });
@@ -338,11 +346,50 @@ std::unique_ptr<File> MemoryFileSystem::open_side_file(const std::string& path, 
   return open_for_appending(path);
 }
 
+std::unique_ptr<File> MemoryFileSystem::create_fresh_side_file(const std::string& path, std::string& made) {
+  made = normal_path(path) + "." + std::to_string(++fresh_side_files_);
+  return open_file(made, kForAppending);
+}
+
 void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path) {
   ++requests_;
   raise_if_failing(FileOperation::kRename);
   node->path = normal_path(path);
   files_[node->path] = std::move(node);
+}
+
+void MemoryFileSystem::set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours,
+                                      std::string owner_name, std::uint32_t owner) {
+  auto& node = files_[normal_path(path)];
+  if (!node) node = new_node(path);
+  node->kind = kind;
+  node->ours = ours;
+  node->owner_name = std::move(owner_name);
+  node->owner = owner;
+}
+
+std::optional<NameFacts> MemoryFileSystem::name_facts(const std::string& path) {
+  ++requests_;
+  const auto found = files_.find(normal_path(path));
+  if (found == files_.end()) return std::nullopt;
+  const Node& node = *found->second;
+  return NameFacts{node.kind, FileIdentity{1, node.inode}, node.links, node.ours, node.owner, node.owner_name};
+}
+
+void MemoryFileSystem::set_standard_output(StandardOutputKind kind) {
+  standard_output_kind_ = kind;
+  standard_output_ = std::make_shared<Node>();
+  standard_output_->path = "standard output";
+}
+
+std::unique_ptr<File> MemoryFileSystem::open_standard_output() {
+  ++requests_;
+  if (!standard_output_) throw RaisedError(error_number::kInternalError);
+  return std::make_unique<MemoryFile>(*this, standard_output_, kForAppending);
+}
+
+std::string MemoryFileSystem::standard_output() const {
+  return standard_output_ ? standard_output_->bytes : std::string();
 }
 
 void MemoryFileSystem::set_links(const std::string& path, std::uint64_t links) {

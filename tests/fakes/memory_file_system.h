@@ -6,10 +6,12 @@
 // gets crossed. Misuse that the real file system would not forgive (a
 // write to a file opened for reading, any use after close, a lock that
 // would wait forever in a one-threaded test) throws std::logic_error.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +66,10 @@ class MemoryFileSystem final : public FileSystem {
   void cap_reads(std::size_t bytes_per_call) { read_cap_ = bytes_per_call; }
   // Calls of operation so far, failed ones included.
   int calls(FileOperation operation) const;
+  // The most bytes one write call has handed any file so far: what a
+  // writer held at once.
+  std::size_t largest_write() const { return largest_write_; }
+  void note_write(std::size_t size) { largest_write_ = std::max(largest_write_, size); }
   // Calls of the FileSystem itself so far (lookups, opens, removes).
   int requests() const { return requests_; }
   // Runs watcher with the file's path and bytes whenever an exclusive lock
@@ -91,8 +97,22 @@ class MemoryFileSystem final : public FileSystem {
   // A nameless node (kCreate faults apply); put_in_place names it (kRename
   // faults apply).
   std::unique_ptr<File> create_unnamed(const std::string& folder) override;
+  // path + ".1", ".2", ... (kCreate faults apply).
+  std::unique_ptr<File> create_fresh_side_file(const std::string& path, std::string& made) override;
   std::unique_ptr<File> open_side_file(const std::string& path,
                                        std::optional<std::uint32_t> trusted_owner) override;
+  // What name_facts tells of path: a file made here is a regular file of
+  // ours ("sysop"'s) unless set otherwise; a name of another kind stands
+  // for no file that opens.
+  void set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours = true,
+                      std::string owner_name = "sysop", std::uint32_t owner = 1000);
+  std::optional<NameFacts> name_facts(const std::string& path) override;
+  // Standard output: where it goes (kOther until set), and what was
+  // written to it.
+  void set_standard_output(StandardOutputKind kind);
+  StandardOutputKind standard_output_kind() override { return standard_output_kind_; }
+  std::unique_ptr<File> open_standard_output() override;
+  std::string standard_output() const;
   // How many names the file at path reports (1 unless set).
   void set_links(const std::string& path, std::uint64_t links);
   void place(std::shared_ptr<Node> node, const std::string& path);
@@ -116,11 +136,16 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::shared_ptr<Node> standard_input_;
+  std::shared_ptr<Node> standard_output_;
+  StandardOutputKind standard_output_kind_ = StandardOutputKind::kOther;
   std::map<FileOperation, int> calls_;
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
+  std::mutex calls_mutex_;
   int requests_ = 0;
   int scratch_files_ = 0;
+  std::size_t largest_write_ = 0;
+  int fresh_side_files_ = 0;
   std::uint64_t next_inode_ = 1;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
   std::function<void(const std::string&)> exclusive_lock_watcher_;

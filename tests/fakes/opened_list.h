@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 
 namespace dg::testing {

@@ -4,7 +4,7 @@
 // none needs quoting.
 #include <string>
 
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 #include "tests/fakes/stored_record.h"
 
 namespace dg::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/phone_record.h"
+#include "store/list/phone_record.h"
 
 namespace dg::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store/ban_file.h"
+#include "store/bans/ban_file.h"
 #include "tests/fakes/memory_file_system.h"
 
 namespace {

@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dg::testing::MemoryFileSystem disk;
   auto out = disk.create("rejects.csv");
   dg::testing::CappedBytes again(bytes, cap);
-  dg::write_rejects(*out, again, {0, 0, "user,number,real_name,handle"}, transcript.refused);
+  dg::write_rejects(*out, again, dg::TextEncoding::kCp437, {0, 0, "user,number,real_name,handle"},
+                    transcript.refused);
   return 0;
 }

@@ -98,8 +98,9 @@ TEST_F(ImportBadRowsTest, RejectsMistakesAreRefusedBeforeAnythingIsRead) {
       {{"import", "--skip-bad", "--rejects", "in.csv", "in.csv"},
        "import --rejects names the file being imported"},
       {{"import", "--skip-bad", "--rejects", "DGLIST.DAT", "in.csv"},
-       "import --rejects names the list or the ban file"},
-      {{"import", "--rejects", "DGBANS.DAT", "in.csv"}, "import --rejects names the list or the ban file"},
+       "DGLIST.DAT: is the list (DGLIST.DAT), which an output never replaces"},
+      {{"import", "--rejects", "DGBANS.DAT", "in.csv"},
+       "DGBANS.DAT: is the ban file (DGBANS.DAT), which an output never replaces"},
   };
   for (const Case& c : cases) {
     auto run = run_cli(disk, c.args);

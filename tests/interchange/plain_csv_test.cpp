@@ -8,7 +8,7 @@
 #include <string>
 
 #include "interchange/record_output.h"
-#include "store/phone_list.h"
+#include "store/list/phone_list.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/stored_record.h"
 

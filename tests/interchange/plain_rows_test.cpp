@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "interchange/record_output.h"
-#include "store/phone_list.h"
-#include "store/plain_rows.h"
+#include "store/list/phone_list.h"
+#include "store/list/plain_rows.h"
 #include "tests/fakes/memory_file_system.h"
 #include "tests/fakes/stored_record.h"
 

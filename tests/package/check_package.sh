@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build of the program alone (no tests, so
-# no GoogleTest), unpacks it into a scratch root with dpkg -x and runs the
-# binary from there: --version, a check on a list it added to, and the
-# full screen in tmux, started and quit. Also
-# checks what the package holds: the binary stripped with its debug info in
-# the -dbgsym package, the man page, the runtime dependencies.
+# no GoogleTest), has lintian --pedantic find no error and no warning in it,
+# unpacks it into a scratch root with dpkg -x and runs the binary from
+# there: --version, a check on a list it added to, and the full screen in
+# tmux, started and quit. Also checks what the package holds: the binary
+# stripped with its debug info in the -dbgsym package, the man page, the
+# runtime dependencies (ncursesw as a shared library).
 # Usage: tests/package/check_package.sh [BUILD_DIR]   (default build-package)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -28,24 +29,34 @@ if ! (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1); then
   fail "cpack failed"
 fi
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
-deb="$(ls "$build"/dialguard_"$version"_*.deb)"
-ddeb="$(ls "$build"/dialguard-dbgsym_"$version"_*.ddeb)"
+release="$(sed -n 's/^DIALGUARD_DEBIAN_RELEASE:STRING=//p' "$build/CMakeCache.txt")"
+deb="$(ls "$build"/dialguard_"$version-$release"_*.deb)"
+ddeb="$(ls "$build"/dialguard-dbgsym_"$version-$release"_*.ddeb)"
+
+# Every error and warning lintian has, and the informational tags too (an
+# override says why where the program keeps what lintian questions).
+if ! lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" >"$build/lintian.log" 2>&1; then
+  cat "$build/lintian.log" >&2
+  fail "lintian found fault with $(basename "$deb")"
+fi
 
 depends="$(dpkg-deb --field "$deb" Depends)"
 [[ "$depends" == *"libc6 "* ]] || fail "Depends lacks libc6: $depends"
+# ncursesw is a shared library, loaded when the full screen starts (the
+# command line starts without it), so the package names it by hand; with
+# the C++ runtime linked in, the binary loads libc alone at start-up.
+needed="$(readelf -d "$build/dialguard" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | tr '\n' ' ')"
+[[ "$depends" == *"libncursesw6 "* ]] || fail "Depends lacks libncursesw6: $depends"
 if grep -q '^DIALGUARD_STATIC_RUNTIME:BOOL=ON' "$build/CMakeCache.txt"; then
-  # The C++ runtime and the terminal libraries are linked in: the binary
-  # loads libc (and its dynamic loader) alone, and the package names none
-  # of them.
-  needed="$(readelf -d "$build/dialguard" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | tr '\n' ' ')"
   [ "$needed" = "libc.so.6 " ] || fail "the binary loads $needed(only libc expected)"
-  for library in libstdc++6 libgcc-s1 libncursesw6 libtinfo6 libm6; do
+  for library in libstdc++6 libgcc-s1; do
     [[ "$depends" != *"$library"* ]] || fail "Depends names $library, which is linked in: $depends"
   done
 else
-  for library in libstdc++6 libncursesw6; do
-    [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
-  done
+  [[ "$depends" == *"libstdc++6 "* ]] || fail "Depends lacks libstdc++6: $depends"
+fi
+if nm "$build/dialguard" 2>/dev/null | grep -qw 'newterm\|_nc_setupterm'; then
+  fail "the binary has ncurses linked in"
 fi
 # libcups and libxlsxwriter are loaded only to print and to write a
 # workbook, so they are named by hand, not found by dpkg-shlibdeps; the
@@ -61,6 +72,8 @@ binary="$scratch/root/usr/bin/dialguard"
 [ -x "$binary" ] || fail "no /usr/bin/dialguard in the package"
 grep -q '^Copyright: ' "$scratch/root/usr/share/doc/dialguard/copyright" ||
   fail "no /usr/share/doc/dialguard/copyright in the package"
+zcat "$scratch/root/usr/share/doc/dialguard/changelog.Debian.gz" | head -1 | grep -qF "dialguard ($version-$release)" ||
+  fail "no changelog.Debian.gz of $version-$release in the package"
 if readelf -S "$binary" | grep -q '\.debug_info'; then fail "the binary keeps its debug info"; fi
 build_id="$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')"
 dpkg-deb -c "$ddeb" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||

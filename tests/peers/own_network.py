@@ -1,0 +1,28 @@
+"""Runs a test in a network namespace of its own, with only the loopback
+interface up, so that a BBS that binds every address (wwivd does) is
+reachable from nothing but the test, and two runs at once never meet on a
+port.
+
+enter() re-runs the calling script under `unshare -n` unless it already
+runs in such a namespace; then it brings `lo` up.
+"""
+
+import os
+import socket
+import subprocess
+import sys
+
+_MARK = "DIALGUARD_OWN_NETWORK"
+
+
+def enter():
+    names = sorted(name for _, name in socket.if_nameindex())
+    if os.environ.get(_MARK) == "1" and names == ["lo"]:
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        return
+    if os.environ.get(_MARK) == "1":
+        sys.exit(f"own_network: still beside the interfaces {names}; refusing to start a BBS there")
+    os.environ[_MARK] = "1"
+    # As root a plain new namespace; otherwise one in a user namespace.
+    unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-r", "-n"]
+    os.execvp(unshare[0], unshare + ["--", sys.executable] + sys.argv)
