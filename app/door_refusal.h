@@ -1,6 +1,7 @@
 #pragma once
-// A door that cannot serve its caller says so where the caller looks: one
-// line on their screen that stays until they press a key or
+// A door that cannot serve its caller says so where the caller looks: its
+// words from the top of their screen (one line, or more where the words
+// are longer than 80 columns), which stay until they press a key or
 // kRefusalShown passes (a BBS redraws its menu the moment the door ends,
 // and keeps only the exit status), and the sysop's words in the change log
 // (DIALGUARD_LOG) or, when there is none, the system log. Nothing goes to
@@ -21,8 +22,8 @@ inline constexpr std::chrono::seconds kRefusalShown{10};
 // system log. Raises nothing: a log that cannot be written is passed over.
 void log_door_message(FileSystem& files, Host& host, const std::string& message);
 
-// Shows caller_line (at most as wide as the caller's screen) on the
-// caller's line and waits as above; a hang-up or a stop signal ends the
+// Shows caller_line (a narrow screen's refusal no wider than that screen)
+// and waits as above; a hang-up or a stop signal ends the
 // wait at once. Raises nothing.
 void show_refusal(const DoorSettings& settings, StopSignals& signals, const std::string& caller_line);
 

@@ -329,6 +329,19 @@ class RefusalTest(DoorTestCase):
         self.assertIn("\t4\tJane Caller\tdoor\t", line)
         self.assertIn("the terminal is 40 x 25; it needs at least 80 columns and 24 rows", line)
 
+    def test_a_hostile_drop_file_path_is_shown_as_glyphs_and_logged_escaped(self):
+        log_folder = self.enterContext(tempfile.TemporaryDirectory())
+        log = os.path.join(log_folder, "changes.log")
+        session = self.session(env={"DIALGUARD_LOG": log}, arguments=["\x1b]0;OWNED\x07\r/DOOR.SYS"])
+        screen = session.wait_for("OWNED")
+        self.assertIn("\u2190]0;OWNED", screen.flat_text().replace("?", "\u2190"))
+        for raw in (b"\x07", b"\x1b]", b"\r/"):
+            self.assertNotIn(raw, bytes(session.received))
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), 2)
+        with open(log, encoding="utf-8") as f:
+            self.assertIn("\\x1b]0;OWNED\\x07\\r/DOOR.SYS", f.read())
+
     def test_a_refusal_nobody_answers_ends_after_ten_seconds(self):
         session = self.session(pty_size=(25, 40), columns=40)
         session.wait_for("This needs 80 x 24")
