@@ -162,14 +162,26 @@ TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
   }
 }
 
-TEST(InitCommandTest, NoThroughTheCommandLoopRedrawsTheMainScreen) {
-  InitFixture f;
-  f.set_list(kAnnLines);
-  f.type(".i\rn");
-  f.run_loop_until_keys_run_out();
-  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
-  EXPECT_EQ(row_trimmed(f.console, 12), "");
-  EXPECT_EQ(f.list_bytes(), kAnnLines);
+// Init left through the command loop, by No or by Abort when the old list
+// cannot be moved: the main screen comes back, the row Init used is clear,
+// and the list is as it was.
+TEST(InitCommandTest, LeftThroughTheCommandLoopRedrawsTheMainScreen) {
+  struct Leaving {
+    const char* how;
+    const char* keys;
+    int removal_error;  // 0: the old list can be moved
+    int used_row;
+  };
+  for (const Leaving& leaving : {Leaving{"No", ".i\rn", 0, 12}, Leaving{"Abort", ".i\rYa", 5, 23}}) {
+    InitFixture f;
+    f.set_list(kBoLines);
+    if (leaving.removal_error != 0) f.deleting.fail_next(1, leaving.removal_error);
+    f.type(leaving.keys);
+    f.run_loop_until_keys_run_out();
+    EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>") << leaving.how;
+    EXPECT_EQ(row_trimmed(f.console, leaving.used_row), "") << leaving.how;
+    EXPECT_EQ(f.list_bytes(), kBoLines) << leaving.how;
+  }
 }
 
 TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
@@ -347,17 +359,6 @@ TEST(InitCommandTest, AbortAfterAFailedHandOverLeavesTheListUntouched) {
     EXPECT_EQ(f.list_bytes(), kBoLines) << failure.error;
     EXPECT_EQ(f.deleting.removals(), 1);
   }
-}
-
-TEST(InitCommandTest, AbortThroughTheCommandLoopRedrawsTheMainScreen) {
-  InitFixture f;
-  f.set_list(kBoLines);
-  f.deleting.fail_next(1, 5);
-  f.type(".i\rYa");
-  f.run_loop_until_keys_run_out();
-  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
-  EXPECT_EQ(row_trimmed(f.console, 23), "");
-  EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
 // A list the interpreter cannot delete (read-only, say): nothing is said
