@@ -30,7 +30,9 @@ std::string describe_error(int number) {
 
 std::string describe_error(const RaisedError& error) {
   if (!error.condition().empty() && error.system_error() == 0) {
-    return error.condition() + " (error " + std::to_string(error.number()) + ")";
+    std::string text = error.condition() + " (error " + std::to_string(error.number()) + ")";
+    if (!error.remedy().empty()) text += "; to mend it: " + error.remedy();
+    return text;
   }
   if (error.system_error() == 0) return describe_error(error.number());
   return std::string(std::strerror(error.system_error())) + " (error " + std::to_string(error.number()) + ")";

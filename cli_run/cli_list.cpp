@@ -4,6 +4,7 @@
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 #include "store/files/file_replacement.h"
+#include "store/list/plain_scan.h"
 #include "store/list/stored_form.h"
 
 namespace dg {
@@ -100,6 +101,31 @@ PhoneList::Batch CliList::next_batch(long record_number) {
   PhoneList::Batch batch{{}, false};
   run([&] { batch = list_.next_batch(steps); }, record_number);
   return batch;
+}
+
+bool CliList::read_plain_records_at(std::uint64_t offset, std::size_t count,
+                                    const std::function<void(std::span<const RecordView>)>& visit) {
+  // Three plain lines are under 3 * 128 bytes.
+  const std::size_t most = count * 3 * 128;
+  std::vector<RecordView> records(count);
+  try {
+    if (!placed_reads_) placed_reads_ = files_.open_for_reading(list_.path());
+    placed_bytes_.resize(most + kPlainScanPadding);
+    std::size_t got = 0;
+    while (got < most) {
+      const std::size_t read = placed_reads_->read_at(offset + got, placed_bytes_.data() + got, most - got);
+      if (read == 0) break;
+      got += read;
+    }
+    const char* begin = placed_bytes_.data();
+    if (take_plain_records(begin, begin + got, records.data(), count).taken != count) return false;
+  } catch (const RaisedError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  visit(records);
+  return true;
 }
 
 void CliList::require_existing() {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_failure.h"
@@ -48,10 +49,24 @@ class CliList {
   template <class VisitBytes, class VisitBatch, class Visit>
   void scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
                   PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
+  // The same as scan_batches, where a large list lies ahead walking its
+  // plain records on every core with walker first (PhoneList::walk_in_chunks),
+  // which is told how many records came before each such pass; the others
+  // go to visit_batch and visit.
+  template <class VisitBatch, class Visit>
+  void scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
+                    VisitBatch&& visit_batch, Visit&& visit);
   // The same as scan, visiting only the records filter accepts; the others
   // are passed over in bulk where they lie in the read buffer, uncopied.
   void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit,
                      PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
+  // The count plain records that lie one after another from offset in the
+  // list as it is now, as views good for that call, for a scan that found
+  // where they lie in a chunked pass; false, having visited nothing, when
+  // the bytes there are not such records (any more), or cannot be read.
+  // Raises nothing.
+  bool read_plain_records_at(std::uint64_t offset, std::size_t count,
+                             const std::function<void(std::span<const RecordView>)>& visit);
   // Fails unless the list exists (53).
   void require_existing();
   // Whether the list exists; fails on any other fault than its absence.
@@ -115,6 +130,12 @@ class CliList {
   // that a scan's work per record is a direct call, not a std::function.
   template <typename Work>
   void run(Work&& work, long record_number = 0);
+  // The scans' one loop: each turn offers the list to walk (a chunked
+  // pass, answering how many records it took), then to visit_bytes, then
+  // reads a batch.
+  template <class Walk, class VisitBytes, class VisitBatch, class Visit>
+  void scan_turns(Walk&& walk, VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                  PhoneList::ReadAs as);
 
   void tell(const PhoneList::AppendReport& report);
   std::string fragment_name() const;  // DGLIST.BAD beside the list, for messages
@@ -128,6 +149,8 @@ class CliList {
   bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
+  std::unique_ptr<File> placed_reads_;  // read_plain_records_at's, opened at its first call
+  std::vector<char> placed_bytes_;
 };
 
 template <class VisitBatch, class Visit>
@@ -135,13 +158,37 @@ void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit, PhoneList::R
   scan_bytes([](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit, as);
 }
 
+template <class VisitBatch, class Visit>
+void CliList::scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
+                           VisitBatch&& visit_batch, Visit&& visit) {
+  scan_turns(
+      [&](long records_before) {
+        before_pass(static_cast<std::uint64_t>(records_before));
+        return list_.walk_in_chunks(walker);
+      },
+      [](std::string_view) {
+        return BytesTaken{nullptr, 0};
+      },
+      visit_batch, visit, PhoneList::ReadAs::kStored);
+}
+
 template <class VisitBytes, class VisitBatch, class Visit>
 void CliList::scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit, PhoneList::ReadAs as) {
+  scan_turns([](long) { return std::uint64_t{0}; }, visit_bytes, visit_batch, visit, as);
+}
+
+template <class Walk, class VisitBytes, class VisitBatch, class Visit>
+void CliList::scan_turns(Walk&& walk, VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                         PhoneList::ReadAs as) {
   open_for_scan(as);
   long record_number = 0;
   for (;;) {
     stop_if_requested(stop_signals_);
     if (!more_records(record_number + 1)) break;
+    if (const std::uint64_t walked = walk(record_number)) {
+      record_number += static_cast<long>(walked);
+      continue;
+    }
     const BytesTaken taken = visit_bytes(list_.buffered_bytes());
     if (taken.records != 0) {
       list_.move_past_buffered_records(taken.at);

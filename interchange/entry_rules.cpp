@@ -14,7 +14,7 @@ std::optional<std::string> text_refusal(std::string_view field_name, std::string
   }
   for (char c : text) {
     if (c == '\r' || c == '\n') return "the " + std::string(field_name) + " holds a line end";
-    if (c == kEndOfData) return "the " + std::string(field_name) + " holds a Ctrl-Z byte";
+    if (c == kEndMark) return "the " + std::string(field_name) + " holds a Ctrl-Z byte";
   }
   return std::nullopt;
 }

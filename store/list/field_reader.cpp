@@ -98,9 +98,16 @@ void FieldReader::start_locked_by_caller(File& file, const RecordBoundary& from)
   begin_pass(file, from, true);
 }
 
+void FieldReader::resume_at(const RecordBoundary& from) {
+  const bool locked_by_caller = locked_by_caller_;
+  begin_pass(*file_, from, locked_by_caller);
+  read_by_offset_ = !locked_by_caller;
+}
+
 void FieldReader::begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller) {
   file_ = &file;
   locked_by_caller_ = locked_by_caller;
+  read_by_offset_ = false;
   buffer_offset_ = from.offset;
   next_ = end_ = buffer_.get();
   data_ended_ = false;
@@ -127,6 +134,9 @@ bool FieldReader::refill() {
           file_->read_at(next_offset, buffer_.get(),
                          static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - next_offset)));
     }
+  } else if (read_by_offset_) {
+    SharedLock lock(*file_);
+    count = file_->read_at(next_offset, buffer_.get(), kBufferSize);
   } else {
     SharedLock lock(*file_);
     count = file_->read(buffer_.get(), kBufferSize);
@@ -135,7 +145,7 @@ bool FieldReader::refill() {
   next_ = buffer_.get();
   end_ = next_ + count;
   if (count == 0) data_ended_ = true;
-  if (const void* stop = std::memchr(next_, kEndOfData, count)) {
+  if (const void* stop = std::memchr(next_, kEndMark, count)) {
     end_ = static_cast<const char*>(stop);
     data_ended_ = true;
     end_mark_offset_ = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());

@@ -20,14 +20,12 @@
 
 #include "base/field_lengths.h"
 #include "platform/file_system.h"
+#include "store/list/list_format.h"
 #include "store/list/record_boundary.h"
 #include "store/list/record_filter.h"
 #include "store/list/record_view.h"
 
 namespace dg {
-
-// Ctrl-Z: wherever it stands in the list, the data ends there.
-inline constexpr char kEndOfData = 0x1A;
 
 class FieldReader {
  public:
@@ -49,6 +47,13 @@ class FieldReader {
   // Starts reading file at from, a record boundary, by read_at and without
   // locks: the caller holds one for the whole pass.
   void start_locked_by_caller(File& file, const RecordBoundary& from);
+  // Between records: goes on at from, a record boundary at or after the
+  // next unread byte (where a pass made elsewhere left off), refilling by
+  // read_at from there, each refill under a shared lock of its own unless
+  // the caller holds one.
+  void resume_at(const RecordBoundary& from);
+  // False while a failed field read waits to be taken up again.
+  bool between_records() const { return !resuming_; }
 
   // True when no unread data remains: the next byte is past the end of the
   // file or is Ctrl-Z. Raises the file's error when a refill fails.
@@ -140,6 +145,7 @@ class FieldReader {
   const char* end_ = nullptr;
   File* file_ = nullptr;
   bool locked_by_caller_ = false;    // refills by read_at, without a lock
+  bool read_by_offset_ = false;      // refills by read_at, each under a lock
   std::uint64_t data_size_ = 0;      // and up to the file's size at the start
   std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
   bool data_ended_ = false;          // a Ctrl-Z or the end of the file has been met

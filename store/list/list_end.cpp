@@ -58,7 +58,7 @@ bool LineCount::take(const char* bytes, std::size_t size, std::uint64_t offset) 
       }
       owed = LineEndOwed::kNone;
     }
-    if (c == kEndOfData) {
+    if (c == kEndMark) {
       data_end = offset + i;
       return false;
     }

@@ -18,6 +18,7 @@
 #include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "platform/step_runner.h"
+#include "store/list/chunked_pass.h"
 #include "store/list/phone_record.h"
 #include "store/list/record_boundary.h"
 #include "store/list/record_filter.h"
@@ -54,7 +55,10 @@ class PhoneList {
   PhoneRecord read_record(StepRunner& steps);
 
   // One turn of a scan for the records filter accepts, between records
-  // (after list_at_end answered false). The records lying wholly in the
+  // (after list_at_end answered false); a scan makes every turn with the
+  // same filter. Where a large list lies ahead, its records are first
+  // scanned on every core (store/chunked_matches.h), as far as they are
+  // plain, and handed out from that. The records lying wholly in the
   // read buffer that filter refuses are passed over at once, uncopied, up
   // to the first it accepts; when the next record does not lie wholly in
   // the buffer, that one is read field by field, each field a step of
@@ -66,6 +70,13 @@ class PhoneList {
     bool found;
   };
   Match next_match(const RecordFilter& filter, PhoneRecord& record, StepRunner& steps);
+  // Between records, where a large list lies ahead: walks its plain
+  // records on every core with walker (store/list/chunked_pass.h), from
+  // the next, and moves the reader past them. Answers how many it walked:
+  // none when the list is small or not plain where the reader stands (the
+  // reader then goes on as ever), or when such a pass was tried within the
+  // last few chunks. Raises nothing.
+  std::uint64_t walk_in_chunks(ChunkWalker& walker);
   // Between records, for scans that look at every record: the records
   // lying wholly in the read buffer (a few hundred at most), or when the
   // next does not lie wholly in it, that one record read field by field
@@ -168,6 +179,11 @@ class PhoneList {
   // the list; none, the default: the wait is silent). It may end the wait
   // by throwing, which then leaves the operation that waited.
   void set_lock_wait_watcher(LockWaitWatcher* watcher);
+
+  // How next_match's passes over a large list's chunks are shaped (they
+  // are made from kChunkedPassThreshold bytes on, on every core); a shape
+  // given here is used for any list, however small: for tests.
+  void set_chunked_pass_shape(const ChunkedPassShape& shape);
 
   // Takes the exclusive lock on the existing list (53 when there is none,
   // 55 when this list holds it already) and keeps it until

@@ -74,7 +74,7 @@ Walks walks_of(ByteClassifier classifier) {
     case ByteClassifier::kSse2: return plain_scan_detail::sse2_walks();
     case ByteClassifier::kPlainLoop: return plain_scan_detail::plain_loop_walks();
   }
-  return Walks{nullptr, nullptr, nullptr, nullptr};
+  return Walks{nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // What the processor is known to have: nothing beyond the x86-64
@@ -131,6 +131,10 @@ bool classifier_available(ByteClassifier classifier) {
 
 ByteClassifier chosen_classifier() { return choice().classifier; }
 
+bool plain_scan_passes_over(const RecordFilter& filter) {
+  return plain_scan_detail::sieve_for(filter).kind != plain_scan_detail::Sieve::Kind::kEvery;
+}
+
 PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter) {
   return choice().walks.scan(begin, end, plain_scan_detail::sieve_for(filter));
 }
@@ -165,6 +169,14 @@ PlainCsvStop write_plain_csv_rows_with(ByteClassifier classifier, char* rows, st
 bool plain_text_fits_with(ByteClassifier classifier, const char* begin, const char* end, char escaped_a,
                           char escaped_b) {
   return walks_of(classifier).text_fits(begin, end, escaped_a, escaped_b);
+}
+
+std::uint64_t count_line_feeds(const char* begin, const char* end) {
+  return choice().walks.line_feeds(begin, end);
+}
+
+std::uint64_t count_line_feeds_with(ByteClassifier classifier, const char* begin, const char* end) {
+  return walks_of(classifier).line_feeds(begin, end);
 }
 
 }  // namespace dg

@@ -58,6 +58,10 @@ enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2, kAvx512 };
 // has (see choose_classifier_for).
 PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter);
 
+// Whether scan_plain_records can pass over any record for filter (a Find
+// of the empty text accepts every one).
+bool plain_scan_passes_over(const RecordFilter& filter);
+
 // The same walk, on the same terms, for scans that look at every record:
 // the plain records from begin are written to out as views of their
 // fields, until capacity of them are (1024 at most in one call), or a
@@ -70,6 +74,10 @@ PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView*
 // it is. kPlainScanPadding readable bytes must follow end.
 bool plain_text_fits(const char* begin, const char* end, char escaped_a, char escaped_b);
 
+// How many LFs [begin, end) holds; kPlainScanPadding readable bytes must
+// follow end.
+std::uint64_t count_line_feeds(const char* begin, const char* end);
+
 // The same with a given classifier, which must be available.
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       const RecordFilter& filter);
@@ -79,6 +87,7 @@ PlainCsvStop write_plain_csv_rows_with(ByteClassifier classifier, char* rows, st
                                        std::size_t& length);
 bool plain_text_fits_with(ByteClassifier classifier, const char* begin, const char* end, char escaped_a,
                           char escaped_b);
+std::uint64_t count_line_feeds_with(ByteClassifier classifier, const char* begin, const char* end);
 // Whether the processor has what the classifier needs (as far as
 // choose_classifier_for was told) and this build has its functions.
 bool classifier_available(ByteClassifier classifier);
@@ -124,11 +133,13 @@ using ScanFunction = PlainScanStop (*)(const char* begin, const char* end, const
 using TakeFunction = PlainTakeStop (*)(const char* begin, const char* end, RecordView* out, std::size_t capacity);
 using CsvRowsFunction = PlainCsvStop (*)(char* rows, const char* begin, const char* end, std::size_t& length);
 using TextFitsFunction = bool (*)(const char* begin, const char* end, char a, char b);
+using LineFeedsFunction = std::uint64_t (*)(const char* begin, const char* end);
 struct Walks {
   ScanFunction scan;
   TakeFunction take;
   CsvRowsFunction csv_rows;
   TextFitsFunction text_fits;
+  LineFeedsFunction line_feeds;
 };
 Walks plain_loop_walks();
 Walks sse2_walks();  // both nullptr where the processor family has none

@@ -80,6 +80,6 @@ struct Classes {
 
 }  // namespace
 
-Walks plain_loop_walks() { return Walks{&scan, &take, &csv_rows, &text_fits}; }
+Walks plain_loop_walks() { return Walks{&scan, &take, &csv_rows, &text_fits, &count_line_feeds}; }
 
 }  // namespace dg::plain_scan_detail

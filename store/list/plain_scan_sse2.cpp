@@ -93,14 +93,14 @@ struct Classes {
 
 }  // namespace
 
-Walks sse2_walks() { return Walks{&scan, &take, &csv_rows, &text_fits}; }
+Walks sse2_walks() { return Walks{&scan, &take, &csv_rows, &text_fits, &count_line_feeds}; }
 
 }  // namespace dg::plain_scan_detail
 
 #else
 
 namespace dg::plain_scan_detail {
-Walks sse2_walks() { return Walks{nullptr, nullptr, nullptr, nullptr}; }
+Walks sse2_walks() { return Walks{nullptr, nullptr, nullptr, nullptr, nullptr}; }
 }  // namespace dg::plain_scan_detail
 
 #endif

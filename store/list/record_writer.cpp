@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "base/path_text.h"
-
 #include "store/list/end_mark_watch.h"
-#include "store/list/field_reader.h"
+#include "store/list/list_format.h"
 #include "store/list/stored_form.h"
 
 namespace dg {
 
 namespace {
-constexpr char kLineEnd[] = "\r\n";
 constexpr std::uint64_t kPageSize = 4096;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
@@ -260,7 +258,7 @@ void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKee
 void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   std::uint64_t end = record_start_;
   char last = 0;
-  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndOfData) --end;
+  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndMark) --end;
   if (end == record_start_) return;
   file.truncate(end);
   record_start_ = end;
@@ -278,8 +276,8 @@ void RecordWriter::repair_end(File& file, const PartKeeper& keep_part) {
   const std::optional<EndRepair> due = repair_for(file, end);
   if (!due) return;
   if (due->kind == EndRepair::Kind::kLineEndAdded) {
-    file.write(kLineEnd, 2);
-    record_start_ = end.data_end + 2;
+    file.write(kLineEnd.data(), kLineEnd.size());
+    record_start_ = end.data_end + kLineEnd.size();
     scanned_end_ = RecordBoundary{record_start_, RecordBoundary::LineEndOwed::kLineFeeds};
     scanned_end_agrees_ = false;  // the completed record may be lines of another shape
   } else {

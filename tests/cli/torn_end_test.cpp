@@ -44,6 +44,41 @@ TEST(CliTornEndTest, EveryAppendMovesAPartOfARecordAsideAndSaysSoOnce) {
   }
 }
 
+// A DGLIST.BAD that none of the list's writers made is never written: the
+// part goes to a fresh name beside it, and the message says which.
+TEST(CliTornEndTest, APlantedSideFileTakesNothingAndThePartGoesToAFreshName) {
+  const std::vector<std::pair<std::string, std::function<void(MemoryFileSystem&)>>> plants = {
+      {"someone else's file",
+       [](MemoryFileSystem& disk) {
+         disk.set_file("DGLIST.BAD", "theirs");
+         disk.set_name_facts("DGLIST.BAD", NameFacts::Kind::kRegularFile, false, "nobody", 65534);
+       }},
+      {"a link",
+       [](MemoryFileSystem& disk) { disk.set_name_facts("DGLIST.BAD", NameFacts::Kind::kSymbolicLink); }},
+      {"a folder", [](MemoryFileSystem& disk) { disk.set_name_facts("DGLIST.BAD", NameFacts::Kind::kFolder); }},
+      {"a second name",
+       [](MemoryFileSystem& disk) {
+         disk.set_file("DGLIST.BAD", "theirs");
+         disk.set_links("DGLIST.BAD", 2);
+       }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kAnnLines + "5550101234\r\nBro");
+    plant(disk);
+    const std::string planted = disk.file("DGLIST.BAD");
+    auto run = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "dialguard: DGLIST.DAT: 2 lines (15 bytes) of an unfinished record (from offset 28) moved to "
+              "DGLIST.BAD.1\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+    EXPECT_EQ(only_part(disk.file("DGLIST.BAD.1")), "5550101234\r\nBro");
+    EXPECT_EQ(disk.file("DGLIST.BAD"), planted);
+  }
+}
+
 TEST(CliTornEndTest, ACtrlZWithDataAfterItRefusesEveryAppend) {
   const std::vector<std::vector<std::string>> runs = {
       {"add", "5550105555", "Cy", "Owl"},
