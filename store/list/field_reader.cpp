@@ -162,7 +162,7 @@ bool FieldReader::at_end_after_line_end() {
 // any number of LFs. The skipping is done when the next read needs the
 // data, so a refill failing here fails that read, and a retry redoes it.
 void FieldReader::begin_line_end(char terminator) {
-  line_end_ = terminator == '\r' ? LineEnd::kLineFeeds : LineEnd::kOneMoreThenLineFeeds;
+  line_end_ = terminator == kCarriageReturn ? LineEnd::kLineFeeds : LineEnd::kOneMoreThenLineFeeds;
 }
 
 // Skips what remains of a line end in [next, end) and answers where it
@@ -170,7 +170,7 @@ void FieldReader::begin_line_end(char terminator) {
 inline const char* FieldReader::skip_line_end(const char* next, const char* end, LineEnd& state) {
   while (state != LineEnd::kNone && next != end) {
     const char c = *next;
-    if (c == '\n' || (c == '\r' && state == LineEnd::kOneMoreThenLineFeeds)) {
+    if (c == kLineFeed || (c == kCarriageReturn && state == LineEnd::kOneMoreThenLineFeeds)) {
       ++next;
       state = LineEnd::kLineFeeds;
     } else {
@@ -219,19 +219,19 @@ RecordBoundary FieldReader::next_boundary() {
     if (line_end != LineEnd::kNone) return false;
   }
   if (at == end_) return false;
-  if (*at == ' ' || *at == '"') {
-    while (at != end_ && *at == ' ') ++at;
-    if (at == end_ || *at == '"') return false;
+  if (!may_begin_plain_line(*at)) {
+    while (at != end_ && *at == kSkippedBlank) ++at;
+    if (at == end_ || *at == kQuote) return false;
   }
   const char* limit = static_cast<std::size_t>(end_ - at) > kMaxFieldLength ? at + kMaxFieldLength : end_;
   const char* stop = find_unquoted_field_end(at, limit);
   if (stop == limit) return false;
   field = Span{at, stop};
   const char terminator = *stop++;
-  if (terminator == '\r') {
-    while (stop != end_ && *stop == '\n') ++stop;
+  if (terminator == kCarriageReturn) {
+    while (stop != end_ && *stop == kLineFeed) ++stop;
     line_end = stop == end_ ? LineEnd::kLineFeeds : LineEnd::kNone;
-  } else if (terminator == '\n') {
+  } else if (terminator == kLineFeed) {
     line_end = LineEnd::kOneMoreThenLineFeeds;
     stop = skip_line_end(stop, end_, line_end);
   }
@@ -244,10 +244,10 @@ RecordBoundary FieldReader::next_boundary() {
 // from the end of the buffer that no bound needs checking on the way.
 [[gnu::always_inline]] inline bool FieldReader::scan_plain_line(const char*& next, Span& field) const {
   const char* at = next;
-  if (end_ - at < kPlainLineWindow || *at == ' ' || *at == '"') return false;
+  if (end_ - at < kPlainLineWindow || !may_begin_plain_line(*at)) return false;
   const char* stop = find_unquoted_field_end_in_256(at);
   if (stop - at >= static_cast<std::ptrdiff_t>(kMaxFieldLength)) return false;
-  if (stop[0] != '\r' || stop[1] != '\n' || stop[2] == '\n') return false;
+  if (stop[0] != kCarriageReturn || stop[1] != kLineFeed || stop[2] == kLineFeed) return false;
   field = Span{at, stop};
   next = stop + 2;
   return true;
@@ -312,10 +312,11 @@ void FieldReader::walk_buffered(const bool& done, Plain&& plain, Record&& record
 
 FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& found) {
   BufferedScan scan{0, false};
+  const LinePrefilter prefilter = filter.prefilter();
   walk_buffered(
       scan.found,
       [&](const char* begin, const char* end) {
-        const PlainScanStop stop = scan_plain_records(begin, end, filter);
+        const PlainScanStop stop = scan_plain_records(begin, end, prefilter);
         scan.passed_over += stop.passed_over;
         return PlainStretch{stop.at, stop.irregular_until};
       },
@@ -402,10 +403,10 @@ void FieldReader::continue_field(std::string& field) {
 void FieldReader::skip_leading_spaces() {
   for (;;) {
     if (!has_data()) throw RaisedError(error_number::kInputPastEnd);
-    while (next_ != end_ && *next_ == ' ') ++next_;
+    while (next_ != end_ && *next_ == kSkippedBlank) ++next_;
     if (next_ != end_) break;
   }
-  if (*next_ == '"') {
+  if (*next_ == kQuote) {
     ++next_;
     phase_ = Phase::kQuoted;
   } else {
@@ -429,7 +430,7 @@ void FieldReader::read_unquoted(std::string& field) {
     if (stop != limit) break;
   }
   const char terminator = *next_++;
-  if (terminator != ',') begin_line_end(terminator);
+  if (terminator != kFieldSeparator) begin_line_end(terminator);
 }
 
 // Up to the closing quote (true), or until the field is full (false).
@@ -439,7 +440,7 @@ bool FieldReader::read_quoted(std::string& field) {
     if (room == 0) return false;
     if (!has_data()) throw RaisedError(error_number::kInputPastEnd);
     const std::size_t span = std::min<std::size_t>(room, end_ - next_);
-    const char* quote = static_cast<const char*>(std::memchr(next_, '"', span));
+    const char* quote = static_cast<const char*>(std::memchr(next_, kQuote, span));
     const char* stop = quote != nullptr ? quote : next_ + span;
     field.append(next_, static_cast<std::size_t>(stop - next_));
     next_ = stop;
@@ -454,13 +455,13 @@ bool FieldReader::read_quoted(std::string& field) {
 void FieldReader::skip_after_quote() {
   for (;;) {
     if (!has_data()) return;
-    while (next_ != end_ && (*next_ == ' ' || *next_ == '\t')) ++next_;
+    while (next_ != end_ && skipped_after_quote(*next_)) ++next_;
     if (next_ != end_) break;
   }
   const char c = *next_;
-  if (c == ',') {
+  if (c == kFieldSeparator) {
     ++next_;
-  } else if (c == '\r' || c == '\n') {
+  } else if (c == kCarriageReturn || c == kLineFeed) {
     ++next_;
     begin_line_end(c);
   }
