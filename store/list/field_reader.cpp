@@ -12,24 +12,6 @@ namespace dg {
 
 namespace {
 
-// Releases the shared lock of a refill even when the read fails.
-class SharedLock {
- public:
-  explicit SharedLock(File& file) : file_(file) { file_.lock(LockMode::kShared); }
-  ~SharedLock() {
-    try {
-      file_.unlock();
-    } catch (...) {
-      // Closing the file releases the lock in any case.
-    }
-  }
-  SharedLock(const SharedLock&) = delete;
-  SharedLock& operator=(const SharedLock&) = delete;
-
- private:
-  File& file_;
-};
-
 // Copies up to 16 bytes with a few overlapping word moves instead of a
 // call; fields are mostly short.
 inline void copy_bytes(char* to, const char* from, std::size_t count) {
@@ -67,89 +49,40 @@ void set_text(std::string& text, FieldReader::Span span) {
 
 }  // namespace
 
-namespace {
-
-// The kernel copies a read into a buffer that starts on a page boundary
-// several times faster than into one a few bytes past it (four times, on
-// some processors), and the reads are most of a scan's time.
-constexpr std::align_val_t kPageAlignment{4096};
-
-}  // namespace
-
-void FieldReader::PageAlignedDelete::operator()(char* block) const { ::operator delete[](block, kPageAlignment); }
-
-// The bulk scanner may read up to kPlainScanPadding bytes past the data and
-// ignores what they hold: after a short read they are older bytes of the
-// buffer (or bytes never written), and after a full one the padding,
-// zeroed here once.
-FieldReader::FieldReader()
-    : buffer_(static_cast<char*>(::operator new[](kBufferSize + kPlainScanPadding, kPageAlignment))) {
-  std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);
-}
+FieldReader::FieldReader() : next_(buffer_.start_point()), end_(buffer_.start_point()) {}
 
 void FieldReader::copy_field(std::string& text, std::string_view field) {
   set_text(text, Span{field.data(), field.data() + field.size()});
 }
 
-void FieldReader::start(File& file) { begin_pass(file, {}, false); }
+void FieldReader::start(File& file) {
+  buffer_.start(file, 0, ReadBuffer::Refills::kFromPosition);
+  begin_fields({});
+}
 
 void FieldReader::start_locked_by_caller(File& file, const RecordBoundary& from) {
-  data_size_ = file.size();
-  begin_pass(file, from, true);
+  buffer_.start(file, from.offset, ReadBuffer::Refills::kLockedByCaller);
+  begin_fields(from);
 }
 
 void FieldReader::resume_at(const RecordBoundary& from) {
-  const bool locked_by_caller = locked_by_caller_;
-  begin_pass(*file_, from, locked_by_caller);
-  read_by_offset_ = !locked_by_caller;
+  buffer_.move_to(from.offset);
+  begin_fields(from);
 }
 
-void FieldReader::begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller) {
-  file_ = &file;
-  locked_by_caller_ = locked_by_caller;
-  read_by_offset_ = false;
-  buffer_offset_ = from.offset;
-  next_ = end_ = buffer_.get();
-  data_ended_ = false;
-  end_mark_offset_.reset();
+void FieldReader::begin_fields(const RecordBoundary& from) {
+  next_ = end_ = buffer_.start_point();
   phase_ = Phase::kLeadingSpaces;
   line_end_ = from.line_end;
   resuming_ = false;
   partial_.clear();
 }
 
-// Called only when every buffered byte has been used. A Ctrl-Z in the new
-// bytes becomes the end of the buffer; once the end of the data has been
-// met (a Ctrl-Z or the end of the file), no further read is made.
+// Called only when every buffered byte has been used.
 bool FieldReader::refill() {
-  if (data_ended_) return false;
-  // Every byte of the buffer was used; the offsets move on only once the
-  // read has succeeded, so that a retry after a failure reads the same bytes.
-  const std::uint64_t next_offset = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
-  std::size_t count = 0;
-  if (locked_by_caller_) {
-    // Nobody writes meanwhile: the file ends at the size it had.
-    if (next_offset < data_size_) {
-      count =
-          file_->read_at(next_offset, buffer_.get(),
-                         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - next_offset)));
-    }
-  } else if (read_by_offset_) {
-    SharedLock lock(*file_);
-    count = file_->read_at(next_offset, buffer_.get(), kBufferSize);
-  } else {
-    SharedLock lock(*file_);
-    count = file_->read(buffer_.get(), kBufferSize);
-  }
-  buffer_offset_ = next_offset;
-  next_ = buffer_.get();
-  end_ = next_ + count;
-  if (count == 0) data_ended_ = true;
-  if (const void* stop = std::memchr(next_, kEndMark, count)) {
-    end_ = static_cast<const char*>(stop);
-    data_ended_ = true;
-    end_mark_offset_ = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
-  }
+  const ReadBuffer::Bytes bytes = buffer_.refill();
+  next_ = bytes.begin;
+  end_ = bytes.end;
   return next_ != end_;
 }
 
