@@ -31,7 +31,8 @@ struct Classes {
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline StepMasks classify(const char* p) {
     const __m256i line_feed = _mm256_set1_epi8(kLineFeed), carriage_return = _mm256_set1_epi8(kCarriageReturn);
-    const __m256i comma = _mm256_set1_epi8(kFieldSeparator), quote = _mm256_set1_epi8(kQuote), blank = _mm256_set1_epi8(kSkippedBlank);
+    const __m256i comma = _mm256_set1_epi8(kFieldSeparator), quote = _mm256_set1_epi8(kQuote),
+                  blank = _mm256_set1_epi8(kSkippedBlank);
     const __m256i low = load(p), high = load(p + 32);
     return StepMasks{
         to_mask(_mm256_cmpeq_epi8(low, line_feed), _mm256_cmpeq_epi8(high, line_feed)),

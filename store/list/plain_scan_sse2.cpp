@@ -36,7 +36,8 @@ struct Classes {
   }
   [[gnu::always_inline]] static inline StepMasks classify(const char* p) {
     const __m128i line_feed = _mm_set1_epi8(kLineFeed), carriage_return = _mm_set1_epi8(kCarriageReturn);
-    const __m128i comma = _mm_set1_epi8(kFieldSeparator), quote = _mm_set1_epi8(kQuote), blank = _mm_set1_epi8(kSkippedBlank);
+    const __m128i comma = _mm_set1_epi8(kFieldSeparator), quote = _mm_set1_epi8(kQuote),
+                  blank = _mm_set1_epi8(kSkippedBlank);
     const __m128i b0 = load(p), b1 = load(p + 16), b2 = load(p + 32), b3 = load(p + 48);
     auto eq = [](__m128i bytes, __m128i c) { return _mm_cmpeq_epi8(bytes, c); };
     auto lead = [&](__m128i bytes) { return _mm_or_si128(eq(bytes, quote), eq(bytes, blank)); };

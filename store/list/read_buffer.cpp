@@ -42,7 +42,8 @@ void ReadBuffer::PageAlignedDelete::operator()(char* block) const { ::operator d
 // ignores what they hold: after a short read they are older bytes of the
 // buffer (or bytes never written), and after a full one the padding,
 // zeroed here once.
-ReadBuffer::ReadBuffer() : block_(static_cast<char*>(::operator new[](kSize + kPlainScanPadding, kPageAlignment))) {
+ReadBuffer::ReadBuffer()
+    : block_(static_cast<char*>(::operator new[](kSize + kPlainScanPadding, kPageAlignment))) {
   std::memset(block_.get() + kSize, 0, kPlainScanPadding);
 }
 

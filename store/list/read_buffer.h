@@ -24,9 +24,9 @@ class ReadBuffer {
 #endif
   // How the refills read the file.
   enum class Refills : unsigned char {
-    kFromPosition,     // read from the file's position, each under a shared lock
-    kAtOffset,         // read_at from the pass's offset, each under a shared lock
-    kLockedByCaller,   // read_at, without locks, up to the file's size at the start
+    kFromPosition,    // read from the file's position, each under a shared lock
+    kAtOffset,        // read_at from the pass's offset, each under a shared lock
+    kLockedByCaller,  // read_at, without locks, up to the file's size at the start
   };
   // The bytes of the last refill that are data, followed by
   // kPlainScanPadding readable bytes.
@@ -67,10 +67,10 @@ class ReadBuffer {
   std::unique_ptr<char[], PageAlignedDelete> block_;
   File* file_ = nullptr;
   Refills refills_ = Refills::kFromPosition;
-  std::uint64_t data_size_ = 0;       // kLockedByCaller: the file's size at the start
-  std::uint64_t buffer_offset_ = 0;   // the file offset of the block's first byte
-  std::size_t filled_ = 0;            // bytes of data in the block
-  bool data_ended_ = false;           // a Ctrl-Z or the end of the file has been met
+  std::uint64_t data_size_ = 0;      // kLockedByCaller: the file's size at the start
+  std::uint64_t buffer_offset_ = 0;  // the file offset of the block's first byte
+  std::size_t filled_ = 0;           // bytes of data in the block
+  bool data_ended_ = false;          // a Ctrl-Z or the end of the file has been met
   std::optional<std::uint64_t> end_mark_offset_;
 };
 
