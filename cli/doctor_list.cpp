@@ -74,30 +74,37 @@ void inspect_folder(DoctorContext& context, const std::string& folder, std::opti
   }
 }
 
-void inspect_lock_file(DoctorContext& context, const std::string& lock, const PathFacts& list_info) {
+// A lock file someone who may not write the list made, or one that is no
+// regular file of one name, is never used: root and the folder's owner put
+// it aside for a fresh one, every other writer fails (error 75) naming it.
+void inspect_lock_file(DoctorContext& context, const std::string& lock, const PathFacts& list_info,
+                       const PathFacts& folder_info) {
   SystemFacts& facts = context.facts;
   const std::optional<PathFacts> info = facts.facts_of(lock);
   if (!info) return;  // made by the first writer
-  const std::string remove = "rm " + shell_word(lock);
+  const std::string remove =
+      (info->kind == PathFacts::Kind::kFolder ? "rm -r -- " : "rm -- ") + shell_word(lock) + "  # as root";
+  const std::string unused =
+      ": no writer uses it; root and the folder's owner put it aside, any other writer "
+      "fails (error 75)";
+  const bool trusted =
+      trusted_owner(info->owner, facts.user(), list_info.owner) || info->owner == folder_info.owner;
   if (info->kind != PathFacts::Kind::kRegular) {
-    context.report.finding(shown(lock),
-                           std::string("the list's lock file is ") + kind_name(info->kind) +
-                               ": no writer takes the list's lock through it, so every change to the list fails",
-                           info->kind == PathFacts::Kind::kFolder ? "rmdir " + shell_word(lock) : remove);
+    context.report.finding(shown(lock), std::string("the list's lock file is ") + kind_name(info->kind) + unused,
+                           remove);
     return;
   }
-  if (!trusted_owner(info->owner, facts.user(), list_info.owner)) {
-    context.report.finding(shown(lock),
-                           "the list's lock file belongs to " + facts.user_name(info->owner) +
-                               ", whom no writer trusts with the list's lock, so every change to the list fails",
-                           remove);
+  if (!trusted) {
+    context.report.finding(
+        shown(lock),
+        "the list's lock file is " + facts.user_name(info->owner) + "'s, who may not write the list" + unused,
+        remove);
     return;
   }
   if (info->names > 1) {
-    context.report.finding(shown(lock),
-                           "the list's lock file has " + std::to_string(info->names) +
-                               " names (hard links), so no writer uses it and every change to the list fails",
-                           remove);
+    context.report.finding(
+        shown(lock), "the list's lock file has " + std::to_string(info->names) + " names (hard links)" + unused,
+        remove);
     return;
   }
   // Only those who may write the list may open its lock file: anyone else
@@ -176,7 +183,7 @@ void inspect_list(DoctorContext& context) {
             : "rm " + shell_word(file) + " && " + context.dialguard() + std::string(kInitArguments));
     return;
   }
-  inspect_lock_file(context, lock_path_for(file), *info);
+  inspect_lock_file(context, lock_path_for(file), *info, *folder_info);
   if (!facts.may_read(file)) {
     context.report.finding(shown(path), "this user (" + me + ") may not read the list",
                            info->owner == facts.user() ? "chmod u+r " + shell_word(file)

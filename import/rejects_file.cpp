@@ -70,7 +70,17 @@ void write_rejects(File& out, ByteSource& source_again, TextEncoding encoding,
   };
   // UTF-8 passes as it stands and the other encodings have a byte a
   // character, so pieces convert alone.
+  // Read as the list's bytes (code page 437, no locale), a row that is
+  // well-formed UTF-8 was imported as UTF-8: it is judged whole.
+  std::string whole_row;
   const auto copy_as_utf8 = [&](std::uint64_t begin, std::uint64_t end) {
+    if (encoding == TextEncoding::kCp437) {
+      whole_row.clear();
+      copier.copy(begin, end, [&](std::string_view piece) { whole_row += piece; });
+      text += reads_as_utf8(whole_row) ? whole_row : bytes_as_utf8(whole_row, encoding);
+      if (text.size() >= kWriteSize) write_pending();
+      return;
+    }
     copier.copy(begin, end, [&](std::string_view piece) {
       text += bytes_as_utf8(piece, encoding);
       if (text.size() >= kWriteSize) write_pending();

@@ -6,11 +6,13 @@
 
 #include "base/path_text.h"
 #include "platform/raised_error.h"
+#include "store/files/file_replacement.h"
 #include "store/files/lock_policy.h"
 #include "store/list/chunked_matches.h"
 #include "store/list/cut_part_entry.h"
 #include "store/list/end_mark_watch.h"
 #include "store/list/field_reader.h"
+#include "store/list/list_backup.h"
 #include "store/list/plain_scan.h"
 #include "store/list/record_writer.h"
 #include "store/list/repaired_view.h"
@@ -555,16 +557,14 @@ PhoneList::Addition PhoneList::append_unless_present(const PhoneRecord& record,
   return addition;
 }
 
-void PhoneList::require_replaceable() {
+void PhoneList::empty_keeping_backup() {
   state_->ensure_closed();
-  const std::string path = state_->list_path();
-  try {
-    state_->files.open_for_reading(path)->close();
-  } catch (const RaisedError& error) {
-    if (error.number() == error_number::kFileNotFound) return;
-    throw;
+  FileReplacement replacement(state_->files, path(), state_->lock_policy.wait_limit,
+                              FileReplacement::WhenMissing::kCreateEmpty, state_->lock_policy.watcher);
+  if (replacement.current().size() != 0) {
+    keep_list_backup(state_->files, replacement.path(), replacement.current());
   }
-  state_->files.open_for_appending(path)->close();
+  replacement.replace([](File&) {});
 }
 
 void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {

@@ -161,10 +161,16 @@ class PhoneList {
   };
   Addition append_unless_present(const PhoneRecord& record, const std::optional<ListMark>& since,
                                  StepRunner& steps);
-  // Makes sure the existing list may be replaced before anything takes it
-  // away: raises what opening it for writing meets (75 for a read-only
-  // list, 70 on a write-protected disk ...); nothing when there is none.
-  void require_replaceable();
+  // Replaces the list with an empty one in one rename, under its exclusive
+  // lock (store/files/file_replacement.h), the old list's bytes kept first in
+  // DGLIST.BAK beside it (store/list/list_backup.h; an empty or missing list
+  // keeps the older backup): from the rename on the list is empty, never
+  // missing, so a hang-up or a failure after it leaves an empty list. A
+  // failure before it leaves the list as it was: 75 for a read-only list or
+  // a folder at DGLIST.BAK, FileHasOtherNames (75) for a list with a hard
+  // link, 24 when the lock wait runs out, and the file system's errors. A
+  // failure of the folder's sync comes after the rename.
+  void empty_keeping_backup();
   // Creates the list afresh holding the one record; steps as append_record.
   void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that

@@ -439,3 +439,27 @@ TEST(ImportIntoNoList, IsRefusedFirstUnlessCreateStartsOne) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// With no locale (a BBS event) and no --encoding, a row of well-formed
+// UTF-8 is read as UTF-8, any other as the list's own bytes; its rejects
+// file holds each row as UTF-8.
+TEST_F(ImportFormatsTest, WithoutALocaleUtf8RowsAreUtf8AndOthersTheListsBytes) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n5550109876,Jos\u00e9,jx\r\n5550109877,Jos\x82,jy\r\n"
+                "555,Zo\u00eb,z\r\n555,Zo\x89,z\r\n");
+  auto run = run_cli(disk, {"import", "--skip-bad", "--rejects", "bad.csv", "in.csv"},
+                     [](CliEnvironment& environment) { environment.locale_utf8 = [] { return false; }; });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550109876", "Jos\x82", "jx") + stored("5550109877", "Jos\x82", "jy"));
+  EXPECT_EQ(disk.file("bad.csv"),
+            "problem,number,real_name,handle\r\n"
+            "\"line 4, column 1: the number must be 10 characters, not 3\",555,Zo\u00eb,z\r\n"
+            "\"line 5, column 1: the number must be 10 characters, not 3\",555,Zo\u00eb,z\r\n");
+}
+
+}  // namespace
+}  // namespace dg

@@ -10,7 +10,6 @@
 #include "commands/init_command.h"
 #include "store/list/change_log.h"
 #include "tests/commands/command_fixture.h"
-#include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/fixed_host.h"
 #include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
@@ -201,10 +200,8 @@ TEST(FullScreenChangeLogTest, AddAndInitAreLogged) {
   f.context.change_log = &log;
   f.type("Cy Dahl\rOwl\r5550105555\rn");
   EXPECT_TRUE(f.run(add_command, ".a"));
-  testing::DeletingInterpreter deleting{f.disk};
-  CommandContext init_context{f.console, f.trap, f.list, deleting, f.printer, nullptr, &log};
   f.type("YBo Tran\rKite\r5550109876\r ");
-  EXPECT_EQ(testing::outcome_of(init_command, init_context), testing::CommandOutcome::kReturned);
+  EXPECT_EQ(testing::outcome_of(init_command, f.context), testing::CommandOutcome::kReturned);
   EXPECT_EQ(f.disk.file("changes.log"),
             "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550105555\tCy Dahl\tOwl\n"
             "2026-12-22T06:30:05Z\tpts/3\tsysop\tinit\t5550109876\tBo Tran\tKite\n");

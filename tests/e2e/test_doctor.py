@@ -80,7 +80,7 @@ class Doctor(HostileGround):
         expected = [
             (".: every user may make files in this folder (mode 1777, sticky)", "chmod o-w ."),
             (".: 1 file left by a rewrite", "rm -- .DGLIST.DAT.0123456789abcdef.tmp"),
-            ("DGLIST.LCK: the list's lock file belongs to nobody", "rm DGLIST.LCK"),
+            ("DGLIST.LCK: the list's lock file is nobody's, who may not write the list", "rm -- DGLIST.LCK  # as root"),
             ("DGLIST.DAT: every user may write the list (mode 0666)", "chmod o-w DGLIST.DAT"),
             ("DGBANS.DAT: every user may write the ban file (mode 0666)", "chmod o-w DGBANS.DAT"),
             ("DGBANS.DAT: line 6 is longer than 4,096 bytes", "sed -i '6d' DGBANS.DAT"),

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "base/path_text.h"
 #include "platform/linux/calls/errno_mapping.h"
 #include "platform/linux/calls/posix_calls.h"
+#include "platform/linux/files/leftover_rewrites.h"
 #include "platform/linux/files/lock_holders.h"
 #include "platform/linux/files/squatted_names.h"
 #include "platform/raised_error.h"
@@ -334,6 +336,7 @@ int open_lock_file(const std::string& lock_path, bool create, mode_t mode, bool&
 
 // What opening the lock file of one file needs to know of that file.
 struct LockOpening {
+  std::string guarded;  // the file whose lock this is
   std::string lock_path;
   bool writing = false;  // a writer's open, which may make the lock file
   mode_t mode = 0;
@@ -459,7 +462,7 @@ class NamedLock final : public LockableFile {
     for (;;) {
       if (!file_) return;  // a reader's whose lock file can no longer be used
       file_->lock(mode);
-      if (still_named()) return;
+      if (still_named()) return locked(mode);
       open_again();
     }
   }
@@ -467,7 +470,10 @@ class NamedLock final : public LockableFile {
     for (;;) {
       if (!file_) return true;
       if (!file_->try_lock(mode)) return false;
-      if (still_named()) return true;
+      if (still_named()) {
+        locked(mode);
+        return true;
+      }
       open_again();
     }
   }
@@ -487,9 +493,19 @@ class NamedLock final : public LockableFile {
     file_->close();
     file_ = open_trusted_lock(opening_);
   }
+  // No rewrite of the file runs while its writer's lock is held: a copy of
+  // one that was killed is removed now, once an opening.
+  void locked(LockMode mode) {
+    if (mode != LockMode::kExclusive || !opening_.writing || swept_) return;
+    swept_ = true;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    remove_leftover_rewrites(opening_.guarded, opening_.file ? opening_.file->st_uid : ::geteuid(), now);
+  }
 
   std::unique_ptr<PosixFile> file_;
   LockOpening opening_;
+  bool swept_ = false;
 };
 
 }  // namespace
@@ -501,6 +517,7 @@ class NamedLock final : public LockableFile {
 std::unique_ptr<LockableFile> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
   const std::string guarded = link_target(path);
   LockOpening opening;
+  opening.guarded = guarded;
   opening.lock_path = lock_path_for(guarded);
   struct stat file_info {};
   if (::stat(guarded.c_str(), &file_info) == 0) opening.file = file_info;
