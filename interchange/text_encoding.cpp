@@ -203,6 +203,22 @@ std::string bytes_as_utf8(std::string_view bytes, TextEncoding encoding) {
   return text;
 }
 
+std::string mixed_bytes_as_utf8(std::string_view bytes, TextEncoding others) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t start = at;
+    if (static_cast<std::uint8_t>(bytes[at]) >= 0x80 && !decode_utf8(bytes, at)) {
+      text += bytes_as_utf8(bytes.substr(at, 1), others);
+      ++at;
+      continue;
+    }
+    if (at == start) ++at;  // ASCII
+    text.append(bytes.substr(start, at - start));
+  }
+  return text;
+}
+
 bool reads_as_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (static_cast<std::uint8_t>(text[at]) < 0x80) {
