@@ -151,6 +151,14 @@ class Doctor(HostileGround):
                 self.assertIn(problem, found[0][0])
                 self.assertTrue(found[0][1].startswith(mend), found[0][1])
 
+    def test_names_and_settings_from_outside_cannot_drive_the_terminal(self):
+        os.chmod(self.folder, 0o755)
+        self.put("DGLIST.DAT", ANN, 0o644)
+        status, report = self.doctor(env={"DIALGUARD_PRINTER": "|\x1b]0;owned\x07lp"})
+        self.assertEqual(status, 1, report)
+        self.assertNotIn("\x1b", report)
+        self.assertIn("there is no command '\\x1b]0;owned\\x07lp'", report)
+
     def test_a_drop_file_without_a_phone_number(self):
         os.chmod(self.folder, 0o755)
         self.put("DGLIST.DAT", ANN, 0o644)
