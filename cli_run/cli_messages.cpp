@@ -28,8 +28,9 @@ void tell_about(std::ostream& err, std::string_view subject, std::string_view te
 }
 
 std::string_view shown_path(std::string_view path) {
+  const bool named = !path.empty();
   while (path.substr(0, 2) == "./") path.remove_prefix(2);
-  return path;
+  return named && path.empty() ? "." : path;  // "./" is the folder here
 }
 
 std::string data_after_end_mark_text(std::uint64_t mark_offset) {

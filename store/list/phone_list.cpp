@@ -295,7 +295,7 @@ void PhoneList::State::keep_part(const CutPart& part) {
 // not free at once, or a file that fails, leaves the work to the reader,
 // which waits and raises as it always does.
 bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
-  if (!plain_scan_passes_over(filter)) return false;
+  if (!filter.prefilter().passes_over()) return false;
   std::optional<ChunkedMatches> matches;
   const std::optional<ChunkedPassEnd> end =
       chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {

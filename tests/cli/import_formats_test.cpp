@@ -463,3 +463,35 @@ TEST_F(ImportFormatsTest, WithoutALocaleUtf8RowsAreUtf8AndOthersTheListsBytes) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// Read as UTF-8, a row with bytes that are not goes to the rejects file
+// converted from the encoding they likely are, its UTF-8 kept: the file is
+// UTF-8 throughout, and once mended imports without --encoding.
+TEST_F(ImportFormatsTest, ARowThatIsNotUtf8IsConvertedInTheRejectsFile) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n"
+                "5550109876,Jos\xe9,jx\r\n"    // Windows-1252 'é'
+                "555,Zo\u00eb,\x93Z\x94\r\n"   // UTF-8 'ë', Windows-1252 quotes
+                "5550109877,\x90ric,er\r\n");  // 0x90: code page 437's 'É'
+  auto run = run_cli(disk, {"import", "--skip-bad", "--rejects", "bad.csv", "in.csv"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(
+      disk.file("bad.csv"),
+      "problem,number,real_name,handle\r\n"
+      "\"line 2, column 2: the real name holds a byte (0xE9) that is not UTF-8 text\",5550109876,Jos\u00e9,jx\r\n"
+      "\"line 3, column 3: the handle holds a byte (0x93) that is not UTF-8 text\",555,Zo\u00eb,\u201cZ\u201d\r\n"
+      "\"line 4, column 2: the real name holds a byte (0x90) that is not UTF-8 text\",5550109877,\u00c9ric,"
+      "er\r\n");
+  disk.set_file("bad.csv", disk.file("bad.csv").replace(disk.file("bad.csv").find(",555,"), 5, ",5550100000,"));
+  run = run_cli(disk, {"import", "--transliterate", "bad.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Jos\x82", "jx") +
+                                         stored("5550100000", "Zo\x89", "'Z'") +
+                                         stored("5550109877", "\x90ric", "er"));
+}
+
+}  // namespace
+}  // namespace dg

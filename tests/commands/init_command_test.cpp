@@ -157,14 +157,26 @@ TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
   }
 }
 
-TEST(InitCommandTest, NoThroughTheCommandLoopRedrawsTheMainScreen) {
-  InitFixture f;
-  f.set_list(kAnnLines);
-  f.type(".i\rn");
-  f.run_loop_until_keys_run_out();
-  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
-  EXPECT_EQ(row_trimmed(f.console, 12), "");
-  EXPECT_EQ(f.list_bytes(), kAnnLines);
+// Init left through the command loop, by No or by Abort when the old list
+// cannot be moved: the main screen comes back, the row Init used is clear,
+// and the list is as it was.
+TEST(InitCommandTest, LeftThroughTheCommandLoopRedrawsTheMainScreen) {
+  struct Leaving {
+    const char* how;
+    const char* keys;
+    int move_error;  // 0: the old list can be moved
+    int used_row;
+  };
+  for (const Leaving& leaving : {Leaving{"No", ".i\rn", 0, 12}, Leaving{"Abort", ".i\rYa", 75, 23}}) {
+    InitFixture f;
+    f.set_list(kBoLines);
+    if (leaving.move_error != 0) f.disk.fail_call(FileOperation::kRename, 1, leaving.move_error);
+    f.type(leaving.keys);
+    f.run_loop_until_keys_run_out();
+    EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>") << leaving.how;
+    EXPECT_EQ(row_trimmed(f.console, leaving.used_row), "") << leaving.how;
+    EXPECT_EQ(f.list_bytes(), kBoLines) << leaving.how;
+  }
 }
 
 TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
@@ -359,17 +371,6 @@ TEST(InitCommandTest, AbortAfterAFailureWhileEmptyingLeavesTheListUntouched) {
     EXPECT_EQ(f.list_bytes(), kBoLines);
     EXPECT_FALSE(f.disk.exists("DGLIST.BAK"));
   }
-}
-
-TEST(InitCommandTest, AbortThroughTheCommandLoopRedrawsTheMainScreen) {
-  InitFixture f;
-  f.set_list(kBoLines);
-  f.disk.fail_call(FileOperation::kRename, 1, 75);
-  f.type(".i\rYa");
-  f.run_loop_until_keys_run_out();
-  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
-  EXPECT_EQ(row_trimmed(f.console, 23), "");
-  EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
 // A read-only list is the sysop's protection: Init finds out before it

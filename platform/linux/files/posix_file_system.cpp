@@ -12,13 +12,16 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "base/path_text.h"
 #include "platform/linux/calls/errno_mapping.h"
+#include "platform/linux/calls/owned_descriptor.h"
 #include "platform/linux/calls/posix_calls.h"
+#include "platform/linux/files/leftover_rewrites.h"
 #include "platform/linux/files/lock_holders.h"
 #include "platform/linux/files/squatted_names.h"
 #include "platform/raised_error.h"
@@ -60,13 +63,10 @@ bool directory_missing(const std::string& path) {
 }
 
 void sync_folder(const std::string& directory) {
-  const int folder =
-      retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) raise_errno(errno, directory);
-  const int synced = retry_interrupted([&] { return ::fsync(folder); });
-  const int sync_error = errno;
-  ::close(folder);
-  if (synced != 0) raise_errno(sync_error, directory);
+  const OwnedDescriptor folder(
+      retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (!folder.valid()) raise_errno(errno, directory);
+  if (retry_interrupted([&] { return ::fsync(folder.get()); }) != 0) raise_errno(errno, directory);
 }
 
 class PosixFile final : public File {
@@ -74,7 +74,6 @@ class PosixFile final : public File {
   // path names the file in messages ("" for standard input).
   explicit PosixFile(int descriptor, std::string path = {}) : descriptor_(descriptor), path_(std::move(path)) {}
   ~PosixFile() override {
-    if (descriptor_ >= 0) ::close(descriptor_);
     if (!temporary_name_.empty()) ::unlink(temporary_name_.c_str());
   }
   PosixFile(const PosixFile&) = delete;
@@ -82,7 +81,7 @@ class PosixFile final : public File {
 
   std::size_t read(char* buffer, std::size_t size) override {
     if (stops_ != nullptr) wait_readable();
-    const ssize_t count = retry_interrupted([&] { return ::read(descriptor_, buffer, size); });
+    const ssize_t count = retry_interrupted([&] { return ::read(descriptor_.get(), buffer, size); });
     if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
   }
@@ -90,7 +89,7 @@ class PosixFile final : public File {
   // Goes on after a short write; one that makes no progress is a full disk.
   void write(const char* data, std::size_t size) override {
     while (size > 0) {
-      const ssize_t count = retry_interrupted([&] { return ::write(descriptor_, data, size); });
+      const ssize_t count = retry_interrupted([&] { return ::write(descriptor_.get(), data, size); });
       if (count < 0) fail(errno);
       if (count == 0) throw RaisedError(error_number::kDiskFull, 0, path_);
       data += count;
@@ -100,73 +99,67 @@ class PosixFile final : public File {
 
   std::uint64_t size() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return static_cast<std::uint64_t>(info.st_size);
   }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
     const auto at = static_cast<off_t>(offset);
-    const ssize_t count = retry_interrupted([&] { return ::pread(descriptor_, buffer, size, at); });
+    const ssize_t count = retry_interrupted([&] { return ::pread(descriptor_.get(), buffer, size, at); });
     if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
   }
 
   void truncate(std::uint64_t length) override {
     const auto offset = static_cast<off_t>(length);
-    if (retry_interrupted([&] { return ::ftruncate(descriptor_, offset); }) != 0) fail(errno);
-    if (::lseek(descriptor_, offset, SEEK_SET) < 0) fail(errno);
+    if (retry_interrupted([&] { return ::ftruncate(descriptor_.get(), offset); }) != 0) fail(errno);
+    if (::lseek(descriptor_.get(), offset, SEEK_SET) < 0) fail(errno);
   }
 
   // A file this open created is on disk only once its directory entry is:
   // the folder is synced too, the first time.
   void sync() override {
-    if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) fail(errno);
+    if (retry_interrupted([&] { return ::fsync(descriptor_.get()); }) != 0) fail(errno);
     if (directory_to_sync_.empty()) return;
-    const int folder =
-        retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (folder < 0) fail(errno);
-    const int synced = retry_interrupted([&] { return ::fsync(folder); });
-    const int sync_error = errno;
-    ::close(folder);
-    if (synced != 0) fail(sync_error);
+    const OwnedDescriptor folder(
+        retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folder.valid()) fail(errno);
+    if (retry_interrupted([&] { return ::fsync(folder.get()); }) != 0) fail(errno);
     directory_to_sync_.clear();
   }
 
   void sync_directory_too(std::string directory) { directory_to_sync_ = std::move(directory); }
 
   void lock(LockMode mode) override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode)); }) != 0) fail(errno);
+    if (retry_interrupted([&] { return ::flock(descriptor_.get(), operation_for(mode)); }) != 0) fail(errno);
   }
 
   bool try_lock(LockMode mode) override {
     const int operation = operation_for(mode) | LOCK_NB;
-    if (retry_interrupted([&] { return ::flock(descriptor_, operation); }) == 0) return true;
+    if (retry_interrupted([&] { return ::flock(descriptor_.get(), operation); }) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
     fail(errno);
   }
 
   void unlock() override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, LOCK_UN); }) != 0) fail(errno);
+    if (retry_interrupted([&] { return ::flock(descriptor_.get(), LOCK_UN); }) != 0) fail(errno);
   }
 
   // The descriptor is gone after close() whatever it reports, so a second
   // close does nothing; an interrupted close is not made again.
   void close() override {
-    if (descriptor_ < 0) return;
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0 && errno != EINTR) fail(errno);
+    if (descriptor_.close() != 0 && errno != EINTR) fail(errno);
   }
 
   std::optional<FileIdentity> identity() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
 
   std::optional<FileAccess> access() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid),
                       static_cast<std::uint32_t>(info.st_uid)};
   }
@@ -174,16 +167,16 @@ class PosixFile final : public File {
   // Owner and group first: giving a file another one may clear its set-id bits.
   void set_access(const FileAccess& access) override {
     const auto group = static_cast<gid_t>(access.group);
-    const bool owned = access.owner && ::fchown(descriptor_, static_cast<uid_t>(*access.owner), group) == 0;
-    if (!owned && ::fchown(descriptor_, static_cast<uid_t>(-1), group) != 0) {
+    const bool owned = access.owner && ::fchown(descriptor_.get(), static_cast<uid_t>(*access.owner), group) == 0;
+    if (!owned && ::fchown(descriptor_.get(), static_cast<uid_t>(-1), group) != 0) {
       // Not a group of this user's: the new file keeps the user's own.
     }
-    if (::fchmod(descriptor_, static_cast<mode_t>(access.mode)) != 0) fail(errno);
+    if (::fchmod(descriptor_.get(), static_cast<mode_t>(access.mode)) != 0) fail(errno);
   }
 
   std::optional<std::uint64_t> link_count() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return static_cast<std::uint64_t>(info.st_nlink);
   }
 
@@ -210,7 +203,7 @@ class PosixFile final : public File {
     unnamed_ = false;
   }
 
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return descriptor_.get(); }
 
   // Reads then wait for data in slices, and a stop request ends the wait: a
   // pipe whose writer is idle must not hold the run past one.
@@ -225,14 +218,14 @@ class PosixFile final : public File {
   void wait_readable() {
     for (;;) {
       if (stops_->any_request()) fail(EINTR);
-      pollfd watched{descriptor_, POLLIN, 0};
+      pollfd watched{descriptor_.get(), POLLIN, 0};
       const int ready = ::poll(&watched, 1, kStopSlice);
       if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // data, its end, or a failure for read to report
     }
   }
 
   void link_beside(const std::string& path) {
-    const std::string own_name = "/proc/self/fd/" + std::to_string(descriptor_);
+    const std::string own_name = "/proc/self/fd/" + std::to_string(descriptor_.get());
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::string name = unguessable_name_beside(path);
       if (::linkat(AT_FDCWD, own_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -244,7 +237,7 @@ class PosixFile final : public File {
     fail(EEXIST);
   }
 
-  int descriptor_;
+  OwnedDescriptor descriptor_;
   bool unnamed_ = false;
   std::string temporary_name_;  // ours alone; removed unless put in place
   StopSignals* stops_ = nullptr;
@@ -334,6 +327,7 @@ int open_lock_file(const std::string& lock_path, bool create, mode_t mode, bool&
 
 // What opening the lock file of one file needs to know of that file.
 struct LockOpening {
+  std::string guarded;  // the file whose lock this is
   std::string lock_path;
   bool writing = false;  // a writer's open, which may make the lock file
   mode_t mode = 0;
@@ -459,7 +453,7 @@ class NamedLock final : public LockableFile {
     for (;;) {
       if (!file_) return;  // a reader's whose lock file can no longer be used
       file_->lock(mode);
-      if (still_named()) return;
+      if (still_named()) return locked(mode);
       open_again();
     }
   }
@@ -467,7 +461,10 @@ class NamedLock final : public LockableFile {
     for (;;) {
       if (!file_) return true;
       if (!file_->try_lock(mode)) return false;
-      if (still_named()) return true;
+      if (still_named()) {
+        locked(mode);
+        return true;
+      }
       open_again();
     }
   }
@@ -487,9 +484,19 @@ class NamedLock final : public LockableFile {
     file_->close();
     file_ = open_trusted_lock(opening_);
   }
+  // No rewrite of the file runs while its writer's lock is held: a copy of
+  // one that was killed is removed now, once an opening.
+  void locked(LockMode mode) {
+    if (mode != LockMode::kExclusive || !opening_.writing || swept_) return;
+    swept_ = true;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    remove_leftover_rewrites(opening_.guarded, opening_.file ? opening_.file->st_uid : ::geteuid(), now);
+  }
 
   std::unique_ptr<PosixFile> file_;
   LockOpening opening_;
+  bool swept_ = false;
 };
 
 }  // namespace
@@ -501,6 +508,7 @@ class NamedLock final : public LockableFile {
 std::unique_ptr<LockableFile> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
   const std::string guarded = link_target(path);
   LockOpening opening;
+  opening.guarded = guarded;
   opening.lock_path = lock_path_for(guarded);
   struct stat file_info {};
   if (::stat(guarded.c_str(), &file_info) == 0) opening.file = file_info;

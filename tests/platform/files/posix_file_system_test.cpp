@@ -264,6 +264,46 @@ TEST_F(PosixFileSystemTest, ALockOnALockFilePutAsideIsTakenAgainOnTheNewOne) {
   ::close(old);
 }
 
+// A copy a killed rewrite left beside the list goes at the next writer's
+// lock; nothing else of a like name does.
+TEST_F(PosixFileSystemTest, AWritersLockRemovesTheCopiesAKilledRewriteLeft) {
+  put("DGLIST.DAT", "list");
+  put("other.dat", "other");
+  const std::string leftover = ".DGLIST.DAT.0123456789abcdef.tmp";
+  const std::vector<std::pair<std::string, std::function<void()>>> kept = {
+      {"someone else's",
+       [&] {
+         if (::geteuid() != 0) return;  // only root can give a file away
+         put(".DGLIST.DAT.1111111111111111.tmp", "x");
+         ASSERT_EQ(::chown(path(".DGLIST.DAT.1111111111111111.tmp").c_str(), 65534, 65534), 0);
+       }},
+      {"a second name",
+       [&] { fs::create_hard_link(path("other.dat"), path(".DGLIST.DAT.2222222222222222.tmp")); }},
+      {"a link", [&] { fs::create_symlink(path("other.dat"), path(".DGLIST.DAT.3333333333333333.tmp")); }},
+      {"a folder", [&] { fs::create_directory(path(".DGLIST.DAT.4444444444444444.tmp")); }},
+      {"another pattern", [&] { put(".DGLIST.DAT.notrandomatall.tmp", "x"); }},
+      {"another file's", [&] { put(".other.dat.5555555555555555.tmp", "x"); }},
+  };
+  for (const auto& plant : kept) plant.second();
+  put(leftover, "a whole copy of the list");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> expected = names();
+  expected.erase(std::find(expected.begin(), expected.end(), leftover));
+  expected.insert(std::upper_bound(expected.begin(), expected.end(), "DGLIST.LCK"), "DGLIST.LCK");
+  EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kShared));
+  EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting)->try_lock(LockMode::kShared));
+  EXPECT_TRUE(fs::exists(path(leftover))) << "a reader's or a shared lock removes nothing";
+  std::unique_ptr<LockableFile> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+  lock->lock(LockMode::kExclusive);
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(contents("other.dat"), "other");
+}
+
 TEST_F(PosixFileSystemTest, MissingFileIs53) {
   EXPECT_EQ(error_of([&] { disk.open_for_reading(path("DGLIST.DAT")); }), 53);
   EXPECT_EQ(error_of([&] { disk.remove(path("DGLIST.DAT")); }), 53);
