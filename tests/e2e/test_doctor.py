@@ -15,6 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_harness import record_bytes  # noqa: E402
 from hostile_ground import ATTACKER, HostileGround  # noqa: E402
+from private_cups import PrivateCupsServer  # noqa: E402
 
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 
@@ -178,6 +179,60 @@ class Doctor(HostileGround):
         status, report = self.doctor("--drop-file", "DOOR.SYS")
         self.assertEqual(status, 0, report)
         self.assertIn("the caller's number 5550101234 (DOOR.SYS line 12)", report)
+
+
+class DoctorOnTheDefaultPrintQueue(HostileGround):
+    """DIALGUARD_PRINTER unset: the print server of the test's own is asked
+    for its default queue, as View's listing asks it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.cups = PrivateCupsServer()
+        cls.cups.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cups.close()
+
+    def setUp(self):
+        if self.cups.why_unavailable:
+            self.skipTest("CUPS cannot be started here: " + self.cups.why_unavailable)
+        super().setUp()
+        os.chmod(self.folder, 0o755)
+        self.put("DGLIST.DAT", ANN, 0o644)
+        self.cups.run("lpadmin", "-p", "listing", "-E", "-v", self.cups.capture_uri)
+        self.cups.run("lpadmin", "-d", "listing")
+        self.addCleanup(self.cups.run, "lpadmin", "-x", "listing", check=False)
+        self.env = dict(self.cups.client_env(), DIALGUARD_PRINTER="", TERM="xterm", DIALGUARD_LOG="",
+                        DIALGUARD_LIST="", DIALGUARD_BANS="")
+
+    def doctor(self):
+        status, out, err = self.sysop("doctor", env=self.env)
+        self.assertEqual(err, "")
+        return status, out.decode()
+
+    def test_a_queue_that_takes_jobs_needs_nothing(self):
+        status, report = self.doctor()
+        self.assertEqual(status, 0, report)
+        self.assertIn("printer     the default print queue, listing\n", report)
+
+    def test_a_stopped_or_refusing_queue_is_mended_by_the_command_given(self):
+        for command in ("cupsdisable", "cupsreject"):
+            with self.subTest(command=command):
+                self.cups.run(command, "listing")
+                status, report = self.doctor()
+                self.assertEqual(status, 1, report)
+                self.assertIn("the default print queue listing: it is stopped or refuses jobs: View's listings "
+                              "to the printer fail\n  mend: cupsenable listing && cupsaccept listing\n", report)
+                self.cups.run("/bin/sh", "-c", "cupsenable listing && cupsaccept listing")
+                self.assertEqual(self.doctor()[0], 0)
+
+    def test_no_default_queue(self):
+        self.cups.run("lpadmin", "-x", "listing")
+        status, report = self.doctor()
+        self.assertEqual(status, 1, report)
+        self.assertIn("has no default print queue: View's listings to the printer fail\n"
+                      "  mend: sudo lpadmin -d QUEUE\n", report)
 
 
 if __name__ == "__main__":
