@@ -8,14 +8,17 @@ Run (as root): python3 tests/e2e/test_doctor.py path/to/dialguard
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cli_harness import record_bytes  # noqa: E402
 from hostile_ground import ATTACKER, HostileGround  # noqa: E402
 from private_cups import PrivateCupsServer  # noqa: E402
+from tmux_harness import DialguardSession  # noqa: E402
 
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 
@@ -179,6 +182,34 @@ class Doctor(HostileGround):
         status, report = self.doctor("--drop-file", "DOOR.SYS")
         self.assertEqual(status, 0, report)
         self.assertIn("the caller's number 5550101234 (DOOR.SYS line 12)", report)
+
+
+class DoctorOnATerminal(unittest.TestCase):
+    """doctor typed at a terminal, in tmux: the terminal's size is read."""
+
+    def doctor_at(self, rows, columns):
+        folder = tempfile.mkdtemp(prefix="dialguard-doctor-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        with open(os.path.join(folder, "DGLIST.DAT"), "wb") as f:
+            f.write(ANN)
+        command = os.path.join(folder, "doctor.sh")
+        with open(command, "w") as f:
+            f.write(f"#!/bin/sh\nexec {HostileGround.BINARY} doctor\n")
+        os.chmod(command, 0o755)
+        env = {"DIALGUARD_PRINTER": os.path.join(folder, "listings.txt"), "DIALGUARD_LOG": "", "DIALGUARD_LIST": "",
+               "DIALGUARD_BANS": ""}
+        with DialguardSession(command, rows=rows, columns=columns, workdir=folder, env=env) as session:
+            return session.wait_for("[exit ").flat_text()
+
+    def test_a_terminal_under_80_by_24_is_a_finding_and_one_large_enough_is_not(self):
+        small = self.doctor_at(30, 70)
+        self.assertIn("terminal    xterm-256color, 70 x 30", small)
+        self.assertIn("the terminal: it is 70 x 30; the full screen needs 80 x 24", small)
+        self.assertIn("[exit 1]", small)
+        large = self.doctor_at(25, 80)
+        self.assertIn("terminal    xterm-256color, 80 x 25", large)
+        self.assertIn("nothing to mend", large)
+        self.assertIn("[exit 0]", large)
 
 
 class DoctorOnTheDefaultPrintQueue(HostileGround):
