@@ -482,8 +482,8 @@ PhoneList::Match PhoneList::next_match(const RecordFilter& filter, PhoneRecord& 
 std::uint64_t PhoneList::walk_in_chunks(ChunkWalker& walker, const ChunkedPassReach& reach) {
   State& state = *state_;
   if (state.mode != Mode::kReading || state.chunked) return 0;
-  const std::optional<ChunkedPassEnd> end =
-      state.chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
+  const std::optional<ChunkedPassEnd> end = state.chunked_pass(
+      [&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
         return run_chunked_pass(*state.file, from, data_size, walker, shape);
       },
       reach);
