@@ -98,6 +98,11 @@ class CliList {
   // append makes would do, changing nothing. Fails as append() on a Ctrl-Z
   // with data after it; a missing list is the scan's to meet.
   void tell_repair_due();
+  // Appends go only to a file that reads as a phone list unless this is
+  // called (--any-file): see PhoneList::set_appends_to_phone_lists_only;
+  // the failure says not_a_phone_list_text.
+  void write_to_any_file();
+  bool writes_to_phone_lists_only() const { return phone_lists_only_; }
   // Holds the exclusive lock for the life of this object, so that a
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
@@ -153,6 +158,7 @@ class CliList {
   StopSignals* stop_signals_;
   std::unique_ptr<File> placed_reads_;  // read_plain_records_at's, opened at its first call
   std::vector<char> placed_bytes_;
+  bool phone_lists_only_ = true;
 };
 
 template <class VisitBatch, class Visit>

@@ -89,6 +89,7 @@ struct PhoneList::State {
   std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass, const ChunkedPassReach& reach = {});
   PhoneList::Match next_chunked_match(PhoneRecord& record);
   std::optional<PhoneList::ListMark> pass_end;
+  bool phone_lists_only = false;
 };
 
 std::string PhoneList::State::list_path() const {
@@ -215,8 +216,9 @@ PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const Pho
                                                              StepRunner& steps, WriteOpening opening) {
   PhoneList::AppendReport report;
   try {
-    const auto check =
-        opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kRepair : RecordWriter::EndCheck::kNone;
+    const auto check = opening == WriteOpening::kCreate ? RecordWriter::EndCheck::kNone
+                       : phone_lists_only               ? RecordWriter::EndCheck::kRepairPhoneListOnly
+                                                        : RecordWriter::EndCheck::kRepair;
     // An append's batch may be made whole by replacing the list's file.
     std::optional<ListPlace> place;
     if (opening == WriteOpening::kAppend) place.emplace(ListPlace{files, list_path()});
@@ -578,6 +580,8 @@ void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
 }
 
 void PhoneList::close_list() { state_->close(); }
+
+void PhoneList::set_appends_to_phone_lists_only(bool only) { state_->phone_lists_only = only; }
 
 void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
 

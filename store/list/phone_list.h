@@ -178,6 +178,12 @@ class PhoneList {
   // fails raises and leaves the list open, so that it can be retried.
   void close_list();
 
+  // Whether appends go only to a file that reads as a phone list (every
+  // record's number kPhoneNumberLength characters, or no record at all):
+  // with it on, an append into any other file raises NotAPhoneList (54)
+  // before anything is written. Off by default.
+  void set_appends_to_phone_lists_only(bool only);
+
   // How long each lock of the list may be waited for. Without a limit (the
   // default) a lock is waited for as long as another process holds it; with
   // one, a lock not got within it raises 24 (Device Timeout).
