@@ -23,7 +23,6 @@ namespace dg {
 namespace {
 
 enum class Mode { kClosed, kReading, kWriting };
-enum class WriteOpening { kAppend, kCreate };
 
 // The file's own name, without its folder.
 std::string name_in_folder(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -41,15 +40,13 @@ struct PhoneList::State {
                                                const std::optional<PhoneList::ListMark>& from, StepRunner& steps);
   void note_end();
   FieldReader& reader_for_reading();
-  PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
-                                        WriteOpening opening);
-  PhoneList::AppendReport write_to_open_file(std::span<const PhoneRecord> records, StepRunner& steps,
-                                             WriteOpening opening);
+  PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps);
+  PhoneList::AppendReport write_to_open_file(std::span<const PhoneRecord> records, StepRunner& steps);
   std::string list_directory() const;
   std::string fragment_path() const;
   std::string usual_fragment_path() const;
   void keep_part(const CutPart& part);
-  void open_for_writing(WriteOpening opening);
+  void open_for_appending();
   void close();
   void discard() noexcept;
   void hold_exclusive_lock();
@@ -189,15 +186,12 @@ FieldReader& PhoneList::State::reader_for_reading() {
   return *reader;
 }
 
-void PhoneList::State::open_for_writing(WriteOpening opening) {
+// An append goes to whatever file the name leads to once it is locked.
+void PhoneList::State::open_for_appending() {
   ensure_closed();
   const std::string path = list_path();
-  // An append goes to whatever file the name leads to once it is locked;
-  // a list created afresh is nobody else's until it is put in place whole.
-  file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
-                                                             {files, path, ListName::Opening::kAppending})
-                                          : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy,
-                                                             {files, path, ListName::Opening::kCreating});
+  file =
+      with_lock_policy(files.open_for_appending(path), lock_policy, {files, path, ListName::Opening::kAppending});
   mode = Mode::kWriting;
 }
 
@@ -206,32 +200,22 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 // that fails once the records are on disk is reported, for the caller to
 // tell, not raised (they are stored, and a retry of the whole would store
 // them twice).
-PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps,
-                                                        WriteOpening opening) {
-  steps.run_step([&] { open_for_writing(opening); });
-  return write_to_open_file(records, steps, opening);
+PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps) {
+  steps.run_step([&] { open_for_appending(); });
+  return write_to_open_file(records, steps);
 }
 
 PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const PhoneRecord> records,
-                                                             StepRunner& steps, WriteOpening opening) {
+                                                             StepRunner& steps) {
   PhoneList::AppendReport report;
   try {
-    const auto check = opening == WriteOpening::kCreate ? RecordWriter::EndCheck::kNone
-                       : phone_lists_only               ? RecordWriter::EndCheck::kRepairPhoneListOnly
-                                                        : RecordWriter::EndCheck::kRepair;
-    // An append's batch may be made whole by replacing the list's file.
-    std::optional<ListPlace> place;
-    if (opening == WriteOpening::kAppend) place.emplace(ListPlace{files, list_path()});
+    const auto check =
+        phone_lists_only ? RecordWriter::EndCheck::kRepairPhoneListOnly : RecordWriter::EndCheck::kRepair;
+    // A batch may be made whole by replacing the list's file.
+    const ListPlace place{files, list_path()};
     writer.write(
         *file, records, steps, check, [this](const CutPart& part) { keep_part(part); }, place);
     report.repair = writer.end_repair();
-    if (opening == WriteOpening::kCreate) {
-      // Whatever stands at the name (an old list, a link) is replaced, never
-      // opened or followed.
-      const std::string path = list_path();
-      steps.run_step([&] { file->put_in_place(path); });
-      steps.run_step([&] { files.sync_directory(folder_of(path)); });
-    }
   } catch (...) {
     discard();
     throw;
@@ -521,7 +505,7 @@ PhoneList::AppendReport PhoneList::append_record(const PhoneRecord& record, Step
 }
 
 PhoneList::AppendReport PhoneList::append_records(std::span<const PhoneRecord> records, StepRunner& steps) {
-  return state_->write_records(records, steps, WriteOpening::kAppend);
+  return state_->write_records(records, steps);
 }
 
 std::optional<EndRepair> PhoneList::end_repair_due() {
@@ -571,12 +555,6 @@ void PhoneList::empty_keeping_backup() {
     keep_list_backup(state_->files, replacement.path(), replacement.current());
   }
   replacement.replace([](File&) {});
-}
-
-void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
-  const PhoneList::AppendReport report =
-      state_->write_records(std::span<const PhoneRecord>(&record, 1), steps, WriteOpening::kCreate);
-  if (report.close_error) throw RaisedError(*report.close_error);
 }
 
 void PhoneList::close_list() { state_->close(); }

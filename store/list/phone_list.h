@@ -172,8 +172,6 @@ class PhoneList {
   // link, 24 when the lock wait runs out, and the file system's errors. A
   // failure of the folder's sync comes after the rename.
   void empty_keeping_backup();
-  // Creates the list afresh holding the one record; steps as append_record.
-  void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that
   // fails raises and leaves the list open, so that it can be retried.
   void close_list();

@@ -236,7 +236,7 @@ void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKee
         throw FileHasOtherNames(place_->files.link_target(place_->path), *links);
       }
     }
-    if (check != EndCheck::kNone) repair_end(file, check, keep_part);
+    repair_end(file, check, keep_part);
   } catch (...) {
     try {
       file.unlock();

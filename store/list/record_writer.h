@@ -125,9 +125,8 @@ class RecordWriter {
   // raises the side file's error, in which case nothing is cut.
   using PartKeeper = std::function<void(const CutPart&)>;
   // kRepairPhoneListOnly: kRepair, and NotAPhoneList for a file whose
-  // numbers are not all kPhoneNumberLength characters; kNone: a file just
-  // created, empty.
-  enum class EndCheck { kRepair, kRepairPhoneListOnly, kNone };
+  // numbers are not all kPhoneNumberLength characters.
+  enum class EndCheck { kRepair, kRepairPhoneListOnly };
 
   // Writes records after the end of file: the lock, the end's repair and
   // the write (or the new file, synced and put in place) are one step of
