@@ -9,6 +9,7 @@ Run: python3 tests/e2e/test_door_new_user.py path/to/dialguard
 
 import json
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -150,6 +151,22 @@ class NewUserTest(NewUserTestCase):
         with open(os.path.join(session.workdir, "changes.log"), encoding="utf-8") as f:
             self.assertIn("DGLIST.DAT", f.read())
         self.assertEqual(session.standard_error(), b"")
+
+
+class NewUserCommandLineTest(unittest.TestCase):
+    def test_the_door_options_that_go_together_are_checked_before_the_door_starts(self):
+        cases = (
+            (["--digits"], "--digits and --on-refused go with --new-user"),
+            (["--new-user"], "--new-user takes the DROPFILE"),
+            (["--new-user", "DOOR.SYS", "--on-refused"], "--on-refused needs a command"),
+        )
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([BINARY, "door", *arguments], capture_output=True, stdin=subprocess.DEVNULL,
+                                      timeout=10)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(message, done.stderr.decode())
+                self.assertEqual(done.stdout, b"")
 
 
 if __name__ == "__main__":
