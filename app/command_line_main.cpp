@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/door_main.h"
+#include "app/posix_system_facts.h"
 #include "cli/command_line.h"
 #include "platform/linux/files/posix_file_system.h"
 #include "platform/linux/process/posix_host.h"
@@ -42,6 +43,8 @@ int run_linux_command_line(int argc, char** argv) {
   environment.host = &host;
   XlsxSpreadsheets spreadsheets;
   environment.spreadsheets = &spreadsheets;
+  PosixSystemFacts system_facts;
+  environment.system_facts = &system_facts;
   environment.locale_utf8 = locale_utf8_once;
   environment.out_is_terminal = standard_output_is_terminal();
   environment.err_is_terminal = standard_error_is_terminal();

@@ -24,8 +24,8 @@ int run_full_screen(const FullScreenWiring& wiring) {
   PhoneList list(files);
   LockWaitNotice lock_wait_notice(console);
   list.set_lock_wait_watcher(&lock_wait_notice);
-  ShellCommandInterpreter interpreter(
-      files, [&wiring] { wiring.terminal.release(); }, [&wiring] { wiring.terminal.reclaim(); });
+  ShellCommandInterpreter interpreter([&wiring] { wiring.terminal.release(); },
+                                      [&wiring] { wiring.terminal.reclaim(); });
   ErrorTrap trap(console);
   std::unique_ptr<Printer> printer = make_printer_from_environment(&wiring.signals);
   printer->keep_off(list.path());

@@ -27,6 +27,7 @@ int run_at_the_console(StopSignals& signals) {
 }  // namespace dg
 
 int main(int argc, char** argv) {
+  dg::ignore_file_size_signal();
   dg::choose_classifier_for(dg::processor_features());
   if (argc > 1) return dg::run_linux_command_line(argc, argv);
   // The handlers go in before curses starts, so curses leaves Ctrl-C to them.

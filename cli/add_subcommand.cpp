@@ -15,15 +15,6 @@ namespace dg {
 
 namespace {
 
-std::optional<PhoneRecord> first_with_number(CliList& list, const std::string& number) {
-  std::optional<PhoneRecord> found;
-  list.scan_matching(RecordFilter::same_number(read_back_form(number)), [&](const PhoneRecord& record) {
-    found = record;
-    return false;
-  });
-  return found;
-}
-
 // The record as the list will hold it, from the operands or the drop file.
 PhoneRecord record_to_add(const Invocation& invocation, CliEnvironment& environment, const CliText& text) {
   PhoneRecord record;
@@ -60,19 +51,13 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   }
   if (invocation.has("--force")) {
     list.require_existing();
-  } else {
-    // One exclusive lock over the duplicate scan and the append: two nodes
-    // adding the same number at once cannot both find it missing.
-    list.hold_exclusive_lock();
-    list.read_as_repaired();  // the append repairs the end, if it comes
-    if (auto existing = first_with_number(list, record.number)) {
-      tell(environment.err, text.quoted(record.number) + " is already on the list (" +
-                                text.quoted(existing->real_name) + ", " + text.quoted(existing->handle) +
-                                "); add --force adds it anyway");
-      return cli_status::kNothingDone;
-    }
+    list.append(record);
+  } else if (auto existing = list.append_unless_present(record)) {
+    tell(environment.err, text.quoted(record.number) + " is already on the list (" +
+                              text.quoted(existing->real_name) + ", " + text.quoted(existing->handle) +
+                              "); add --force adds it anyway");
+    return cli_status::kNothingDone;
   }
-  list.append(record);
   CliChangeLog(environment, text.encoding()).record("add", as_read_back(record));
   if (auto warning = alteration_warning(record, text.err())) tell(environment.err, *warning);
   return cli_status::kDone;

@@ -53,6 +53,9 @@ ImportSettings import_settings(const Invocation& invocation, const CliText& text
   // A user base keeps its BBS's code page 437 bytes.
   if (from == ImportFrom::kSbbsUsers && invocation.values.count("--encoding") == 0)
     settings.encoding = TextEncoding::kCp437;
+  // With no locale a BBS export in UTF-8 is still read as UTF-8.
+  settings.utf8_where_it_reads = from == ImportFrom::kCsv && invocation.values.count("--encoding") == 0 &&
+                                 settings.encoding == TextEncoding::kCp437;
   settings.header = !invocation.has("--no-header");
   settings.digits = invocation.has("--digits");
   settings.transliterate = invocation.has("--transliterate");

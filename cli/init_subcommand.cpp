@@ -1,5 +1,3 @@
-#include <array>
-
 #include "base/path_text.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_change_log.h"
@@ -10,6 +8,7 @@
 #include "interchange/entry_rules.h"
 #include "platform/raised_error.h"
 #include "store/files/file_replacement.h"
+#include "store/list/list_backup.h"
 #include "store/list/phone_list.h"
 #include "store/list/record_writer.h"
 #include "store/list/stored_form.h"
@@ -17,8 +16,6 @@
 namespace dg {
 
 namespace {
-
-constexpr const char* kBackupName = "DGLIST.BAK";
 
 bool file_exists(FileSystem& files, const std::string& path) {
   try {
@@ -28,28 +25,6 @@ bool file_exists(FileSystem& files, const std::string& path) {
     if (error.number() == error_number::kFileNotFound) return false;
     throw;
   }
-}
-
-// The old list's bytes, as they stand under its lock, in DGLIST.BAK beside
-// it (an older backup in any letter case is the one replaced): a new file
-// that no one else can have opened, given the name in one step, so that a
-// failure leaves the older backup and a link standing at the name is
-// replaced, never followed. The backup takes no lock of its own: it shares
-// its lock file with the list, whose lock is held here.
-void keep_backup(FileSystem& files, const std::string& list_path, File& old_list) {
-  const std::string folder = folder_of(list_path);
-  const std::string name = files.find_any_case(folder, kBackupName).value_or(kBackupName);
-  const std::unique_ptr<File> out = files.create_unnamed(folder);
-  if (const std::optional<FileAccess> access = old_list.access()) out->set_access(*access);
-  std::array<char, 65536> buffer{};
-  std::uint64_t offset = 0;
-  while (const std::size_t got = old_list.read_at(offset, buffer.data(), buffer.size())) {
-    out->write(buffer.data(), got);
-    offset += got;
-  }
-  out->sync();
-  out->put_in_place(path_in(folder, name));
-  out->close();
 }
 
 CliFailure init_failure(const CliList& list, const RaisedError& error, std::chrono::milliseconds limit,
@@ -79,7 +54,7 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
   const bool force = invocation.has("--force");
   const std::string refusal =
       message("init: " + list.name() + " exists; nothing was changed (init --force replaces it, keeping it as " +
-              kBackupName + ")");
+              kBackupFileName + ")");
   StopsLockWaits watcher(environment.stop_signals);
   std::unique_ptr<FileReplacement> replacement;
   try {
@@ -89,7 +64,7 @@ int run_init(const Invocation& invocation, CliEnvironment& environment) {
     // Made by another node since the look above, or there all along.
     if (replacement->current().size() != 0) {
       if (!force) throw CliFailure(refusal, cli_status::kNothingDone);
-      keep_backup(environment.files, replacement->path(), replacement->current());
+      keep_list_backup(environment.files, replacement->path(), replacement->current());
     }
     stop_if_requested(environment.stop_signals);
     const std::string lines = stored_lines(std::span<const PhoneRecord>(&sysop, 1));

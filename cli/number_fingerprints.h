@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +53,12 @@ inline std::uint32_t number_fingerprint(std::string_view number) {
 // sorts), each once. Answers quickly whether a fingerprint is among them.
 class RepeatedFingerprints {
  public:
+  RepeatedFingerprints() { low_bits_.assign((std::size_t{1} << 16) / 64, 0); }
   explicit RepeatedFingerprints(std::vector<std::uint32_t>& fingerprints);
+  // The same among all of parts, left as they are: one copy of the values
+  // is made, grouped by their top byte, and the groups sorted on up to
+  // threads threads.
+  RepeatedFingerprints(std::span<const std::span<const std::uint32_t>> parts, unsigned threads);
   bool contains(std::uint32_t fingerprint) const {
     const std::uint32_t low = fingerprint & low_mask_;
     if ((low_bits_[low >> 6] & (std::uint64_t{1} << (low & 63))) == 0) return false;
@@ -66,7 +73,14 @@ class RepeatedFingerprints {
   // the others are ruled out here, without a search.
   std::uint32_t low_mask_ = 0xFFFF;
   std::vector<std::uint64_t> low_bits_;
+
+  void add_repeats_of_sorted(const std::vector<std::uint32_t>& sorted);
+  void make_low_bits();
 };
+
+// Calls work(i) for every i below count, on up to threads threads (the
+// calling one among them).
+void run_on_threads(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work);
 
 // Sorts values (fewer than 2^32 of them) in three passes of eleven bits.
 void radix_sort(std::vector<std::uint32_t>& values);

@@ -18,6 +18,7 @@ int run_bans(const Invocation& invocation, CliEnvironment& environment);
 int run_find(const Invocation& invocation, CliEnvironment& environment);
 int run_init(const Invocation& invocation, CliEnvironment& environment);
 int run_door(const Invocation& invocation, CliEnvironment& environment);
+int run_doctor(const Invocation& invocation, CliEnvironment& environment);
 
 namespace {
 
@@ -123,7 +124,11 @@ constexpr OptionSpec kDoorOptions[] = {
      "terminals have it) or utf8"},
 };
 
-const std::array<Subcommand, 13> kSubcommands{{
+constexpr OptionSpec kDoctorOptions[] = {
+    {"--drop-file", "", "PATH", "", "also read the BBS's drop file (DOOR.SYS, XTRN.DAT, DOOR32.SYS)"},
+};
+
+const std::array<Subcommand, 14> kSubcommands{{
     {"check", "NUMBER", 0, 1, kCheckOptions,
      "print the records holding NUMBER; status 0 found, 1 not found,\n"
      "3 banned (the ban on standard error, the records as ever)",
@@ -187,6 +192,12 @@ const std::array<Subcommand, 13> kSubcommands{{
      "(ANSI, whatever TERM says); DROPFILE (DOOR.SYS or XTRN.DAT)\n"
      "gives the caller's time left, screen length, node and name",
      run_door},
+    {"doctor", "", 0, 0, kDoctorOptions,
+     "read the setup (the list and its folder, the ban file, the\n"
+     "settings, the terminal) and print each thing that needs\n"
+     "mending with the command that mends it; status 0 when\n"
+     "nothing does, 1 when something does",
+     run_doctor},
 }};
 
 }  // namespace

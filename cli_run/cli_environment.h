@@ -12,6 +12,7 @@
 #include "platform/program_exit.h"
 #include "platform/spreadsheet.h"
 #include "platform/stop_signals.h"
+#include "platform/system_facts.h"
 
 namespace dg {
 
@@ -61,6 +62,9 @@ struct CliEnvironment {
   std::function<int(const DoorRequest&)> run_door = {};
   // Where export --format xlsx makes its workbooks; none: it cannot.
   Spreadsheets* spreadsheets = nullptr;
+  // What doctor reads about files, users, the terminal and the print
+  // queue; none: doctor cannot run.
+  SystemFacts* system_facts = nullptr;
 };
 
 // Exit statuses, as grep has them: 0 and 1 answer the question a
@@ -74,6 +78,7 @@ inline constexpr int kDuplicatesFound = 1;          // dupes: some are
 inline constexpr int kNothingDone = 1;              // add of a number on the list, ban of a pattern the file
                                                     // holds, remove, edit or unban matching nothing
 inline constexpr int kSomeSkipped = 1;              // import: rows were left out
+inline constexpr int kSomethingToMend = 1;          // doctor: it found something
 inline constexpr int kTrouble = 2;                  // any error or a usage mistake
 inline constexpr int kBanned = 3;                   // check: the number is banned; add, import: refused as banned
 inline constexpr int kBreak = exit_status::kBreak;  // stopped by Ctrl-C; 128 + n for signal n

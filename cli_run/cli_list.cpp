@@ -4,6 +4,8 @@
 #include "cli_run/cli_failure.h"
 #include "platform/raised_error.h"
 #include "store/files/file_replacement.h"
+#include "store/list/plain_scan.h"
+#include "store/list/stored_form.h"
 
 namespace dg {
 
@@ -53,18 +55,21 @@ void CliList::run(Work&& work, long record_number) {
   }
 }
 
-void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit) {
+void CliList::scan(const std::function<bool(const PhoneRecord&)>& visit, PhoneList::ReadAs as) {
   PhoneRecord record;
-  scan_views([&](const RecordView& view) {
-    record.number.assign(view.number);
-    record.real_name.assign(view.real_name);
-    record.handle.assign(view.handle);
-    return visit(record);
-  });
+  scan_views(
+      [&](const RecordView& view) {
+        record.number.assign(view.number);
+        record.real_name.assign(view.real_name);
+        record.handle.assign(view.handle);
+        return visit(record);
+      },
+      as);
 }
 
-void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit) {
-  open_for_scan();
+void CliList::scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit,
+                            PhoneList::ReadAs as) {
+  open_for_scan(as);
   PhoneRecord record;
   StepsAsOne steps;
   long record_number = 0;
@@ -80,8 +85,8 @@ void CliList::scan_matching(const RecordFilter& filter, const std::function<bool
   list_.close_list();
 }
 
-void CliList::open_for_scan() {
-  run([&] { list_.open_list_for_reading(); });
+void CliList::open_for_scan(PhoneList::ReadAs as) {
+  run([&] { list_.open_list_for_reading(as); });
 }
 
 bool CliList::more_records(long record_number) {
@@ -96,6 +101,31 @@ PhoneList::Batch CliList::next_batch(long record_number) {
   PhoneList::Batch batch{{}, false};
   run([&] { batch = list_.next_batch(steps); }, record_number);
   return batch;
+}
+
+bool CliList::read_plain_records_at(std::uint64_t offset, std::size_t count,
+                                    const std::function<void(std::span<const RecordView>)>& visit) {
+  // Three plain lines are under 3 * 128 bytes.
+  const std::size_t most = count * 3 * 128;
+  std::vector<RecordView> records(count);
+  try {
+    if (!placed_reads_) placed_reads_ = files_.open_for_reading(list_.path());
+    placed_bytes_.resize(most + kPlainScanPadding);
+    std::size_t got = 0;
+    while (got < most) {
+      const std::size_t read = placed_reads_->read_at(offset + got, placed_bytes_.data() + got, most - got);
+      if (read == 0) break;
+      got += read;
+    }
+    const char* begin = placed_bytes_.data();
+    if (take_plain_records(begin, begin + got, records.data(), count).taken != count) return false;
+  } catch (const RaisedError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  visit(records);
+  return true;
 }
 
 void CliList::require_existing() {
@@ -132,7 +162,31 @@ void CliList::append(std::span<const PhoneRecord> records) {
   tell(report);
 }
 
-void CliList::read_as_repaired(Preview preview) {
+std::optional<PhoneRecord> CliList::append_unless_present(const PhoneRecord& record) {
+  std::optional<PhoneRecord> present;
+  append_after_look([&]() -> std::span<const PhoneRecord> {
+    scan_matching(
+        RecordFilter::same_number(read_back_form(record.number)),
+        [&](const PhoneRecord& found) {
+          present = found;
+          return false;
+        },
+        PhoneList::ReadAs::kRepaired);
+    if (present) return {};
+    return {&record, 1};
+  });
+  return present;
+}
+
+void CliList::append_after_look(const PhoneList::Look& look) {
+  stop_if_requested(stop_signals_);
+  StepsAsOne steps;
+  PhoneList::AppendReport report;
+  run([&] { report = list_.append_after_look(look, steps); });
+  tell(report);
+}
+
+void CliList::tell_repair_due() {
   std::optional<EndRepair> due;
   run([&] {
     try {
@@ -144,15 +198,13 @@ void CliList::read_as_repaired(Preview preview) {
       if (error.number() != error_number::kFileNotFound) throw;
     }
   });
-  list_.read_as_repaired(due);
-  if (!due || preview == Preview::kSilent) return;
+  if (!due) return;
   if (due->kind == EndRepair::Kind::kLineEndAdded) {
     tell_about(err_, name_, "the last record lacks its line end, which would be added");
     return;
   }
   tell_about(err_, name_,
-             "the list ends inside a record; " +
-                 moved_bytes_text(due->length, due->offset, fragment_name(), MoveTense::kWouldMove));
+             moved_part_text(unfinished_record_words(*due), due->offset, fragment_name(), MoveTense::kWouldMove));
 }
 
 std::string CliList::fragment_name() const { return std::string(shown_path(list_.fragment_path())); }
@@ -171,8 +223,8 @@ void CliList::tell(const PhoneList::AppendReport& report) {
     tell_about(err_, name_, "the last record lacked its line end, which was added");
   } else if (report.repair) {
     tell_about(err_, name_,
-               "the list ended inside a record; " + moved_bytes_text(report.repair->length, report.repair->offset,
-                                                                     fragment_name(), MoveTense::kMoved));
+               moved_part_text(unfinished_record_words(*report.repair), report.repair->offset, fragment_name(),
+                               MoveTense::kMoved));
   }
   if (report.close_error) {
     tell_about(err_, name_,

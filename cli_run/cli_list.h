@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli_run/cli_environment.h"
 #include "cli_run/cli_failure.h"
@@ -24,18 +25,19 @@ class CliList {
   // CliEnvironment). A list that ends at a Ctrl-Z with data after it is
   // said so on standard error, once a run. Fails on a missing list (53), a record
   // cut short (62, naming the record) or any read fault.
-  void scan(const std::function<bool(const PhoneRecord&)>& visit);
+  void scan(const std::function<bool(const PhoneRecord&)>& visit,
+            PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
   // The same, handing visit each record as a view into the read buffer
   // (good for that call only), so that nothing is copied: for scans that
   // look at every record. The records that lie wholly in the buffer are
   // taken a batch at a time; a stop is looked for between batches.
   template <class Visit>
-  void scan_views(Visit&& visit);
+  void scan_views(Visit&& visit, PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
   // The same a batch at a time: visit_batch gets views of records that lie
   // one after another in the read buffer, and visit the records read field
   // by field between batches (those across a refill of the buffer).
   template <class VisitBatch, class Visit>
-  void scan_batches(VisitBatch&& visit_batch, Visit&& visit);
+  void scan_batches(VisitBatch&& visit_batch, Visit&& visit, PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
   // The same, offering the read buffer's bytes from each record on to
   // visit_bytes first, which hands back how many whole records it took
   // (and where the last ended, in CR LF), or none to have them read as
@@ -45,10 +47,26 @@ class CliList {
     std::size_t records;
   };
   template <class VisitBytes, class VisitBatch, class Visit>
-  void scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit);
+  void scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                  PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
+  // The same as scan_batches, where a large list lies ahead walking its
+  // plain records on every core with walker first (PhoneList::walk_in_chunks),
+  // which is told how many records came before each such pass; the others
+  // go to visit_batch and visit.
+  template <class VisitBatch, class Visit>
+  void scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
+                    VisitBatch&& visit_batch, Visit&& visit);
   // The same as scan, visiting only the records filter accepts; the others
   // are passed over in bulk where they lie in the read buffer, uncopied.
-  void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit);
+  void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit,
+                     PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
+  // The count plain records that lie one after another from offset in the
+  // list as it is now, as views good for that call, for a scan that found
+  // where they lie in a chunked pass; false, having visited nothing, when
+  // the bytes there are not such records (any more), or cannot be read.
+  // Raises nothing.
+  bool read_plain_records_at(std::uint64_t offset, std::size_t count,
+                             const std::function<void(std::span<const RecordView>)>& visit);
   // Fails unless the list exists (53).
   void require_existing();
   // Whether the list exists; fails on any other fault than its absence.
@@ -64,14 +82,20 @@ class CliList {
   void append(const PhoneRecord& record);
   // The same for several records in one write: all of them or none.
   void append(std::span<const PhoneRecord> records);
-  // Before a duplicate scan: finds the repair of the list's end that the
-  // next append makes, changing nothing, and until that append has the
-  // list read as the repair would leave it (a scan would stop at a part of
-  // a record), so that a run that appends nothing changes nothing. Fails as
-  // append() on a Ctrl-Z with data after it. kTold (a dry run) tells what
-  // the repair would do.
-  enum class Preview { kSilent, kTold };
-  void read_as_repaired(Preview preview = Preview::kSilent);
+  // Appends record unless a record on the list holds its number, under one
+  // exclusive lock (append_after_look, with scan_matching as the look): the
+  // record found, and nothing written; otherwise nothing, with the record
+  // on disk and told as append() tells. Fails as append() and scan(); 53
+  // on a missing list.
+  std::optional<PhoneRecord> append_unless_present(const PhoneRecord& record);
+  // PhoneList::append_after_look: look (which scans with
+  // PhoneList::ReadAs::kRepaired) and the append of what it answers under
+  // one exclusive lock; told as append() tells.
+  void append_after_look(const PhoneList::Look& look);
+  // For a dry run: tells what the repair of the list's end that the next
+  // append makes would do, changing nothing. Fails as append() on a Ctrl-Z
+  // with data after it; a missing list is the scan's to meet.
+  void tell_repair_due();
   // Holds the exclusive lock for the life of this object, so that a
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
@@ -95,7 +119,7 @@ class CliList {
   const std::string& name() const { return name_; }
 
  private:
-  void open_for_scan();
+  void open_for_scan(PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
   // Whether a record follows; record_number names it in a failure.
   bool more_records(long record_number);
   // PhoneList::next_batch; record_number (the first of the batch) names a
@@ -106,6 +130,12 @@ class CliList {
   // that a scan's work per record is a direct call, not a std::function.
   template <typename Work>
   void run(Work&& work, long record_number = 0);
+  // The scans' one loop: each turn offers the list to walk (a chunked
+  // pass, answering how many records it took), then to visit_bytes, then
+  // reads a batch.
+  template <class Walk, class VisitBytes, class VisitBatch, class Visit>
+  void scan_turns(Walk&& walk, VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                  PhoneList::ReadAs as);
 
   void tell(const PhoneList::AppendReport& report);
   std::string fragment_name() const;  // DGLIST.BAD beside the list, for messages
@@ -119,20 +149,46 @@ class CliList {
   bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
+  std::unique_ptr<File> placed_reads_;  // read_plain_records_at's, opened at its first call
+  std::vector<char> placed_bytes_;
 };
 
 template <class VisitBatch, class Visit>
-void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit) {
-  scan_bytes([](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit);
+void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit, PhoneList::ReadAs as) {
+  scan_bytes([](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit, as);
+}
+
+template <class VisitBatch, class Visit>
+void CliList::scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
+                           VisitBatch&& visit_batch, Visit&& visit) {
+  scan_turns(
+      [&](long records_before) {
+        before_pass(static_cast<std::uint64_t>(records_before));
+        return list_.walk_in_chunks(walker);
+      },
+      [](std::string_view) {
+        return BytesTaken{nullptr, 0};
+      },
+      visit_batch, visit, PhoneList::ReadAs::kStored);
 }
 
 template <class VisitBytes, class VisitBatch, class Visit>
-void CliList::scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit) {
-  open_for_scan();
+void CliList::scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit, PhoneList::ReadAs as) {
+  scan_turns([](long) { return std::uint64_t{0}; }, visit_bytes, visit_batch, visit, as);
+}
+
+template <class Walk, class VisitBytes, class VisitBatch, class Visit>
+void CliList::scan_turns(Walk&& walk, VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                         PhoneList::ReadAs as) {
+  open_for_scan(as);
   long record_number = 0;
   for (;;) {
     stop_if_requested(stop_signals_);
     if (!more_records(record_number + 1)) break;
+    if (const std::uint64_t walked = walk(record_number)) {
+      record_number += static_cast<long>(walked);
+      continue;
+    }
     const BytesTaken taken = visit_bytes(list_.buffered_bytes());
     if (taken.records != 0) {
       list_.move_past_buffered_records(taken.at);
@@ -147,7 +203,7 @@ void CliList::scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Vis
 }
 
 template <class Visit>
-void CliList::scan_views(Visit&& visit) {
+void CliList::scan_views(Visit&& visit, PhoneList::ReadAs as) {
   scan_batches(
       [&](std::span<const RecordView> batch) {
         for (const RecordView& record : batch) {
@@ -155,7 +211,7 @@ void CliList::scan_views(Visit&& visit) {
         }
         return true;
       },
-      visit);
+      visit, as);
 }
 
 }  // namespace dg

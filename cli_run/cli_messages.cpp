@@ -26,8 +26,9 @@ void tell_about(std::ostream& err, std::string_view subject, std::string_view te
 }
 
 std::string_view shown_path(std::string_view path) {
+  const bool named = !path.empty();
   while (path.substr(0, 2) == "./") path.remove_prefix(2);
-  return path;
+  return named && path.empty() ? "." : path;  // "./" is the folder here
 }
 
 std::string data_after_end_mark_text(std::uint64_t mark_offset) {
@@ -40,11 +41,10 @@ std::string end_mark_refusal_text(std::uint64_t mark_offset) {
          " has data after it, which no reader sees; nothing was added";
 }
 
-std::string moved_bytes_text(std::uint64_t length, std::uint64_t offset, std::string_view kept_in,
-                             MoveTense tense) {
-  return "its last " + std::to_string(length) + (length == 1 ? " byte" : " bytes") + " (from offset " +
-         std::to_string(offset) + (tense == MoveTense::kMoved ? ") were moved to " : ") would be moved to ") +
-         std::string(kept_in);
+std::string moved_part_text(std::string_view part, std::uint64_t offset, std::string_view kept_in,
+                            MoveTense tense) {
+  return std::string(part) + " (from offset " + std::to_string(offset) +
+         (tense == MoveTense::kMoved ? ") moved to " : ") would be moved to ") + std::string(kept_in);
 }
 
 std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit, std::string_view holders) {

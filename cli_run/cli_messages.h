@@ -33,11 +33,12 @@ std::string data_after_end_mark_text(std::uint64_t mark_offset);
 // sees; nothing was added": why an append into such a list fails.
 std::string end_mark_refusal_text(std::uint64_t mark_offset);
 
-// "its last 7 bytes (from offset 40) were moved to DGLIST.BAD" (kMoved),
-// or "would be moved to" (kWouldMove): a part of a record at the list's end.
+// "2 lines (31 bytes) of an unfinished record (from offset 40) moved to
+// DGLIST.BAD" (kMoved), or "would be moved to" (kWouldMove): part, from
+// unfinished_record_words, at the list's end.
 enum class MoveTense { kMoved, kWouldMove };
-std::string moved_bytes_text(std::uint64_t length, std::uint64_t offset, std::string_view kept_in,
-                             MoveTense tense);
+std::string moved_part_text(std::string_view part, std::uint64_t offset, std::string_view kept_in,
+                            MoveTense tense);
 
 // "another process kept the list locked for 5 seconds": what a lock wait
 // that ran out (24) adds to the failure, for what ("the list", "the ban

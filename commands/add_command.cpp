@@ -68,23 +68,24 @@ bool show_end_repair(Console& console, const PhoneList& list, const PhoneList::A
   std::string kept_in = list.fragment_path();
   const std::size_t slash = kept_in.rfind('/');
   if (slash != std::string::npos) kept_in.erase(0, slash + 1);
-  write_centred_at(
-      console, kMessageRow,
-      "3101Part of a record (" + std::to_string(report.repair->length) + " bytes) moved to " + kept_in);
+  write_centred_at(console, kMessageRow,
+                   "3101" + unfinished_record_words(*report.repair) + " moved to " + kept_in);
   return true;
 }
 
-// The repair the list's end awaits, for the duplicate scan to read past. A
-// list that is missing or cannot be read is the scan's to meet; a Ctrl-Z
-// with data after it refuses the Add here, as the append would.
-std::optional<EndRepair> repair_due(PhoneList& list) {
-  try {
-    return list.end_repair_due();
-  } catch (const DataAfterEndMark&) {
-    throw;
-  } catch (const RaisedError&) {
-    return std::nullopt;
+// Stores the entry unless the operator drops it: after a scan that found
+// no duplicate, the records appended since it are looked at under the
+// lock of the append, and a number that arrived meanwhile is asked about
+// as the scan's own find is. Nothing when the entry is dropped.
+std::optional<PhoneList::AppendReport> store_entry(CommandContext& context, const PhoneRecord& entry,
+                                                   DuplicateAnswer answer) {
+  if (answer == DuplicateAnswer::kNoneFound) {
+    PhoneList::Addition addition =
+        context.list.append_unless_present(entry, context.list.pass_end(), context.trap);
+    if (!addition.present) return addition.report;
+    if (ask_about_duplicate(context, *addition.present) == DuplicateAnswer::kDrop) return std::nullopt;
   }
+  return context.list.append_record(entry, context.trap);
 }
 
 }  // namespace
@@ -96,19 +97,16 @@ void add_command(CommandContext& context) {
   for (;;) {
     const std::optional<PhoneRecord> entry = read_new_entry(console);
     if (!entry) return;
+    // A banned number is the sysop's to take or leave, as a duplicate is.
+    const bool wanted = !bans.warn_if_banned(entry->number) || operator_adds_banned_number(console);
     // The scan reads the list as the repair of its end would leave it (it
     // would stop at a part of a record a killed writer left); the repair
     // itself comes with the append, so an Add given up changes nothing.
-    std::optional<EndRepair> due;
-    context.trap.run_step([&] { due = repair_due(context.list); });
-    context.list.read_as_repaired(due);
-    // A banned number is the sysop's to take or leave, as a duplicate is.
-    const bool wanted = !bans.warn_if_banned(entry->number) || operator_adds_banned_number(console);
-    const bool store = wanted && find_duplicate(context, entry->number) == DuplicateAnswer::kStore;
-    context.list.read_as_repaired(std::nullopt);
-    if (store) {
-      notice_shown =
-          show_end_repair(console, context.list, context.list.append_record(*entry, context.trap)) || notice_shown;
+    const DuplicateAnswer answer = wanted ? find_duplicate(context, entry->number) : DuplicateAnswer::kDrop;
+    const std::optional<PhoneList::AppendReport> stored =
+        answer == DuplicateAnswer::kDrop ? std::nullopt : store_entry(context, *entry, answer);
+    if (stored) {
+      notice_shown = show_end_repair(console, context.list, *stored) || notice_shown;
       log_change(context, "add", *entry);
     }
     if (!operator_wants_another(console)) return;

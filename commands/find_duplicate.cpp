@@ -13,6 +13,8 @@ constexpr std::string_view kAlreadyExists = "2900Number already exists!";
 constexpr std::string_view kAbortOrAdd = "1404a[B]ort   [A]dd";
 constexpr int kDuplicateRow = 18;
 
+}  // namespace
+
 DuplicateAnswer ask_about_duplicate(CommandContext& context, const PhoneRecord& record) {
   Console& console = context.console;
   show_match(console, kDuplicateRow, kAlreadyExists,
@@ -24,10 +26,8 @@ DuplicateAnswer ask_about_duplicate(CommandContext& context, const PhoneRecord& 
   return answer == 'B' ? DuplicateAnswer::kDrop : DuplicateAnswer::kStore;
 }
 
-}  // namespace
-
 DuplicateAnswer find_duplicate(CommandContext& context, std::string_view number) {
-  open_list_step(context);
+  open_list_step(context, PhoneList::ReadAs::kRepaired);
   // The scanned record is kept apart from the new entry, and reused.
   PhoneRecord record;
   const RecordFilter same_number = RecordFilter::same_number(read_back_form(number));
@@ -36,7 +36,7 @@ DuplicateAnswer find_duplicate(CommandContext& context, std::string_view number)
   }
   clear_rows(context.console, kDuplicateRow, kDuplicateRow + 2);
   close_list_step(context);
-  return DuplicateAnswer::kStore;
+  return DuplicateAnswer::kNoneFound;
 }
 
 }  // namespace dg

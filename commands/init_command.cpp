@@ -44,12 +44,11 @@ std::string read_sysop_text(Console& console, int row, std::string_view prompt, 
 void init_command(CommandContext& context) {
   Console& console = context.console;
   if (!operator_confirms(console)) return;
-  // A list that cannot be replaced (a read-only one, the sysop's
-  // protection) is kept: its error before anything is taken away.
-  context.trap.run_step([&] { context.list.require_replaceable(); });
-  // From here until the new list is written no list exists (the old one
-  // waits in DGLIST.BAK).
-  context.trap.run_step([&] { context.interpreter.remove_phone_list(); });
+  // The list's records go at once, in one rename to an empty list (the old
+  // one waits in DGLIST.BAK): a hang-up, a full disk or an Abort from here
+  // leaves an empty list, never none. A list that cannot be replaced (a
+  // read-only one, the sysop's protection) is kept, with its error.
+  context.trap.run_step([&] { context.list.empty_keeping_backup(); });
   console.clear_row(12);
   console.clear_row(14);
   PhoneRecord sysop;
@@ -60,7 +59,9 @@ void init_command(CommandContext& context) {
   sysop.number = std::move(*number);
   write_centred_at(console, 17, kInitializing);
   write_centred_at(console, kPromptRow, kPleaseWait);
-  context.list.create_list(sysop, context.trap);
+  // A close that fails once the record is on disk is no failure of the
+  // Init: the record is stored (as the Add takes it).
+  context.list.append_record(sysop, context.trap);
   log_change(context, "init", sysop);
   write_centred_at(console, 17, kComplete);
   wait_any_key(console);

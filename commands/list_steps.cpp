@@ -5,9 +5,9 @@ namespace dg {
 // The lambdas capture at most two references, so building the step costs
 // no allocation: a scan of a long list stays free of per-record garbage.
 
-void open_list_step(CommandContext& context) {
+void open_list_step(CommandContext& context, PhoneList::ReadAs as) {
   PhoneList& list = context.list;
-  context.trap.run_step([&list] { list.open_list_for_reading(); });
+  context.trap.run_step([&list, as] { list.open_list_for_reading(as); });
 }
 
 bool list_at_end_step(CommandContext& context) {

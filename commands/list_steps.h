@@ -12,7 +12,7 @@
 
 namespace dg {
 
-void open_list_step(CommandContext& context);
+void open_list_step(CommandContext& context, PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
 bool list_at_end_step(CommandContext& context);
 // Reads the next record into record, reusing its texts' storage.
 void read_record_steps(CommandContext& context, PhoneRecord& record);

@@ -102,31 +102,36 @@ bool ImportBatches::fill(ImportRowSource& rows) {
   return true;
 }
 
+// A batch goes in as one append after one look at the list, both under
+// the list's exclusive lock (CliList::append_after_look): the scan for its
+// numbers, the choice of its rows and the write. A dry run looks without
+// the lock and writes nothing.
 void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
   try {
-    if (settings_.dry_run && !end_looked_at_ && !settings_.list_absent) {
-      // Told and refused as the first batch's append would find it.
-      list_.read_as_repaired(CliList::Preview::kTold);
-      end_looked_at_ = true;
-    }
     match_bans();  // before the lock: a large ban file costs the other nodes nothing
-    if (!settings_.force && !settings_.dry_run) {
-      scanning = check_under_lock();
-    } else if (!settings_.force) {
-      mark_numbers_on_list();
+    if (settings_.dry_run) {
+      if (!end_told_ && !settings_.list_absent) list_.tell_repair_due();  // as the first batch's append would
+      end_told_ = true;
+      if (!settings_.force) mark_numbers_on_list();
+      choose_rows();
+    } else {
+      const ScanBeforeLock before = settings_.force ? ScanBeforeLock{} : scan_before_lock();
+      Clock::time_point start;
+      list_.append_after_look([&]() -> std::span<const PhoneRecord> {
+        if (!settings_.force) scanning = check_under_lock(before);
+        start = Clock::now();
+        choose_rows();
+        return chosen_;
+      });
+      writing = Clock::now() - start;
+      note_written();
     }
-    const Clock::time_point start = Clock::now();
-    choose_rows();
-    if (!settings_.dry_run) write_chosen();
-    writing = Clock::now() - start;
   } catch (const CliFailure& failure) {
-    list_.release_exclusive_lock();
     if (!failure.message().empty()) err_ << failure.message() << '\n';
     stop(batch_.front().label, failure.status());
   }
-  list_.release_exclusive_lock();
   tally_.added += static_cast<long>(chosen_.size());
   tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
   tally_.banned += batch_banned_;
@@ -134,42 +139,38 @@ void ImportBatches::commit() {
   resize_batch(writing, scanning);
 }
 
-// The list is scanned for the batch's numbers as any reader scans it, and
-// the exclusive lock taken after: when the list is then still the file it
-// was, as long as it was, when the scan began, nobody added, cut or
-// replaced anything in between, and the scan holds. Otherwise (another
-// node added meanwhile, a part of a record was mended) it is scanned again
-// under the lock. The scans read the list as the repair of its end would
-// leave it (a reader would stop at a part of a record); the repair itself
-// comes with the batch's append, so a batch that adds nothing changes
-// nothing. Answers how long the lock was held for scanning.
-Clock::duration ImportBatches::check_under_lock() {
-  if (!end_looked_at_) {
-    list_.hold_exclusive_lock();
-    list_.read_as_repaired();
-    list_.release_exclusive_lock();
-    end_looked_at_ = true;
+// The list is scanned for the batch's numbers as any reader scans it
+// before the exclusive lock is taken: when the list is then still the file
+// it was, as long as it was, when the scan began, nobody added, cut or
+// replaced anything in between, and the scan holds. A part of a record at
+// the end (mended by the append) or a fault is left to the scan under the
+// lock, which meets and reports it; a stop goes on at once.
+ImportBatches::ScanBeforeLock ImportBatches::scan_before_lock() {
+  ScanBeforeLock scan;
+  scan.mark = list_.mark();
+  if (!scan.mark) return scan;
+  try {
+    mark_numbers_on_list();
+    scan.whole = true;
+  } catch (const CliFailure& failure) {
+    if (failure.status() != cli_status::kTrouble) throw;
   }
-  const std::optional<CliList::Mark> before = list_.mark();
-  bool scanned = false;
-  if (before) {
-    try {
-      mark_numbers_on_list();
-      scanned = true;
-    } catch (const CliFailure& failure) {
-      // A part of a record at the end (mended below), or a fault that the
-      // scan under the lock will meet and report; a stop goes on at once.
-      if (failure.status() != cli_status::kTrouble) throw;
-    }
-  }
-  list_.hold_exclusive_lock();
-  list_.read_as_repaired();  // a writer killed since may have left a part of a record
+  return scan;
+}
+
+// Under the lock: the scan made before it holds when the list is unchanged,
+// otherwise (another node added meanwhile, a part of a record was mended)
+// the list is scanned again. The scans read the list as the repair of its
+// end would leave it (a reader would stop at a part of a record); the
+// repair itself comes with the batch's append, so a batch that adds
+// nothing changes nothing. Answers how long the lock was held for scanning.
+Clock::duration ImportBatches::check_under_lock(const ScanBeforeLock& before) {
   const std::optional<CliList::Mark> locked = list_.mark();
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
   if (!locked || (last_identity_ && locked->identity != *last_identity_)) written_.clear();
   last_identity_ = locked ? std::optional<FileIdentity>(locked->identity) : std::nullopt;
-  if (scanned && locked == before) return {};
+  if (before.whole && locked == before.mark) return {};
   const Clock::time_point start = Clock::now();
   mark_numbers_on_list();
   return Clock::now() - start;
@@ -182,13 +183,15 @@ void ImportBatches::mark_numbers_on_list() {
   for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   if (settings_.list_absent) return;
   std::uint64_t index = 0;
-  list_.scan([&](const PhoneRecord& record) {
-    auto found = numbers_.find(record.number);
-    if (found != numbers_.end())
-      (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
-    ++index;
-    return true;
-  });
+  list_.scan(
+      [&](const PhoneRecord& record) {
+        auto found = numbers_.find(record.number);
+        if (found != numbers_.end())
+          (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
+        ++index;
+        return true;
+      },
+      PhoneList::ReadAs::kRepaired);
   records_on_list_ = index;
 }
 
@@ -269,9 +272,8 @@ bool ImportBatches::insert_hash(std::uint64_t hash) {
 
 // The batch's records follow the records_on_list_ that its check counted
 // under the lock: where they stand tells this import's own records later.
-void ImportBatches::write_chosen() {
+void ImportBatches::note_written() {
   if (chosen_.empty()) return;
-  list_.append(chosen_);
   written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
   // A large batch replaces the list's file: the new file is this import's
   // own doing, not another's change, and its records are still told apart.

@@ -66,12 +66,19 @@ class ImportBatches {
   bool known_bad(long line) const;
   std::string change_note(const ImportRow& row) const;
   void commit();
-  std::chrono::steady_clock::duration check_under_lock();
+  // What a scan made before the lock saw: the list's mark when it began,
+  // and whether it read the list to its end.
+  struct ScanBeforeLock {
+    std::optional<CliList::Mark> mark;
+    bool whole = false;
+  };
+  ScanBeforeLock scan_before_lock();
+  std::chrono::steady_clock::duration check_under_lock(const ScanBeforeLock& before);
   void mark_numbers_on_list();
   bool written_by_this_import(std::uint64_t index) const;
   void match_bans();
   void choose_rows();
-  void write_chosen();
+  void note_written();
   bool note_would_add(const ImportRow& row);
   bool insert_hash(std::uint64_t hash);
   void resize_batch(std::chrono::steady_clock::duration writing, std::chrono::steady_clock::duration scanning);
@@ -94,7 +101,7 @@ class ImportBatches {
   // Where this import's batches went, as record numbers [first, end).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
   std::optional<FileIdentity> last_identity_;
-  bool end_looked_at_ = false;            // the list's end, before the first batch
+  bool end_told_ = false;                 // --dry-run: the list's end, before the first batch
   std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
   long batch_banned_ = 0;

@@ -32,7 +32,9 @@ void take_off_spreadsheet_prefix(std::string& field) {
 ImportRows::ImportRows(ByteSource& source, const ImportSettings& settings)
     : settings_(settings),
       reader_(
-          source, settings.encoding == TextEncoding::kUtf8 ? CharacterCount::kUtf8 : CharacterCount::kBytes,
+          source,
+          settings.encoding == TextEncoding::kUtf8 || settings.utf8_where_it_reads ? CharacterCount::kUtf8
+                                                                                   : CharacterCount::kBytes,
           settings.header || settings.separator != CsvReader::kSeparatorOfFirstRow ? settings.separator : ',') {}
 
 void ImportRows::read_fields(ImportRow& row) {
@@ -121,14 +123,18 @@ bool ImportRows::next(ImportRow& row) {
     }
   }
   const PhoneRecord entered{std::move(number), std::move(fields_[1]), std::move(fields_[2])};
-  if (auto refusal = entered_record(entered, settings_.encoding, row.record,
-                                    settings_.transliterate ? &row.changes : nullptr, false)) {
+  const TextEncoding encoding = settings_.utf8_where_it_reads && reads_as_utf8(entered.number) &&
+                                        reads_as_utf8(entered.real_name) && reads_as_utf8(entered.handle)
+                                    ? TextEncoding::kUtf8
+                                    : settings_.encoding;
+  if (auto refusal =
+          entered_record(entered, encoding, row.record, settings_.transliterate ? &row.changes : nullptr, false)) {
     const ImportField field = static_cast<ImportField>(refusal->field);
     const std::string& text = refusal->field == RecordField::kNumber     ? entered.number
                               : refusal->field == RecordField::kRealName ? entered.real_name
                                                                          : entered.handle;
     std::optional<LikelyEncoding> not_utf8;
-    if (settings_.encoding == TextEncoding::kUtf8 && !reads_as_utf8(text)) not_utf8 = likely_encoding(text);
+    if (encoding == TextEncoding::kUtf8 && !reads_as_utf8(text)) not_utf8 = likely_encoding(text);
     ten_digits_within_ = refusal->field == RecordField::kNumber && !settings_.digits &&
                          number_digits(entered.number).size() == kPhoneNumberLength;
     refuse(row, std::move(refusal->reason), plan_->column_of(field) + 1, not_utf8);

@@ -21,6 +21,10 @@ struct ImportSettings {
   bool digits = false;            // the number's digits alone, exactly 10 of them
   bool transliterate = false;     // the nearest text for characters code page 437 lacks
   bool spreadsheet_safe = false;  // an apostrophe before = + - @ TAB CR taken off
+  // No encoding named and none from the locale (a BBS event): a row whose
+  // texts are well-formed UTF-8 is read as UTF-8, any other as the list's
+  // bytes (encoding, code page 437).
+  bool utf8_where_it_reads = false;
   // Between fields: ',', ';', TAB or '|'; the header row's own unless given.
   char separator = CsvReader::kSeparatorOfFirstRow;
 };

@@ -8,6 +8,7 @@ namespace dg {
 namespace {
 
 constexpr std::size_t kWriteSize = std::size_t{64} * 1024;
+constexpr std::size_t kWholeRow = std::size_t{16} * 1024;  // a row longer is streamed
 
 // The source's bytes, read once in order, handed on a buffer's worth at a
 // time: a row of any length costs no more memory than that.
@@ -68,13 +69,40 @@ void write_rejects(File& out, ByteSource& source_again, TextEncoding encoding,
     out.write(text.data(), text.size());
     text.clear();
   };
-  // UTF-8 passes as it stands and the other encodings have a byte a
-  // character, so pieces convert alone.
+  // A row is converted whole, as rows may mix UTF-8 with other bytes: read
+  // as the list's bytes (code page 437, no locale), a UTF-8 field was
+  // imported as UTF-8; read as UTF-8, a row with bytes that are not is
+  // converted from the encoding they likely are, so that the file is UTF-8
+  // throughout. A row longer than kWholeRow (a quote never closed) is
+  // streamed on from there a piece at a time.
+  const auto row_as_utf8 = [&](const std::string& row) {
+    if (encoding == TextEncoding::kCp437) return mixed_bytes_as_utf8(row, encoding);
+    if (encoding != TextEncoding::kUtf8) return bytes_as_utf8(row, encoding);
+    if (reads_as_utf8(row)) return row;
+    return mixed_bytes_as_utf8(
+        row, likely_encoding(row) == LikelyEncoding::kCp437 ? TextEncoding::kCp437 : TextEncoding::kCp1252);
+  };
+  std::string whole_row;
+  const auto add_whole_row = [&] {
+    const std::string converted = row_as_utf8(whole_row);
+    if (text.size() + converted.size() > kWriteSize) write_pending();
+    text += converted;
+  };
   const auto copy_as_utf8 = [&](std::uint64_t begin, std::uint64_t end) {
+    whole_row.clear();
+    bool streaming = false;
     copier.copy(begin, end, [&](std::string_view piece) {
-      text += bytes_as_utf8(piece, encoding);
+      if (streaming) {
+        text += bytes_as_utf8(piece, encoding);
+      } else {
+        whole_row += piece;
+        if (whole_row.size() <= kWholeRow) return;
+        streaming = true;
+        add_whole_row();
+      }
       if (text.size() >= kWriteSize) write_pending();
     });
+    if (!streaming) add_whole_row();
   };
   if (header.text.empty()) {
     copy_as_utf8(header.begin, header.end);

@@ -6,16 +6,13 @@
 
 #include "base/code_page_437.h"
 #include "interchange/transliteration.h"
+#include "store/list/list_format.h"
 
 namespace dg {
 
 namespace {
 
 constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
-// Bytes a field of the list can never hold: the reading rules end a field
-// at a line end and the data at Ctrl-Z.
-constexpr bool unholdable(std::uint8_t byte) { return byte == '\n' || byte == '\r' || byte == 0x1A; }
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -109,7 +106,7 @@ std::optional<std::string> unicode_to_list(std::string_view text, TextEncoding e
     }
     if (is_control(*c)) return "holds a control character (" + code_point_name(*c) + ")";
     const std::optional<std::uint8_t> list_byte = cp437_byte_of(*c);
-    if (list_byte && !unholdable(*list_byte)) {
+    if (list_byte && !unstorable_in_field(static_cast<char>(*list_byte))) {
       out += static_cast<char>(*list_byte);
       continue;
     }
@@ -202,6 +199,22 @@ std::string bytes_as_utf8(std::string_view bytes, TextEncoding encoding) {
           encoding == TextEncoding::kCp1252 ? cp1252_character(byte) : std::optional<char32_t>(byte);
       text += utf8_of(read.value_or(byte));
     }
+  }
+  return text;
+}
+
+std::string mixed_bytes_as_utf8(std::string_view bytes, TextEncoding others) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t start = at;
+    if (static_cast<std::uint8_t>(bytes[at]) >= 0x80 && !decode_utf8(bytes, at)) {
+      text += bytes_as_utf8(bytes.substr(at, 1), others);
+      ++at;
+      continue;
+    }
+    if (at == start) ++at;  // ASCII
+    text.append(bytes.substr(start, at - start));
   }
   return text;
 }

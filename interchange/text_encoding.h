@@ -75,6 +75,10 @@ std::optional<std::string> entered_to_list(std::string_view text, TextEncoding e
 // ISO 8859-1 reads it). UTF-8 text is returned as it stands, malformed or
 // not: it is the source's own.
 std::string bytes_as_utf8(std::string_view bytes, TextEncoding encoding);
+// The same for bytes that mix UTF-8 with another encoding (a row read
+// field by field in two): each well-formed UTF-8 sequence kept, every other
+// byte read in others.
+std::string mixed_bytes_as_utf8(std::string_view bytes, TextEncoding others);
 
 // Decodes the UTF-8 character at text[at], moving at past it; nothing for
 // a malformed sequence (overlong forms and surrogates included), at then

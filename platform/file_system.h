@@ -143,8 +143,9 @@ struct NameFacts {
   Kind kind = Kind::kRegularFile;
   FileIdentity identity;
   std::uint64_t links = 1;
-  bool ours = false;       // owned by the user this process runs as
-  std::string owner_name;  // "bbs", or "user 1007" where no name is known
+  bool ours = false;        // owned by the user this process runs as
+  std::uint32_t owner = 0;  // its user id
+  std::string owner_name;   // "bbs", or "user 1007" where no name is known
 };
 
 // Where the process's standard output goes.
@@ -185,6 +186,10 @@ class FileSystem {
   // can guess) until File::put_in_place gives it one; one never put in
   // place is gone once closed. Raises the file system's error.
   virtual std::unique_ptr<File> create_unnamed(const std::string& folder);
+  // A new side file (open_side_file) named path, a dot and a random number
+  // nobody can guess ("DGLIST.BAD.8403169327746182257"), made by this
+  // call alone; made names its path. Raises the file system's error.
+  virtual std::unique_ptr<File> create_fresh_side_file(const std::string& path, std::string& made);
   virtual void remove(const std::string& path) = 0;
   // The process's standard input as a file open for reading (an import
   // read from a pipe). Implementations without one raise 53.
@@ -244,6 +249,9 @@ inline std::unique_ptr<File> FileSystem::open_standard_output() {
 inline std::unique_ptr<File> FileSystem::create_scratch() { throw RaisedError(error_number::kInternalError); }
 inline std::unique_ptr<File> FileSystem::open_side_file(const std::string& path, std::optional<std::uint32_t>) {
   return open_for_appending(path);
+}
+inline std::unique_ptr<File> FileSystem::create_fresh_side_file(const std::string&, std::string&) {
+  throw RaisedError(error_number::kInternalError);
 }
 inline std::unique_ptr<File> FileSystem::create_unnamed(const std::string&) {
   throw RaisedError(error_number::kInternalError);

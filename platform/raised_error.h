@@ -33,12 +33,20 @@ class RaisedError : public std::exception {
     static const std::string kNone;
     return condition_ ? *condition_ : kNone;
   }
+  // The one command that mends the condition, where there is one ("rm --
+  // /srv/bbs/DGLIST.LCK as root"); "": none.
+  const std::string& remedy() const {
+    static const std::string kNone;
+    return remedy_ ? *remedy_ : kNone;
+  }
+
   const char* what() const noexcept override { return "dialguard error"; }
 
  protected:
   void set_condition(std::string condition) {
     condition_ = std::make_shared<const std::string>(std::move(condition));
   }
+  void set_remedy(std::string remedy) { remedy_ = std::make_shared<const std::string>(std::move(remedy)); }
 
  private:
   int number_;
@@ -46,6 +54,7 @@ class RaisedError : public std::exception {
   // Shared, so that copying the exception cannot throw.
   std::shared_ptr<const std::string> context_;
   std::shared_ptr<const std::string> condition_;
+  std::shared_ptr<const std::string> remedy_;
 };
 
 // Raised where a file the program writes besides the list (the change
@@ -56,6 +65,19 @@ class NamesTheList : public RaisedError {
  public:
   explicit NamesTheList(std::string path) : RaisedError(75, 0, std::move(path)) {
     set_condition("Names the Phone List Itself");
+  }
+};
+
+// Raised where a file the program must use beside the list (its lock
+// file, DGLIST.BAD) was made by a user who may not write the list, and
+// this process may not put it aside: 75, naming the path, whose it is
+// (owner) and the command that mends it.
+class UntrustedFile : public RaisedError {
+ public:
+  UntrustedFile(std::string path, const std::string& owner, std::string remedy)
+      : RaisedError(75, 0, std::move(path)) {
+    set_condition("Made by " + owner + ", Who May Not Write the List");
+    set_remedy(std::move(remedy));
   }
 };
 

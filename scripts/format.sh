@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Formats every C++ source of the tree with clang-format (.clang-format).
+# Formats every C++ source of the tree (.cpp, .h and the .inc files that
+# sources include) with clang-format (.clang-format).
 #   scripts/format.sh           rewrites the files in place
 #   scripts/format.sh --check   changes nothing; lists the files that are not
 #                               formatted and exits 1 if there are any
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.inc')
 if [ "${1:-}" = "--check" ]; then
   unformatted=()
   for source in "${sources[@]}"; do

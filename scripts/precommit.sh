@@ -15,8 +15,8 @@ base="${1:-HEAD}"
 build="$root/build"
 
 mapfile -t changed < <({
-  git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'
-  git ls-files --others --exclude-standard -- '*.cpp' '*.h'
+  git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h' '*.inc'
+  git ls-files --others --exclude-standard -- '*.cpp' '*.h' '*.inc'
 } | sort -u)
 if [ ${#changed[@]} -eq 0 ]; then
   echo "precommit: no C++ file changed since $base"
@@ -29,13 +29,14 @@ echo "precommit: formatted ${#changed[@]} changed files"
 
 [ -f "$build/compile_commands.json" ] || { echo "precommit: configure build/ first (scripts/build.sh)" >&2; exit 2; }
 # The sources to tidy: each changed .cpp, and for a changed header its own
-# .cpp or else one source that includes it, through which tidy reads it.
+# .cpp or else one source that includes it, through which tidy reads it (a
+# .inc, such as the scan kernel, always through a source that includes it).
 declare -A units=()
 for file in "${changed[@]}"; do
   case "$file" in
     *.cpp) units["$file"]=1 ;;
-    *.h)
-      if [ -f "${file%.h}.cpp" ]; then
+    *.h | *.inc)
+      if [ "${file%.h}" != "$file" ] && [ -f "${file%.h}.cpp" ]; then
         units["${file%.h}.cpp"]=1
       else
         includer="$(git grep -l --fixed-strings "#include \"$file\"" -- '*.cpp' | head -n 1 || true)"

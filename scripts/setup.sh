@@ -16,7 +16,9 @@ if [ "${1:-}" = "--test" ]; then
     libgtest-dev googletest                      # unit and platform tests
     tmux python3 time                            # end-to-end tests and benchmarks (GNU time: peak memory)
     python3-pyte                                 # the door's end-to-end tests (a terminal emulator)
+    python3-pil fonts-dejavu-core                # the README's picture of the main screen
     cups-daemon cups-client cups-bsd             # a private print server for the CUPS tests
+    libcups2-dev                                 # the check of the CUPS calls declared by hand against its headers
     strace                                       # the crash tests (kills at chosen system calls)
     clang libclang-rt-dev                        # the fuzz target (libFuzzer, sanitizers)
     clang-tidy clang-format                      # the lint stage, scripts/format.sh

@@ -36,9 +36,9 @@ void each_line(File& file, const std::string& path, Visit&& visit) {
   }
 }
 
-void copy_all(File& from, File& out) {
+void copy_all(File& from, File& out, std::uint64_t from_offset = 0) {
   std::string block(kCopyBlock, '\0');
-  for (std::uint64_t at = 0;;) {
+  for (std::uint64_t at = from_offset;;) {
     const std::size_t count = from.read_at(at, block.data(), block.size());
     if (count == 0) return;
     out.write(block.data(), count);
@@ -214,8 +214,19 @@ BanAdded BanFile::add_line(const std::string& path, const NewBan& ban,
   added.line = written_line(ban, at);
   const std::string new_line = added.line + line_end;
   replacement->replace([&](File& out) {
-    if (ban.first) out.write(new_line.data(), new_line.size());
-    copy_all(replacement->current(), out);
+    // A byte order mark stays the file's first bytes: after the new first
+    // line it would be part of the old first line's pattern.
+    std::uint64_t copied_from = 0;
+    if (ban.first) {
+      std::string start(kByteOrderMark.size(), '\0');
+      start.resize(replacement->current().read_at(0, start.data(), start.size()));
+      if (start == kByteOrderMark) {
+        out.write(start.data(), start.size());
+        copied_from = start.size();
+      }
+      out.write(new_line.data(), new_line.size());
+    }
+    copy_all(replacement->current(), out, copied_from);
     if (ban.first) return;
     if (!ends_with_line_end) out.write(line_end.data(), line_end.size());
     out.write(new_line.data(), new_line.size());

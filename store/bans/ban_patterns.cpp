@@ -34,8 +34,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // The fields a BBS writes after a pattern, by their short names and their
 // long ones; the ones kept have a member of BanLine.
 struct FieldName {

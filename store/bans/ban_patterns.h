@@ -32,6 +32,10 @@ namespace dg {
 
 using BanClock = std::chrono::system_clock;
 
+// A UTF-8 byte order mark, which a file saved by a Windows editor may begin
+// with: passed over before the first line's pattern.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 struct BanLine {
   long line_number = 0;  // 1 for the file's first line
   std::string text;      // the line as it stands, without its line end

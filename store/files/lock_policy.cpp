@@ -1,6 +1,7 @@
 #include "store/files/lock_policy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/raised_error.h"
@@ -35,11 +36,12 @@ class PolicedFile final : public ForwardingFile {
       : ForwardingFile(std::move(file)), policy_(policy), name_(std::move(name)) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
-    read_begun_ = true;
+    read_begun_.store(true, std::memory_order_relaxed);
     return target().read(buffer, size);
   }
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
-    read_begun_ = true;
+    // Several threads may read at once (a pass over a large list's chunks).
+    read_begun_.store(true, std::memory_order_relaxed);
     return target().read_at(offset, buffer, size);
   }
 
@@ -95,7 +97,10 @@ class PolicedFile final : public ForwardingFile {
   // list being created is nobody else's yet.
   bool replaced() {
     const bool reading = name_ && name_->opening == ListName::Opening::kReading;
-    if (!name_ || name_->opening == ListName::Opening::kCreating || (reading && read_begun_)) return false;
+    if (!name_ || name_->opening == ListName::Opening::kCreating ||
+        (reading && read_begun_.load(std::memory_order_relaxed))) {
+      return false;
+    }
     const std::optional<FileIdentity> locked = target().identity();
     if (!locked) return false;
     const std::optional<FileIdentity> named = name_->files.identity_of(name_->path);
@@ -119,7 +124,7 @@ class PolicedFile final : public ForwardingFile {
 
   const LockPolicy& policy_;
   std::optional<ListName> name_;
-  bool read_begun_ = false;
+  std::atomic<bool> read_begun_{false};
   std::unique_ptr<LockableFile> lock_file_;
   std::optional<LockUse> lock_use_;  // what lock_file_ was opened for
 };

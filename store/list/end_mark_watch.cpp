@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "store/list/field_reader.h"
+#include "store/list/list_format.h"
 
 namespace dg {
 
@@ -13,7 +13,7 @@ bool data_after_mark(File& file, std::uint64_t offset) {
     const std::size_t count = file.read_at(at, chunk.data(), chunk.size());
     if (count == 0) return false;
     for (std::size_t i = 0; i < count; ++i) {
-      if (chunk[i] != kEndOfData) return true;
+      if (chunk[i] != kEndMark) return true;
     }
     at += count;
   }

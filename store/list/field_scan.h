@@ -1,9 +1,11 @@
 #pragma once
-// Finding where an unquoted field stops: the first comma, CR or LF. This is
+// Finding where an unquoted field stops (ends_unquoted_field, list_format.h). This is
 // the inner loop of every scan of the list (a Check of an absent number
 // passes every byte of the file through it), so it looks at sixteen bytes
 // at a time where the processor allows.
 #include <cstddef>
+
+#include "store/list/list_format.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,15 +13,13 @@
 
 namespace dg {
 
-inline bool ends_unquoted_field(char c) { return c == ',' || c == '\r' || c == '\n'; }
-
 // The first comma, CR or LF in [begin, end), or end when there is none.
 inline const char* find_unquoted_field_end(const char* begin, const char* end) {
   const char* p = begin;
 #if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(kFieldSeparator);
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
@@ -39,9 +39,9 @@ inline const char* find_unquoted_field_end(const char* begin, const char* end) {
 // the first turn and the loop's exit is predicted well.
 inline const char* find_unquoted_field_end_in_256(const char* p) {
 #if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i comma = _mm_set1_epi8(kFieldSeparator);
+  const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lf = _mm_set1_epi8(kLineFeed);
   auto terminators = [&](const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),

@@ -1,13 +1,19 @@
 #pragma once
 // Where the phone list's data ends, and whether it ends at a record
-// boundary, found by reading the list with the reader itself (FieldReader:
-// a field may end at a comma, a quoted field may hold line ends), without
-// changing the file.
+// boundary, found without changing the file.
 //
 // A writer killed in the middle of a record (a crash, the OOM killer, a
-// power cut) leaves part of a record at the end; every reader then stops
-// there with error 62, and a record appended after it would be shifted out
-// of reach. The appender looks here first, under its exclusive lock.
+// power cut) leaves part of a record at the end: every record is written
+// as three lines in one write, so what is left is short of its three
+// lines (a last line without its line end, or fewer than three lines).
+// The tail is judged by that line structure: the lines are counted from
+// the first byte, three to a record, and only what follows the last third
+// line end can be unfinished. The reading rules (FieldReader) may only
+// keep more: what they read as whole records stays too, so neither an
+// earlier record's quote or comma nor a list written one record a line by
+// another program ever moves a line that ends in a line end. A record
+// appended after an unfinished one would be shifted out of reach; the
+// appender looks here first, under its exclusive lock.
 #include <cstdint>
 #include <optional>
 
@@ -17,21 +23,32 @@
 namespace dg {
 
 struct ListEnd {
-  // The end of the last whole record (the line ends after it included).
+  // Where the unfinished tail begins: the end of the last whole record
+  // (the line ends after it included), or data_end.
   std::uint64_t whole_end = 0;
   // Where the data ends: the file's size, or the first Ctrl-Z.
   std::uint64_t data_end = 0;
   // The first Ctrl-Z in the file, if any (data_end is then this offset).
   std::optional<std::uint64_t> end_mark;
+  // The tail's lines, a last one without its line end counted (0 to 3).
+  unsigned tail_lines = 0;
   bool torn() const { return whole_end != data_end; }
-  // The state of the rules at whole_end, to go on from there next time.
+  // The reading rules' state at whole_end, to go on from there next time.
   RecordBoundary boundary;
+  // Whether the line count and the reading rules end the last whole record
+  // at the same place: only then is whole_end a boundary for both, from
+  // which a later call may go on.
+  bool rules_agree = true;
 };
 
 // Reads file (opened for reading or appending; read_at only, no lock
 // taken: the caller holds one) from start, which must be a record boundary
-// (the start of the file, or one an earlier call gave back), to its end.
-// Raises the file's errors.
+// where both rules agree (the start of the file, or one an earlier call
+// gave back with rules_agree), to its end. Raises the file's errors.
 ListEnd find_list_end(File& file, const RecordBoundary& start = {});
+
+// The same by the reading rules alone (tail_lines not counted): whether a
+// tail, as it stands or completed, reads as whole records.
+ListEnd find_end_by_reading_rules(File& file, const RecordBoundary& start = {});
 
 }  // namespace dg

@@ -8,6 +8,7 @@
 // data ends inside a field, and the file system's numbers otherwise.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,7 +18,9 @@
 #include "base/lock_wait_watcher.h"
 #include "platform/file_system.h"
 #include "platform/step_runner.h"
+#include "store/list/chunked_pass.h"
 #include "store/list/phone_record.h"
+#include "store/list/record_boundary.h"
 #include "store/list/record_filter.h"
 #include "store/list/record_view.h"
 #include "store/list/record_writer.h"
@@ -36,7 +39,13 @@ class PhoneList {
   ~PhoneList();
   PhoneList(PhoneList&&) noexcept;
 
-  void open_list_for_reading();
+  // How a pass reads the list. kRepaired: as the repair of its end that the
+  // next append makes would leave it (store/repaired_view.h), changing
+  // nothing, for a scan before an append that may not come: found at the
+  // open under a shared lock (or the exclusive one this list holds), and
+  // gone with the pass; raises DataAfterEndMark as the append would.
+  enum class ReadAs { kStored, kRepaired };
+  void open_list_for_reading(ReadAs as = ReadAs::kStored);
   bool list_at_end();
   // Reads one field by the field reading rules into field (its earlier
   // content is replaced; its capacity is reused).
@@ -46,7 +55,10 @@ class PhoneList {
   PhoneRecord read_record(StepRunner& steps);
 
   // One turn of a scan for the records filter accepts, between records
-  // (after list_at_end answered false). The records lying wholly in the
+  // (after list_at_end answered false); a scan makes every turn with the
+  // same filter. Where a large list lies ahead, its records are first
+  // scanned on every core (store/chunked_matches.h), as far as they are
+  // plain, and handed out from that. The records lying wholly in the
   // read buffer that filter refuses are passed over at once, uncopied, up
   // to the first it accepts; when the next record does not lie wholly in
   // the buffer, that one is read field by field, each field a step of
@@ -58,6 +70,13 @@ class PhoneList {
     bool found;
   };
   Match next_match(const RecordFilter& filter, PhoneRecord& record, StepRunner& steps);
+  // Between records, where a large list lies ahead: walks its plain
+  // records on every core with walker (store/list/chunked_pass.h), from
+  // the next, and moves the reader past them. Answers how many it walked:
+  // none when the list is small or not plain where the reader stands (the
+  // reader then goes on as ever), or when such a pass was tried within the
+  // last few chunks. Raises nothing.
+  std::uint64_t walk_in_chunks(ChunkWalker& walker);
   // Between records, for scans that look at every record: the records
   // lying wholly in the read buffer (a few hundred at most), or when the
   // next does not lie wholly in it, that one record read field by field
@@ -108,15 +127,50 @@ class PhoneList {
   // under a shared lock: raises DataAfterEndMark as it would. Raises 53
   // when there is no list, and the file's errors.
   std::optional<EndRepair> end_repair_due();
-  // From the next open for reading on, while repair is set (until the next
-  // append): reads see the list as that repair would leave it, changing
-  // nothing (store/list/repaired_view.h), for a scan before an append that may
-  // not come.
-  void read_as_repaired(std::optional<EndRepair> repair);
-  // Makes sure the existing list may be replaced before anything takes it
-  // away: raises what opening it for writing meets (75 for a read-only
-  // list, 70 on a write-protected disk ...); nothing when there is none.
-  void require_replaceable();
+
+  // Where the last pass opened for reading ended, once its end test turned
+  // true (not at a Ctrl-Z with data after it): which file it read and the
+  // boundary after its last record, so that a later look can read only the
+  // records appended since.
+  struct ListMark {
+    std::optional<FileIdentity> list;
+    RecordBoundary end;
+  };
+  std::optional<ListMark> pass_end() const;
+
+  // The one way a record is added after a look at the list: under the
+  // exclusive lock, held from before the look until the record is on disk
+  // (so that two writers cannot both find a number missing), look runs
+  // (it reads the list with ReadAs::kRepaired as it likes) and answers the
+  // records to append, which are appended as append_records does; nothing
+  // is written when it answers none. The lock is taken as one step of
+  // steps (53 when there is no list), unless this list holds it already,
+  // and let go however this ends. Raises what look, the lock and the
+  // append raise.
+  using Look = std::function<std::span<const PhoneRecord>()>;
+  AppendReport append_after_look(const Look& look, StepRunner& steps);
+  // append_after_look for one record unless a record on the list holds its
+  // number: the records are read as repaired, from since when it is where
+  // a pass over this same file ended (the records appended since a scan
+  // made without the lock), otherwise from the first; each open, end test
+  // and field a step of steps. present: the first record found with the
+  // number, and nothing is written.
+  struct Addition {
+    std::optional<PhoneRecord> present;
+    AppendReport report;
+  };
+  Addition append_unless_present(const PhoneRecord& record, const std::optional<ListMark>& since,
+                                 StepRunner& steps);
+  // Replaces the list with an empty one in one rename, under its exclusive
+  // lock (store/files/file_replacement.h), the old list's bytes kept first in
+  // DGLIST.BAK beside it (store/list/list_backup.h; an empty or missing list
+  // keeps the older backup): from the rename on the list is empty, never
+  // missing, so a hang-up or a failure after it leaves an empty list. A
+  // failure before it leaves the list as it was: 75 for a read-only list or
+  // a folder at DGLIST.BAK, FileHasOtherNames (75) for a list with a hard
+  // link, 24 when the lock wait runs out, and the file system's errors. A
+  // failure of the folder's sync comes after the rename.
+  void empty_keeping_backup();
   // Creates the list afresh holding the one record; steps as append_record.
   void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that
@@ -131,6 +185,11 @@ class PhoneList {
   // the list; none, the default: the wait is silent). It may end the wait
   // by throwing, which then leaves the operation that waited.
   void set_lock_wait_watcher(LockWaitWatcher* watcher);
+
+  // How next_match's passes over a large list's chunks are shaped (they
+  // are made from kChunkedPassThreshold bytes on, on every core); a shape
+  // given here is used for any list, however small: for tests.
+  void set_chunked_pass_shape(const ChunkedPassShape& shape);
 
   // Takes the exclusive lock on the existing list (53 when there is none,
   // 55 when this list holds it already) and keeps it until

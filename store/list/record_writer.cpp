@@ -4,15 +4,13 @@
 #include <vector>
 
 #include "base/path_text.h"
-
 #include "store/list/end_mark_watch.h"
-#include "store/list/field_reader.h"
+#include "store/list/list_format.h"
 #include "store/list/stored_form.h"
 
 namespace dg {
 
 namespace {
-constexpr char kLineEnd[] = "\r\n";
 constexpr std::uint64_t kPageSize = 4096;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
@@ -52,7 +50,7 @@ bool lacks_only_line_end(File& list, const ListEnd& end) {
   if (end.data_end == 0 || list.read_at(end.data_end - 1, &last, 1) != 1) return false;
   if (last == '\r' || last == '\n') return false;
   WithLineEnd completed(list, end.data_end);
-  const ListEnd after = find_list_end(completed, end.boundary);
+  const ListEnd after = find_end_by_reading_rules(completed, end.boundary);
   return !after.torn() && after.whole_end == end.data_end + 2;
 }
 
@@ -64,6 +62,7 @@ std::optional<EndRepair> repair_for(File& file, const ListEnd& end) {
   repair.kind = kind;
   repair.offset = end.whole_end;
   repair.length = end.data_end - end.whole_end;
+  repair.lines = end.tail_lines;
   return repair;
 }
 
@@ -81,6 +80,14 @@ std::optional<EndRepair> end_repair_due(File& file, const RecordBoundary& start)
     due->completed_record += kLineEnd;
   }
   return due;
+}
+
+std::string unfinished_record_words(const EndRepair& repair) {
+  const auto count = [](std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + (n == 1 ? one : many);
+  };
+  return count(repair.lines, " line (", " lines (") + count(repair.length, " byte)", " bytes)") +
+         " of an unfinished record";
 }
 
 void append_stored_lines(std::string& lines, const PhoneRecord& record) {
@@ -136,6 +143,8 @@ void RecordWriter::remember_end(File& file) {
   }
   std::copy(bytes_.end() - static_cast<std::ptrdiff_t>(own), bytes_.end(),
             known_tail_.begin() + static_cast<std::ptrdiff_t>(before));
+  // A later check goes on from here only where both rules see a record's end.
+  if (!scanned_end_agrees_) return;
   known_end_ = bytes_.empty() ? scanned_end_ : RecordBoundary{end, RecordBoundary::LineEndOwed::kLineFeeds};
 }
 
@@ -151,6 +160,15 @@ bool RecordWriter::whole_by_replacement() const {
 // was.
 void RecordWriter::replace_with_records(File& file) {
   const std::string path = place_->files.link_target(place_->path);
+  try {
+    replace_with_records(file, path);
+  } catch (const RaisedError& error) {
+    // The new file has no name of its own yet: its failure is the list's.
+    throw RaisedError(error.number(), error.system_error(), place_->path);
+  }
+}
+
+void RecordWriter::replace_with_records(File& file, const std::string& path) {
   std::unique_ptr<File> out = place_->files.create_unnamed(folder_of(path));
   if (const std::optional<FileAccess> access = file.access()) out->set_access(*access);
   std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, record_start_)));
@@ -240,7 +258,7 @@ void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKee
 void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   std::uint64_t end = record_start_;
   char last = 0;
-  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndOfData) --end;
+  while (end > 0 && file.read_at(end - 1, &last, 1) == 1 && last == kEndMark) --end;
   if (end == record_start_) return;
   file.truncate(end);
   record_start_ = end;
@@ -254,12 +272,14 @@ void RecordWriter::repair_end(File& file, const PartKeeper& keep_part) {
   // Ctrl-Z marks alone at the very end are cut off already.
   if (end.end_mark) throw DataAfterEndMark(*end.end_mark);
   scanned_end_ = end.boundary;
+  scanned_end_agrees_ = end.rules_agree;
   const std::optional<EndRepair> due = repair_for(file, end);
   if (!due) return;
   if (due->kind == EndRepair::Kind::kLineEndAdded) {
-    file.write(kLineEnd, 2);
-    record_start_ = end.data_end + 2;
+    file.write(kLineEnd.data(), kLineEnd.size());
+    record_start_ = end.data_end + kLineEnd.size();
     scanned_end_ = RecordBoundary{record_start_, RecordBoundary::LineEndOwed::kLineFeeds};
+    scanned_end_agrees_ = false;  // the completed record may be lines of another shape
   } else {
     std::string part(static_cast<std::size_t>(due->length), '\0');
     part.resize(file.read_at(due->offset, part.data(), part.size()));

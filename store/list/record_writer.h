@@ -50,11 +50,16 @@ struct EndRepair {
   Kind kind = Kind::kPartMovedAside;
   std::uint64_t offset = 0;  // where the last record's bytes began in the list
   std::uint64_t length = 0;  // its bytes (for kPartMovedAside, now in the side file)
+  unsigned lines = 0;        // its lines, a last one without its line end counted
   // kLineEndAdded, from end_repair_due: the last record's bytes with the
   // line end, as they stood (store/list/repaired_view.h).
   std::string completed_record;
   std::optional<FileIdentity> list;  // from end_repair_due: the list it looked at
 };
+
+// What a kPartMovedAside repair moves, in words: "2 lines (31 bytes) of an
+// unfinished record".
+std::string unfinished_record_words(const EndRepair& repair);
 
 // A part of a record cut off the list's end, for the side file, with what
 // names the list at that moment (so that a part kept before a crash is
@@ -133,6 +138,7 @@ class RecordWriter {
   void repair_end(File& file, const PartKeeper& keep_part);
   bool whole_by_replacement() const;
   void replace_with_records(File& file);
+  void replace_with_records(File& file, const std::string& path);
   RecordBoundary scan_start(File& file);
   void cut_back(File& file) noexcept;
   void remember_end(File& file);
@@ -157,6 +163,7 @@ class RecordWriter {
   std::string known_tail_;
   std::optional<FileIdentity> known_identity_;  // a list renamed over is another file
   RecordBoundary scanned_end_;                  // what the last end check found
+  bool scanned_end_agrees_ = false;             // a boundary by the lines and by the reading rules
 };
 
 // The lines of records as they are stored: each field's stored form and

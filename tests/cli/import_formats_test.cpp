@@ -288,3 +288,210 @@ TEST_F(ImportFormatsTest, ExportThenImportKeepsEveryByteAFieldCanHold) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// European spreadsheets write ';' between fields: the header row's
+// separator is taken when it holds no comma, or --separator names one.
+TEST_F(ImportFormatsTest, TheSeparatorIsTheHeaderRowsOrTheOneGiven) {
+  const struct {
+    std::string csv;
+    std::vector<std::string> options;
+    std::string stored_name;
+  } cases[] = {
+      {"number;real_name;handle\r\n5550109876;Tran, Bo;Kite\r\n", {}, "\"Tran, Bo\""},  // a comma in a field
+      {"number\treal_name\thandle\n5550109876\tBo Tran\tKite\n", {}, "Bo Tran"},
+      {"number|real_name|handle\r\n5550109876|\"Bo|Tran\"|Kite\r\n", {}, "Bo|Tran"},
+      // A quoted name may hold the other separators.
+      {"\"number;x\",real_name,handle\r\n5550109876,Bo;Tran,Kite\r\n",
+       {"--columns", "number=number;x"},
+       "Bo;Tran"},
+      {"5550109876;Bo Tran;Kite\r\n", {"--no-header", "--separator", ";"}, "Bo Tran"},
+      {"number\treal_name\thandle\r\n5550109876\tBo Tran\tKite\r\n", {"--separator", "tab"}, "Bo Tran"},
+      // Given, it is used even when the header would say otherwise.
+      {"a,b;number;real_name;handle\r\n1,2;5550109876;Bo Tran;Kite\r\n", {"--separator=;"}, "Bo Tran"},
+  };
+  for (const auto& c : cases) {
+    disk.set_file("DGLIST.DAT", kAnnLines);
+    disk.set_file("in.csv", c.csv);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("in.csv");
+    auto run = run_cli(disk, args);
+    EXPECT_EQ(run.status, 0) << c.csv << run.err;
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", c.stored_name, "Kite")) << c.csv;
+  }
+}
+
+TEST_F(ImportFormatsTest, AHeaderSplitByAnotherSeparatorNamesIt) {
+  const struct {
+    std::string header;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {"number;real_name;handle",
+       {"--separator", ","},
+       "its names are separated by ';': --separator ';' reads it"},
+      // Commas beside ';' in the header: the comma is taken, and ';' named.
+      {"number;real_name;handle,notes", {}, "its names are separated by ';': --separator ';' reads it"},
+      {"number\treal_name\thandle",
+       {"--separator", "|"},
+       "its names are separated by TAB: --separator tab reads it"},
+  };
+  for (const auto& c : cases) {
+    disk.set_file("in.csv", c.header + "\r\n5550109876;Bo Tran;Kite\r\n");
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("in.csv");
+    auto run = run_cli(disk, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  auto wrong = run_cli(disk, {"import", "--separator", "x", "in.csv"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err,
+            "dialguard: unknown value 'x' for --separator (',', ';', '|' or tab)\nTry 'dialguard --help'.\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines);
+}
+
+// The rejects file is UTF-8 whatever the source's encoding, keeps the
+// source's separator, and holds one problem column however often its rows
+// are rejected again.
+TEST_F(ImportFormatsTest, RejectsAreUtf8WithOneProblemColumn) {
+  disk.set_file("in.csv",
+                "Telefon;Name;Alias\r\n555-010-9876;Jos\xe9 \x93X\x94;jx\r\n5550100000;Zo\xeb;Z\r\n");  // cp1252
+  const std::vector<std::string> columns = {"--columns", "number=Telefon,real_name=Name,handle=Alias"};
+  std::vector<std::string> args = {"import",     "--encoding", "cp1252", "--transliterate",
+                                   "--skip-bad", "--rejects",  "bad.csv"};
+  args.insert(args.end(), columns.begin(), columns.end());
+  args.push_back("in.csv");
+  auto run = run_cli(disk, args);
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string rejected_row = ";555-010-9876;Jos\u00e9 \u201cX\u201d;jx\r\n";
+  EXPECT_EQ(disk.file("bad.csv"),
+            "problem;Telefon;Name;Alias\r\n"
+            "\"line 2, column 1: the number must be 10 characters, not 12\"" +
+                rejected_row);
+  // Rejected again, from the rejects file itself (UTF-8 now).
+  args = {"import", "--transliterate", "--skip-bad", "--rejects", "bad2.csv"};
+  args.insert(args.end(), columns.begin(), columns.end());
+  args.push_back("bad.csv");
+  run = run_cli(disk, args);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(disk.file("bad2.csv"),
+            "problem;Telefon;Name;Alias\r\n"
+            "\"line 2, column 2: the number must be 10 characters, not 12\"" +
+                rejected_row);
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550100000", "Zo\x89", "Z"));
+}
+
+// --transliterate names each change of a field once, with the text the
+// list gives back, also where the list's own form changes it further.
+TEST_F(ImportFormatsTest, TransliterationIsToldOnceAsTheListHoldsIt) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n5550109876,\u0141ukasz,\u201cAce\u201d\r\n"
+                "5550109877,\"\u201cCy \"\"the\"\" man\u201d\",Owl\r\n");
+  auto run = run_cli(disk, {"import", "--transliterate", "in.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(
+      run.err,
+      "dialguard: in.csv: line 2: the real name is stored as 'Lukasz' ('\u0141' (U+0141) as 'L'); the handle "
+      "is stored as ''Ace'' ('\u201c' (U+201C) as \"'\", '\u201d' (U+201D) as \"'\")\n"
+      "dialguard: in.csv: line 3: the real name is stored as ''Cy 'the' man'' ('\u201c' (U+201C) as \"'\", "
+      "'\u201d' (U+201D) as \"'\", '\"' as \"'\")\n"
+      "dialguard: import: 2 added, 0 skipped\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550109876", "Lukasz", "'Ace'") + stored("5550109877", "'Cy 'the' man'", "Owl"));
+}
+
+// A missing list is said before any row is read, with what starts one;
+// import --create starts an empty one (a dry run only says it would).
+TEST(ImportIntoNoList, IsRefusedFirstUnlessCreateStartsOne) {
+  MemoryFileSystem disk;
+  disk.set_file("in.csv", "number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n555,Cy,Owl\r\n");
+  auto refused = run_cli(disk, {"import", "in.csv"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "dialguard: DGLIST.DAT: there is no phone list here yet; nothing was imported (start one with "
+            "'dialguard init NUMBER --real-name NAME --handle HANDLE', the sysop's own record, or import "
+            "--create)\n");  // the bad row 3 is not reached
+  auto bad = run_cli(disk, {"import", "--create", "in.csv"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_FALSE(disk.exists("DGLIST.DAT"));  // nothing imported, nothing started
+  auto dry = run_cli(disk, {"import", "--create", "--dry-run", "--skip-bad", "--rejects", "bad.csv", "in.csv"});
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_NE(
+      dry.err.find("dialguard: import --dry-run: DGLIST.DAT would be started, empty, first\n"
+                   "dialguard: import --dry-run: 1 would be added, 0 skipped, 1 bad (would be in bad.csv)\n"),
+      std::string::npos)
+      << dry.err;
+  EXPECT_FALSE(disk.exists("DGLIST.DAT"));
+  auto created = run_cli(disk, {"import", "--create", "--skip-bad", "--rejects", "bad.csv", "in.csv"});
+  EXPECT_EQ(created.status, 1) << created.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), stored("5550109876", "Bo Tran", "Kite"));
+  // With nothing to add, the list is started all the same.
+  MemoryFileSystem empty;
+  empty.set_file("in.csv", "number,real_name,handle\r\n");
+  EXPECT_EQ(run_cli(empty, {"import", "--create", "in.csv"}).status, 0);
+  EXPECT_EQ(empty.file("DGLIST.DAT"), "");
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+// With no locale (a BBS event) and no --encoding, a row of well-formed
+// UTF-8 is read as UTF-8, any other as the list's own bytes; its rejects
+// file holds each row as UTF-8.
+TEST_F(ImportFormatsTest, WithoutALocaleUtf8RowsAreUtf8AndOthersTheListsBytes) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n5550109876,Jos\u00e9,jx\r\n5550109877,Jos\x82,jy\r\n"
+                "555,Zo\u00eb,z\r\n555,Zo\x89,z\r\n");
+  auto run = run_cli(disk, {"import", "--skip-bad", "--rejects", "bad.csv", "in.csv"},
+                     [](CliEnvironment& environment) { environment.locale_utf8 = [] { return false; }; });
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            kAnnLines + stored("5550109876", "Jos\x82", "jx") + stored("5550109877", "Jos\x82", "jy"));
+  EXPECT_EQ(disk.file("bad.csv"),
+            "problem,number,real_name,handle\r\n"
+            "\"line 4, column 1: the number must be 10 characters, not 3\",555,Zo\u00eb,z\r\n"
+            "\"line 5, column 1: the number must be 10 characters, not 3\",555,Zo\u00eb,z\r\n");
+}
+
+}  // namespace
+}  // namespace dg
+
+namespace dg {
+namespace {
+
+// Read as UTF-8, a row with bytes that are not goes to the rejects file
+// converted from the encoding they likely are, its UTF-8 kept: the file is
+// UTF-8 throughout, and once mended imports without --encoding.
+TEST_F(ImportFormatsTest, ARowThatIsNotUtf8IsConvertedInTheRejectsFile) {
+  disk.set_file("in.csv",
+                "number,real_name,handle\r\n"
+                "5550109876,Jos\xe9,jx\r\n"    // Windows-1252 'é'
+                "555,Zo\u00eb,\x93Z\x94\r\n"   // UTF-8 'ë', Windows-1252 quotes
+                "5550109877,\x90ric,er\r\n");  // 0x90: code page 437's 'É'
+  auto run = run_cli(disk, {"import", "--skip-bad", "--rejects", "bad.csv", "in.csv"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(
+      disk.file("bad.csv"),
+      "problem,number,real_name,handle\r\n"
+      "\"line 2, column 2: the real name holds a byte (0xE9) that is not UTF-8 text\",5550109876,Jos\u00e9,jx\r\n"
+      "\"line 3, column 3: the handle holds a byte (0x93) that is not UTF-8 text\",555,Zo\u00eb,\u201cZ\u201d\r\n"
+      "\"line 4, column 2: the real name holds a byte (0x90) that is not UTF-8 text\",5550109877,\u00c9ric,"
+      "er\r\n");
+  disk.set_file("bad.csv", disk.file("bad.csv").replace(disk.file("bad.csv").find(",555,"), 5, ",5550100000,"));
+  run = run_cli(disk, {"import", "--transliterate", "bad.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + stored("5550109876", "Jos\x82", "jx") +
+                                         stored("5550100000", "Zo\x89", "'Z'") +
+                                         stored("5550109877", "\x90ric", "er"));
+}
+
+}  // namespace
+}  // namespace dg

@@ -32,10 +32,19 @@ TEST(NumberFingerprints, KeepsExactlyTheFingerprintsSeenTwice) {
     values.push_back(value);
     counted.insert(value);
   }
-  const RepeatedFingerprints repeated(values);
+  // Whole, and in uneven parts sorted a quarter at a time, with a repeat
+  // across two parts.
+  const std::span<const std::uint32_t> all(values);
+  const std::vector<std::span<const std::uint32_t>> parts = {all.first(7), all.subspan(7, 20000),
+                                                             all.subspan(20007)};
+  const RepeatedFingerprints in_parts(parts, 3);
+  std::vector<std::uint32_t> copy = values;
+  const RepeatedFingerprints repeated(copy);
   for (std::uint32_t probe = 0; probe < 45000; ++probe) {
     ASSERT_EQ(repeated.contains(probe), counted.count(probe) > 1) << probe;
+    ASSERT_EQ(in_parts.contains(probe), counted.count(probe) > 1) << probe;
   }
+  for (std::uint32_t wide : values) ASSERT_EQ(in_parts.contains(wide), counted.count(wide) > 1) << wide;
 }
 
 TEST(NumberFingerprints, EqualNumbersHaveEqualFingerprintsAndNearOnesDiffer) {

@@ -35,12 +35,47 @@ TEST(CliTornEndTest, EveryAppendMovesAPartOfARecordAsideAndSaysSoOnce) {
     auto run = run_cli(disk, arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
-              "dialguard: DGLIST.DAT: the list ended inside a record; its last 15 bytes (from offset 28) were "
+              "dialguard: DGLIST.DAT: 2 lines (15 bytes) of an unfinished record (from offset 28) "
               "moved to DGLIST.BAD\n");
     EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
     EXPECT_EQ(only_part(disk.file("DGLIST.BAD")), "5550101234\r\nBro");
     auto check = run_cli(disk, {"check", "5550109876"});
     EXPECT_EQ(check.status, 0);
+  }
+}
+
+// A DGLIST.BAD that none of the list's writers made is never written: the
+// part goes to a fresh name beside it, and the message says which.
+TEST(CliTornEndTest, APlantedSideFileTakesNothingAndThePartGoesToAFreshName) {
+  const std::vector<std::pair<std::string, std::function<void(MemoryFileSystem&)>>> plants = {
+      {"someone else's file",
+       [](MemoryFileSystem& disk) {
+         disk.set_file("DGLIST.BAD", "theirs");
+         disk.set_name_facts("DGLIST.BAD", NameFacts::Kind::kRegularFile, false, "nobody", 65534);
+       }},
+      {"a link",
+       [](MemoryFileSystem& disk) { disk.set_name_facts("DGLIST.BAD", NameFacts::Kind::kSymbolicLink); }},
+      {"a folder", [](MemoryFileSystem& disk) { disk.set_name_facts("DGLIST.BAD", NameFacts::Kind::kFolder); }},
+      {"a second name",
+       [](MemoryFileSystem& disk) {
+         disk.set_file("DGLIST.BAD", "theirs");
+         disk.set_links("DGLIST.BAD", 2);
+       }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", kAnnLines + "5550101234\r\nBro");
+    plant(disk);
+    const std::string planted = disk.file("DGLIST.BAD");
+    auto run = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "dialguard: DGLIST.DAT: 2 lines (15 bytes) of an unfinished record (from offset 28) moved to "
+              "DGLIST.BAD.1\n");
+    EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
+    EXPECT_EQ(only_part(disk.file("DGLIST.BAD.1")), "5550101234\r\nBro");
+    EXPECT_EQ(disk.file("DGLIST.BAD"), planted);
   }
 }
 
@@ -76,7 +111,7 @@ TEST(CliTornEndTest, ADryRunImportAnswersAsTheImportWouldAndChangesNothing) {
     std::string err;
   } cases[] = {
       {kAnnLines + "5550101234\r\nBro", 1,
-       "dialguard: DGLIST.DAT: the list ends inside a record; its last 15 bytes (from offset 28) would be moved "
+       "dialguard: DGLIST.DAT: 2 lines (15 bytes) of an unfinished record (from offset 28) would be moved "
        "to "
        "DGLIST.BAD\n"
        "dialguard: in.csv: line 2: 5550101234 is already on the list; skipped\n"
@@ -106,6 +141,24 @@ TEST(CliTornEndTest, ADryRunImportAnswersAsTheImportWouldAndChangesNothing) {
       EXPECT_FALSE(disk.exists("DGLIST.BAD"));
     }
   }
+}
+
+// An unclosed quote in an earlier record moves nothing: the duplicate
+// scan meets it as every reader does, naming the record, and changes
+// nothing; --force appends after the list's last whole line.
+TEST(CliTornEndTest, AnEarlierRecordsUnclosedQuoteMovesNothing) {
+  const std::string list = kAnnLines + stored("5550105555", "Cy Dahl", "\"Ace") + kAnnLines;
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", list);
+  auto scanned = run_cli(disk, {"add", "5550109876", "Bo Tran", "Kite"});
+  EXPECT_EQ(scanned.status, 2);
+  EXPECT_EQ(scanned.err, "dialguard: DGLIST.DAT: Input Past End (error 62): in record 2\n");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), list);
+  auto forced = run_cli(disk, {"add", "--force", "5550109876", "Bo Tran", "Kite"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(forced.err, "");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), list + kBoLines);
+  EXPECT_FALSE(disk.exists("DGLIST.BAD"));
 }
 
 // The record is on disk once the sync is done: a close that fails after

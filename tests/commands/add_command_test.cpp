@@ -9,6 +9,7 @@
 #include "tests/commands/command_fixture.h"
 #include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
+#include "tests/fakes/scripted_steps.h"
 #include "tests/fakes/side_file_parts.h"
 
 namespace dg {
@@ -19,10 +20,12 @@ using testing::colour_at;
 using testing::CommandFixture;
 using testing::FileOperation;
 using testing::kAnnLines;
+using testing::kBo;
 using testing::kBoLines;
 using testing::kCyLines;
 using testing::only_part;
 using testing::row_trimmed;
+using testing::ScriptedSteps;
 using testing::stored;
 
 const std::string kAnotherQuestionRow = centred("[Y]es or [N]o");
@@ -130,7 +133,7 @@ TEST(AddCommandTest, APartOfARecordAtTheEndIsMovedAsideAndTold) {
   f.type("ee\rMoth\r");
   f.type("Q");
   f.run(add_command, ".a");
-  EXPECT_EQ(f.looked_row(0, 23), centred("Part of a record (15 bytes) moved to DGLIST.BAD"));
+  EXPECT_EQ(f.looked_row(0, 23), centred("2 lines (15 bytes) of an unfinished record moved to DGLIST.BAD"));
   EXPECT_EQ(f.looked_row(1, 23), "");
   EXPECT_EQ(f.list_bytes(), kAnnLines + kCyLines);
   EXPECT_EQ(only_part(f.disk.file("DGLIST.BAD")), "5550101234\r\nBro");
@@ -180,6 +183,58 @@ TEST(AddCommandTest, ACtrlZWithDataAfterItIsRefusedThroughTheTrap) {
   EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Data After End Mark at Offset 28"));
   EXPECT_EQ(f.looked_row(0, 24), centred("[R]etry or [A]bort"));
   EXPECT_EQ(f.list_bytes(), kAnnLines + "\x1A" + kBoLines);
+}
+
+// The scan reads the list as its end's repair would leave it only for
+// itself: an Add abandoned at a failed open leaves nothing behind, so a
+// record another node appends (mending the end) is found by the next Check.
+TEST(AddCommandTest, AnAddAbandonedAtTheScanLeavesLaterReadsSeeingTheList) {
+  CommandFixture f;
+  f.set_list(kAnnLines + "5550101234\r\nBro");
+  f.disk.fail_call(FileOperation::kOpenForReading, 1, 72);
+  f.type("Cy Dahl\rOwl\r5550105555\r");
+  f.type_and_look('A');  // Abort at the scan's error
+  EXPECT_THROW(f.run(add_command, ".a"), CommandAbandoned);
+  EXPECT_EQ(f.looked_row(0, 23), centred("ERROR - Disk Media Error"));
+  EXPECT_EQ(f.list_bytes(), kAnnLines + "5550101234\r\nBro");
+
+  PhoneList other_node(f.disk);
+  ScriptedSteps steps;
+  other_node.append_record(kBo, steps);
+  f.list.close_list();  // as the command loop does at its top
+  f.type("5550109876\r");
+  f.type_and_look('Q');
+  EXPECT_TRUE(f.run(check_command, ".c"));
+  EXPECT_EQ(f.looked_row(1, 11), "Real Name: Bo Tran");
+}
+
+// A number another node adds between the scan and the append is looked for
+// again under the append's lock, and asked about as a duplicate the scan
+// found: B stores nothing, A stores the entry all the same.
+TEST(AddCommandTest, ANumberAddedSinceTheScanGetsTheDuplicateWarning) {
+  const std::string others = stored("5550105555", "Cy Other", "Elsewhere");
+  for (const char answer : {'B', 'A'}) {
+    SCOPED_TRACE(answer);
+    CommandFixture f;
+    f.set_list(kAnnLines);
+    bool added = false;
+    f.watched.on_reading_closed([&] {
+      if (added) return;
+      added = true;
+      PhoneList other_node(f.disk);
+      ScriptedSteps steps;
+      other_node.append_record(PhoneRecord{"5550105555", "Cy Other", "Elsewhere"}, steps);
+    });
+    f.type("Cy Dahl\rOwl\r5550105555\r");
+    f.type_and_look(answer);
+    f.type("N");
+    EXPECT_TRUE(f.run(add_command, ".a"));
+    EXPECT_EQ(f.looked_row(0, 18), "Number already exists!");
+    EXPECT_EQ(f.looked_row(0, 19), "Real Name: Cy Other");
+    EXPECT_EQ(f.looked_row(0, 24), centred("a[B]ort   [A]dd"));
+    EXPECT_EQ(f.list_bytes(), answer == 'B' ? kAnnLines + others : kAnnLines + others + kCyLines);
+    for (int row : {18, 19, 20}) EXPECT_EQ(row_trimmed(f.console, row), "") << row;
+  }
 }
 
 TEST(AddCommandTest, QuitAtTheNumberWritesNothing) {

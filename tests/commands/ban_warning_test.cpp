@@ -10,7 +10,6 @@
 #include "commands/init_command.h"
 #include "store/list/change_log.h"
 #include "tests/commands/command_fixture.h"
-#include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/fixed_host.h"
 #include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
@@ -46,13 +45,40 @@ class BanWarningTest : public ::testing::Test {
   std::vector<std::unique_ptr<BanFile>> readers_;
 };
 
+// The warning as Check and Add show it, before anything else is asked or
+// scanned.
+struct WarningCase {
+  const char* name;
+  void (*command)(CommandContext&);
+  const char* command_text;
+  const char* typed;  // up to the warning, which is looked at then
+  char looked_at;     // the key typed at the first look
+  const char* after;  // to the end of the command
+};
+
+class BanWarningShownTest : public BanWarningTest, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(BanWarningShownTest, BeforeTheNextQuestionOrTheScan) {
+  const WarningCase& c = GetParam();
+  f.type(c.typed);
+  f.type_and_look(c.looked_at);
+  f.type(c.after);
+  EXPECT_TRUE(f.run(c.command, c.command_text));
+  EXPECT_EQ(f.looked_row(0, 16), "Number is banned!");
+  EXPECT_EQ(f.looked_row(0, 17), "Reason   : premium rate");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BanWarningShownTest,
+                         ::testing::Values(WarningCase{"Check", check_command, ".c", "9005550100\r", 'c', " "},
+                                           WarningCase{"Add", add_command, ".a", "New Guy\rPest\r9001112222\r",
+                                                       'b', "n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BanWarningTest, CheckShowsTheWarningBeforeTheScanAndKeepsItThrough) {
   f.type("9005550100\r");
   f.type_and_look('c');
   f.type(" ");
   EXPECT_TRUE(f.run(check_command, ".c"));
-  EXPECT_EQ(f.looked_row(0, 16), "Number is banned!");
-  EXPECT_EQ(f.looked_row(0, 17), "Reason   : premium rate");
   EXPECT_EQ(f.looked_row(0, 11), "Real Name: Bad Guy");  // the match is shown as ever
   EXPECT_EQ(testing::row_trimmed(f.console, 16), "Number is banned!");
   EXPECT_NE(testing::row_trimmed(f.console, 20).find("End of Search."), std::string::npos);
@@ -96,8 +122,6 @@ TEST_F(BanWarningTest, AddAsksAndAbortDropsTheEntryWithoutAScan) {
   f.type_and_look('b');
   f.type_and_look('n');
   EXPECT_TRUE(f.run(add_command, ".a"));
-  EXPECT_EQ(f.looked_row(0, 16), "Number is banned!");
-  EXPECT_EQ(f.looked_row(0, 17), "Reason   : premium rate");
   EXPECT_EQ(f.looked_row(0, 24), centred("a[B]ort   [A]dd anyway"));
   EXPECT_EQ(f.looked_row(1, 16), "");
   EXPECT_EQ(f.looked_row(1, 17), "");
@@ -201,10 +225,8 @@ TEST(FullScreenChangeLogTest, AddAndInitAreLogged) {
   f.context.change_log = &log;
   f.type("Cy Dahl\rOwl\r5550105555\rn");
   EXPECT_TRUE(f.run(add_command, ".a"));
-  testing::DeletingInterpreter deleting{f.disk};
-  CommandContext init_context{f.console, f.trap, f.list, deleting, f.printer, nullptr, &log};
   f.type("YBo Tran\rKite\r5550109876\r ");
-  EXPECT_EQ(testing::outcome_of(init_command, init_context), testing::CommandOutcome::kReturned);
+  EXPECT_EQ(testing::outcome_of(init_command, f.context), testing::CommandOutcome::kReturned);
   EXPECT_EQ(f.disk.file("changes.log"),
             "2026-12-22T06:30:05Z\tpts/3\tsysop\tadd\t5550105555\tCy Dahl\tOwl\n"
             "2026-12-22T06:30:05Z\tpts/3\tsysop\tinit\t5550109876\tBo Tran\tKite\n");

@@ -1,6 +1,7 @@
 // The Init command on the in-memory screen and disk: the warning and its
-// question, the deletion handed to the interpreter, the sysop's details,
-// the new list, and every failure on the way under the real error trap.
+// question, the list emptied in one rename (the old one kept in
+// DGLIST.BAK), the sysop's details, the new list, and every failure on the
+// way under the real error trap.
 #include "commands/init_command.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 
 #include "platform/raised_error.h"
 #include "tests/commands/command_fixture.h"
-#include "tests/fakes/deleting_interpreter.h"
 #include "tests/fakes/sample_records.h"
 #include "tests/fakes/screen_text.h"
 
@@ -20,7 +20,6 @@ namespace {
 using testing::centred;
 using testing::colour_at;
 using testing::CommandFixture;
-using testing::DeletingInterpreter;
 using testing::dump_row;
 using testing::FileOperation;
 using testing::kAnnLines;
@@ -48,20 +47,17 @@ std::string band_colour(const Console& console, int row, std::string_view body) 
 
 using Outcome = testing::CommandOutcome;
 
-// The command fixture with an interpreter that carries out the delete line
-// on the memory disk.
+// The command fixture; Init hands nothing to the command interpreter.
 struct InitFixture : CommandFixture {
   // The main screen with ".i" typed at the prompt, then the command.
   Outcome run_init() {
     show_main_screen_with(".i");
     main_screen = screen_dump(console);
-    return testing::outcome_of(init_command, init_context);
+    return testing::outcome_of(init_command, context);
   }
-  void run_loop_until_keys_run_out() { testing::run_command_loop_until_keys_run_out(init_context); }
+  void run_loop_until_keys_run_out() { testing::run_command_loop_until_keys_run_out(context); }
   bool list_exists() const { return disk.exists(kPhoneListName); }
 
-  DeletingInterpreter deleting{disk};
-  CommandContext init_context{console, trap, list, deleting, printer};
   std::string main_screen;
 };
 
@@ -82,7 +78,7 @@ TEST(InitCommandTest, AsksWithTheWarningOverTheMainScreen) {
     if (row == 7 || row == 12 || row == 14 || row == 24) continue;
     EXPECT_EQ(dump_row(now, row), dump_row(f.main_screen, row)) << "row " << row;
   }
-  EXPECT_EQ(f.deleting.removals(), 0);
+  EXPECT_EQ(f.disk.requests(), 0);
 }
 
 TEST(InitCommandTest, DetailsAreAskedInCyanBelowTheTitleAndTheListIsWritten) {
@@ -157,19 +153,30 @@ TEST(InitCommandTest, NoAtTheQuestionLeavesTheListExactlyAsItWas) {
     f.type(std::string(1, no));
     EXPECT_EQ(f.run_init(), Outcome::kReturned) << no;  // no pause
     EXPECT_EQ(f.list_bytes(), before) << no;
-    EXPECT_EQ(f.deleting.removals(), 0) << no;
     EXPECT_EQ(f.disk.requests(), 0) << no;
   }
 }
 
-TEST(InitCommandTest, NoThroughTheCommandLoopRedrawsTheMainScreen) {
-  InitFixture f;
-  f.set_list(kAnnLines);
-  f.type(".i\rn");
-  f.run_loop_until_keys_run_out();
-  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
-  EXPECT_EQ(row_trimmed(f.console, 12), "");
-  EXPECT_EQ(f.list_bytes(), kAnnLines);
+// Init left through the command loop, by No or by Abort when the old list
+// cannot be moved: the main screen comes back, the row Init used is clear,
+// and the list is as it was.
+TEST(InitCommandTest, LeftThroughTheCommandLoopRedrawsTheMainScreen) {
+  struct Leaving {
+    const char* how;
+    const char* keys;
+    int move_error;  // 0: the old list can be moved
+    int used_row;
+  };
+  for (const Leaving& leaving : {Leaving{"No", ".i\rn", 0, 12}, Leaving{"Abort", ".i\rYa", 75, 23}}) {
+    InitFixture f;
+    f.set_list(kBoLines);
+    if (leaving.move_error != 0) f.disk.fail_call(FileOperation::kRename, 1, leaving.move_error);
+    f.type(leaving.keys);
+    f.run_loop_until_keys_run_out();
+    EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>") << leaving.how;
+    EXPECT_EQ(row_trimmed(f.console, leaving.used_row), "") << leaving.how;
+    EXPECT_EQ(f.list_bytes(), kBoLines) << leaving.how;
+  }
 }
 
 TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
@@ -184,21 +191,25 @@ TEST(InitCommandTest, OtherKeysAtTheQuestionChangeNothing) {
   ASSERT_EQ(f.looks().size(), 2u);
   EXPECT_EQ(f.looks()[1], f.looks()[0]);
   EXPECT_EQ(f.list_bytes(), kAnnLines);
-  EXPECT_EQ(f.deleting.removals(), 0);
+  EXPECT_FALSE(f.disk.exists("DGLIST.BAK"));
 }
 
-TEST(InitCommandTest, YesHandsOverExactlyTheDeleteLineBeforeAnyDetailIsAsked) {
+// At Y the list becomes an empty one in one rename, the old one kept in
+// DGLIST.BAK, before any detail is asked; it never goes missing.
+TEST(InitCommandTest, YesEmptiesTheListInOneRenameBeforeAnyDetailIsAsked) {
   for (char yes : {'Y', 'y'}) {
     InitFixture f;
     f.set_list(kBoLines);
-    bool list_gone_at_name = false;
+    std::string list_at_name = "missing";
     f.type(std::string(1, yes));
     f.type("A");
-    f.terminal.before_last_key([&] { list_gone_at_name = !f.list_exists(); });
+    f.terminal.before_last_key([&] {
+      if (f.list_exists()) list_at_name = f.list_bytes();
+    });
     f.type("nn Lee\rQuill\r5550101234\r ");
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << yes;
-    EXPECT_EQ(f.deleting.removals(), 1) << yes;
-    EXPECT_TRUE(list_gone_at_name) << yes;
+    EXPECT_EQ(list_at_name, "") << yes;
+    EXPECT_EQ(f.disk.file("DGLIST.BAK"), kBoLines) << yes;
     EXPECT_EQ(f.list_bytes(), kAnnLines) << yes;
   }
 }
@@ -209,29 +220,26 @@ TEST(InitCommandTest, YesWithNoListGoesOnAsUsual) {
   f.type(kAnnTyped);
   f.type(" ");
   ASSERT_EQ(f.run_init(), Outcome::kReturned);
-  EXPECT_EQ(f.deleting.removals(), 1);
   EXPECT_EQ(f.disk.paths(), std::vector<std::string>{kPhoneListName});
   EXPECT_EQ(f.list_bytes(), kAnnLines);
 }
 
-TEST(InitCommandTest, QuitAtTheNumberLeavesNoListAndAnOpenThenFails53) {
+// The Init left at the number (or by a hang-up) leaves an empty list that
+// every reader reads, and the old one in DGLIST.BAK to undo it.
+TEST(InitCommandTest, QuitAtTheNumberLeavesAnEmptyListAndTheBackup) {
   for (const char* quit : {"Q\r", "q\r"}) {
     InitFixture f;
     f.set_list(kAnnLines);
     f.type("Y");
     f.type("Ann Lee\rQuill\r");
     f.type(quit);
-    ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;                        // no pause
-    EXPECT_EQ(f.disk.paths(), std::vector<std::string>{"DGLIST.BAK"}) << quit;  // to undo it
+    ASSERT_EQ(f.run_init(), Outcome::kReturned) << quit;  // no pause
+    EXPECT_EQ(f.disk.paths(), (std::vector<std::string>{"DGLIST.BAK", kPhoneListName})) << quit;
     EXPECT_EQ(f.disk.file("DGLIST.BAK"), kAnnLines) << quit;
+    EXPECT_EQ(f.list_bytes(), "") << quit;
     EXPECT_EQ(row_trimmed(f.console, 17), "") << quit;
-    int error = 0;
-    try {
-      f.list.open_list_for_reading();
-    } catch (const RaisedError& raised) {
-      error = raised.number();
-    }
-    EXPECT_EQ(error, 53) << quit;
+    f.list.open_list_for_reading();
+    EXPECT_TRUE(f.list.list_at_end()) << quit;
   }
 }
 
@@ -262,17 +270,23 @@ TEST(InitCommandTest, EmptyNameAndHandleAreWrittenAsEmptyLines) {
 struct EarlierList {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // path, bytes
+  std::string list_name;                                   // where the new list is
+  bool backup;                                             // whether DGLIST.BAK holds the old list
 };
 
+// The list keeps the name it was found by, in any letter case; an empty
+// one leaves no backup.
 TEST(InitCommandTest, CompletedInitLeavesOnlyTheSysopRecordWhateverWasThere) {
   const EarlierList cases[] = {
-      {"no list", {}},
-      {"an empty list", {{"DGLIST.DAT", ""}}},
-      {"one record", {{"DGLIST.DAT", kBoLines}}},
-      {"many records, longer than the new one", {{"DGLIST.DAT", kBoLines + kBoLines + kAnnLines + kBoLines}}},
-      {"a list from a DOS disk, lower case", {{"dglist.dat", kBoLines}}},
-      {"two spellings of the name", {{"DgList.Dat", kBoLines}, {"dglist.dat", kBoLines}}},
-      {"a damaged list", {{"DGLIST.DAT", "55501\x1a\r\n\"x"}}},
+      {"no list", {}, kPhoneListName, false},
+      {"an empty list", {{"DGLIST.DAT", ""}}, kPhoneListName, false},
+      {"one record", {{"DGLIST.DAT", kBoLines}}, kPhoneListName, true},
+      {"many records, longer than the new one",
+       {{"DGLIST.DAT", kBoLines + kBoLines + kAnnLines + kBoLines}},
+       kPhoneListName,
+       true},
+      {"a list from a DOS disk, lower case", {{"dglist.dat", kBoLines}}, "dglist.dat", true},
+      {"a damaged list", {{"DGLIST.DAT", "55501\x1a\r\n\"x"}}, kPhoneListName, true},
   };
   for (const EarlierList& earlier : cases) {
     InitFixture f;
@@ -281,10 +295,13 @@ TEST(InitCommandTest, CompletedInitLeavesOnlyTheSysopRecordWhateverWasThere) {
     f.type(kAnnTyped);
     f.type(" ");
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << earlier.name;
-    std::vector<std::string> left{kPhoneListName};
-    if (!earlier.files.empty()) left.insert(left.begin(), "DGLIST.BAK");  // the old list, to undo it
+    std::vector<std::string> left{earlier.list_name};
+    if (earlier.backup) left.insert(left.begin(), "DGLIST.BAK");  // the old list, to undo it
     EXPECT_EQ(f.disk.paths(), left) << earlier.name;
-    EXPECT_EQ(f.list_bytes(), kAnnLines) << earlier.name;
+    EXPECT_EQ(f.disk.file(earlier.list_name), kAnnLines) << earlier.name;
+    if (earlier.backup) {
+      EXPECT_EQ(f.disk.file("DGLIST.BAK"), earlier.files.front().second) << earlier.name;
+    }
   }
 }
 
@@ -301,82 +318,59 @@ TEST(InitCommandTest, InitTwiceLeavesOnlyTheSecondSysopRecord) {
   EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
-struct HandOverFailure {
+// A failure while the list is emptied (the backup's write, the rename)
+// is shown through the trap with the dialogue under it; Retry empties it
+// again, and Abort leaves the list exactly as it was.
+struct EmptyingFault {
+  const char* name;
+  FileOperation operation;
   int error;
   const char* message;
 };
 
-const HandOverFailure kHandOverFailures[] = {
-    {5, "ERROR - Illegal Function Call"},  // no interpreter named
-    {53, "ERROR - File Not Found"},        // the interpreter's file is missing
+const EmptyingFault kEmptyingFaults[] = {
+    {"the backup's write", FileOperation::kWrite, 61, "ERROR - Disk Full"},
+    {"the rename", FileOperation::kRename, 75, "ERROR - Path/File Access"},
 };
 
-TEST(InitCommandTest, FailedHandOverIsShownAndRetryHandsItOverAgain) {
-  for (const HandOverFailure& failure : kHandOverFailures) {
+TEST(InitCommandTest, AFailureWhileEmptyingIsShownAndRetryEmptiesTheListOnce) {
+  for (const EmptyingFault& fault : kEmptyingFaults) {
+    SCOPED_TRACE(fault.name);
     InitFixture f;
     f.set_list(kBoLines);
-    f.deleting.fail_next(2, failure.error);
+    f.disk.fail_call(fault.operation, 1, fault.error);
+    f.disk.fail_call(fault.operation, 2, fault.error);
     f.type("Y");
     f.type_and_look('x');  // not an answer: the trap waits on
     f.type_and_look('R');
     f.type_and_look('r');
     f.type(kAnnTyped);
     f.type(" ");
-    ASSERT_EQ(f.run_init(), Outcome::kReturned) << failure.error;
+    ASSERT_EQ(f.run_init(), Outcome::kReturned);
     ASSERT_EQ(f.looks().size(), 3u);
-    EXPECT_EQ(f.looked_row(0, 23), centred(failure.message)) << failure.error;
-    EXPECT_EQ(f.looked_row(0, 24), centred(kRetryOrAbort)) << failure.error;
+    EXPECT_EQ(f.looked_row(0, 23), centred(fault.message));
+    EXPECT_EQ(f.looked_row(0, 24), centred(kRetryOrAbort));
     EXPECT_EQ(f.looked_row(0, 12), centred(kWarning));  // the dialogue stays under the trap
     EXPECT_EQ(f.looked_row(1, 23), f.looked_row(0, 23));
-    EXPECT_EQ(f.looked_row(1, 24), f.looked_row(0, 24));
-    EXPECT_EQ(f.looked_row(2, 23), centred(failure.message));  // failed again
-    EXPECT_EQ(f.deleting.removals(), 3);
+    EXPECT_EQ(f.looked_row(2, 23), centred(fault.message));  // failed again
     EXPECT_EQ(row_trimmed(f.console, 23), "");
     EXPECT_EQ(f.list_bytes(), kAnnLines);
+    EXPECT_EQ(f.disk.file("DGLIST.BAK"), kBoLines);
   }
 }
 
-TEST(InitCommandTest, AbortAfterAFailedHandOverLeavesTheListUntouched) {
-  for (const HandOverFailure& failure : kHandOverFailures) {
+TEST(InitCommandTest, AbortAfterAFailureWhileEmptyingLeavesTheListUntouched) {
+  for (const EmptyingFault& fault : kEmptyingFaults) {
+    SCOPED_TRACE(fault.name);
     InitFixture f;
     f.set_list(kBoLines);
-    f.deleting.fail_next(1, failure.error);
+    f.disk.fail_call(fault.operation, 1, fault.error);
     f.type("YA");
-    EXPECT_EQ(f.run_init(), Outcome::kAbandoned) << failure.error;
-    EXPECT_EQ(row_trimmed(f.console, 23), "") << failure.error;
-    EXPECT_EQ(f.list_bytes(), kBoLines) << failure.error;
-    EXPECT_EQ(f.deleting.removals(), 1);
+    EXPECT_EQ(f.run_init(), Outcome::kAbandoned);
+    EXPECT_EQ(row_trimmed(f.console, 23), "");
+    EXPECT_EQ(f.list_bytes(), kBoLines);
+    EXPECT_FALSE(f.disk.exists("DGLIST.BAK"));
   }
-}
-
-TEST(InitCommandTest, AbortThroughTheCommandLoopRedrawsTheMainScreen) {
-  InitFixture f;
-  f.set_list(kBoLines);
-  f.deleting.fail_next(1, 5);
-  f.type(".i\rYa");
-  f.run_loop_until_keys_run_out();
-  EXPECT_EQ(row_trimmed(f.console, 7), "[DIALGUARD]>");
-  EXPECT_EQ(row_trimmed(f.console, 23), "");
-  EXPECT_EQ(f.list_bytes(), kBoLines);
-}
-
-// A list the interpreter cannot delete (read-only, say): nothing is said
-// then, and the creation meets the same obstacle.
-TEST(InitCommandTest, UndeletableListPassesUnreportedUntilTheCreationFails) {
-  InitFixture f;
-  f.set_list(kBoLines);
-  f.disk.fail_call(FileOperation::kRename, 1, 75);
-  f.disk.fail_call(FileOperation::kRemove, 1, 75);
-  f.disk.fail_call(FileOperation::kCreate, 1, 75);
-  f.type("Y");
-  f.type_and_look('A');
-  f.type("nn Lee\rQuill\r5550101234\r");
-  f.type_and_look('a');
-  ASSERT_EQ(f.run_init(), Outcome::kAbandoned);
-  EXPECT_EQ(f.looked_row(0, 23), "");
-  EXPECT_EQ(f.looked_row(0, 24), centred("Input sysop's real name"));
-  EXPECT_EQ(f.looked_row(1, 23), centred("ERROR - Path/File Access"));
-  EXPECT_EQ(f.list_bytes(), kBoLines);
 }
 
 // A read-only list is the sysop's protection: Init finds out before it
@@ -425,12 +419,13 @@ struct CreateFault {
   const char* message;
 };
 
-// The record is one write: a failure may still let part of it through.
+// The record is one write, appended to the emptied list: a failure may
+// still let part of it through.
 const CreateFault kCreateFaults[] = {
-    {"write-protected at the open", FileOperation::kCreate, 1, 70, 0, "ERROR - Disk Write Protected"},
-    {"not ready at the open", FileOperation::kCreate, 1, 71, 0, "ERROR - Disk Not Ready"},
-    {"access denied at the open", FileOperation::kCreate, 1, 75, 0, "ERROR - Path/File Access"},
-    {"full at the open", FileOperation::kCreate, 1, 61, 0, "ERROR - Disk Full"},
+    {"write-protected at the open", FileOperation::kOpenForAppending, 1, 70, 0, "ERROR - Disk Write Protected"},
+    {"not ready at the open", FileOperation::kOpenForAppending, 1, 71, 0, "ERROR - Disk Not Ready"},
+    {"access denied at the open", FileOperation::kOpenForAppending, 1, 75, 0, "ERROR - Path/File Access"},
+    {"full at the open", FileOperation::kOpenForAppending, 1, 61, 0, "ERROR - Disk Full"},
     {"full part way through the name", FileOperation::kWrite, 1, 61, 15, "ERROR - Disk Full"},
     {"full at the handle's line end", FileOperation::kWrite, 1, 61, 27, "ERROR - Disk Full"},
     {"write-protected at the write", FileOperation::kWrite, 1, 70, 0, "ERROR - Disk Write Protected"},
@@ -443,9 +438,10 @@ TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
   for (const CreateFault& fault : kCreateFaults) {
     InitFixture f;
     f.set_list(kBoLines);
-    f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
-    f.type("Y");
-    f.type(kAnnTyped);
+    f.type("YA");  // the faults come after the list is emptied
+    f.terminal.before_last_key(
+        [&] { f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through); });
+    f.type(kAnnTyped + 1);
     f.type_and_look('R');
     f.type_and_look(' ');
     ASSERT_EQ(f.run_init(), Outcome::kReturned) << fault.name;
@@ -463,9 +459,9 @@ TEST(InitCommandTest, CreationFaultIsShownAndRetryGivesExactlyOneRecord) {
 
 TEST(InitCommandTest, CreationFaultShowsItsMessageInBlinkingWhiteOnBlue) {
   InitFixture f;
-  f.disk.fail_call(FileOperation::kWrite, 1, 61);
-  f.type("Y");
-  f.type(kAnnTyped);
+  f.type("YA");
+  f.terminal.before_last_key([&] { f.disk.fail_call(FileOperation::kWrite, 1, 61); });
+  f.type(kAnnTyped + 1);
   ASSERT_EQ(f.run_init(), Outcome::kWaiting);
   EXPECT_EQ(band_colour(f.console, 23, "ERROR - Disk Full"), "15/1*");
   EXPECT_EQ(colour_at(f.console, 23, 1), "15/1*");
@@ -476,12 +472,13 @@ TEST(InitCommandTest, AbortAtACreationFaultLeavesNoFragment) {
   for (const CreateFault& fault : kCreateFaults) {
     InitFixture f;
     f.set_list(kBoLines);
-    f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
-    f.type("Y");
-    f.type(kAnnTyped);
+    f.type("YA");  // the faults come after the list is emptied
+    f.terminal.before_last_key(
+        [&] { f.disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through); });
+    f.type(kAnnTyped + 1);
     f.type("A");
     ASSERT_EQ(f.run_init(), Outcome::kAbandoned) << fault.name;
-    EXPECT_TRUE(!f.list_exists() || f.list_bytes().empty()) << fault.name;
+    EXPECT_EQ(f.list_bytes(), "") << fault.name;  // emptied, never missing
     EXPECT_NE(row_trimmed(f.console, 17), centred(kComplete)) << fault.name;
     EXPECT_FALSE(f.list.is_open()) << fault.name;
   }

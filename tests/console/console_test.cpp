@@ -270,48 +270,44 @@ TEST_F(ConsoleTest, SameBandStillEndsTheRunOnABreak) {
 
 // --- Tabs, row blanking and clearing ----------------------------------------
 
-TEST_F(ConsoleTest, TabWritesBlanksUpToTheColumn) {
+// A tab from the cursor to a column, over a row of letters, in colour 3/2.
+struct TabCase {
+  const char* name;
+  int from, to;                   // the cursor's column on row 5, the tab's
+  int end_row, end_column;        // the cursor afterwards
+  const char* row_5;              // row 5 afterwards, trimmed
+  int blank_row;                  // where the blanks go
+  int first_blank, after_blanks;  // the coloured columns, and the first one left alone
+};
+
+class TabTest : public ConsoleTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabTest, WritesColouredBlanksUpToTheColumn) {
+  const TabCase& c = GetParam();
   console.move_cursor(5, 1);
   console.write_text("abcdefghijklmnopqrstuvwxyz");
+  console.move_cursor(5, c.from);
   console.set_colour(3, 2);
-  console.move_cursor(5, 10);
-  console.tab_to_column(20);
-  expect_cursor(5, 20);
-  EXPECT_EQ(row_trimmed(console, 5), "abcdefghi          tuvwxyz");
-  EXPECT_EQ(colour_at(console, 5, 10), "3/2");
-  EXPECT_EQ(colour_at(console, 5, 19), "3/2");
-  EXPECT_EQ(colour_at(console, 5, 20), "7/0");
+  console.tab_to_column(c.to);
+  expect_cursor(c.end_row, c.end_column);
+  EXPECT_EQ(row_trimmed(console, 5), c.row_5);
+  for (int column = c.first_blank; column < c.after_blanks; ++column) {
+    EXPECT_EQ(colour_at(console, c.blank_row, column), "3/2") << "column " << column;
+  }
+  EXPECT_EQ(colour_at(console, c.blank_row, c.after_blanks), "7/0");
 }
 
-TEST_F(ConsoleTest, TabLeftOfTheCursorGoesToTheNextRowFirst) {
-  console.move_cursor(5, 1);
-  console.write_text("abcdefghijklmnopqrstuvwxyz");
-  console.move_cursor(5, 15);
-  console.set_colour(3, 2);
-  console.tab_to_column(10);
-  expect_cursor(6, 10);
-  EXPECT_EQ(row_trimmed(console, 5), "abcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(colour_at(console, 6, 1), "3/2");
-  EXPECT_EQ(colour_at(console, 6, 9), "3/2");
-  EXPECT_EQ(colour_at(console, 6, 10), "7/0");
-}
-
-TEST_F(ConsoleTest, TabToTheCursorsOwnColumnWritesNothing) {
-  console.move_cursor(5, 1);
-  console.write_text("abcdefghij");
-  console.move_cursor(5, 5);
-  console.set_colour(3, 2);
-  console.tab_to_column(5);
-  expect_cursor(5, 5);
-  EXPECT_EQ(row_trimmed(console, 5), "abcdefghij");
-  EXPECT_EQ(colour_at(console, 5, 5), "7/0");
-}
-
-TEST_F(ConsoleTest, TabToColumn80StopsInColumn80) {
-  console.move_cursor(5, 70);
-  console.tab_to_column(80);
-  expect_cursor(5, 80);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, TabTest,
+                         ::testing::Values(
+                             // Blanks from the cursor up to the column, over what was there.
+                             TabCase{"Rightwards", 10, 20, 5, 20, "abcdefghi          tuvwxyz", 5, 10, 20},
+                             // Left of the cursor: to the next row first, blanks from its start.
+                             TabCase{"LeftOfTheCursor", 15, 10, 6, 10, "abcdefghijklmnopqrstuvwxyz", 6, 1, 10},
+                             // The cursor's own column: nothing written.
+                             TabCase{"OwnColumn", 5, 5, 5, 5, "abcdefghijklmnopqrstuvwxyz", 5, 5, 5},
+                             // Column 80 is reached and the cursor stays in it.
+                             TabCase{"ToColumn80", 70, 80, 5, 80, "abcdefghijklmnopqrstuvwxyz", 5, 70, 80}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, ClearRowBlanksTheRowInBlackAndMovesBelow) {
   console.set_colour(14, 1);

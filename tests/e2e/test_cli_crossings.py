@@ -79,8 +79,8 @@ class DryRuns(CrossingsTestCase):
         csv = b"number,real_name,handle\r\n5550101234,Di,Wren\r\n5550105555,Cy,Owl\r\n"
         cases = [
             # (the list, the dry run's status and first message)
-            (ann + b"5550101234\r\nBro", 1, "dialguard: DGLIST.DAT: the list ends inside a record; its last "
-                                            "15 bytes (from offset 28) would be moved to DGLIST.BAD"),
+            (ann + b"5550101234\r\nBro", 1, "dialguard: DGLIST.DAT: 2 lines (15 bytes) of an unfinished record "
+                                            "(from offset 28) would be moved to DGLIST.BAD"),
             (ann + b"\x1a" + ann, 2, "dialguard: DGLIST.DAT: Bad File Mode (error 54): a Ctrl-Z end mark at "
                                     "offset 28 has data after it, which no reader sees; nothing was added"),
         ]

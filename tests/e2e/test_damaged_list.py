@@ -1,8 +1,10 @@
 """A list damaged from outside, in a real terminal and as real processes:
 one that a killed writer left ending inside a record is mended by the next
-Add that stores a record (the part moved to DGLIST.BAD under a header line
-naming the list, said on row 23 until the next entry begins, or on standard
-error); a last record lacking only its line end gets it and stays; an Add
+Add that stores a record (the lines short of a whole record moved to
+DGLIST.BAD under a header line naming the list, said on row 23 until the
+next entry begins, or on standard error), while an earlier record's quote
+or comma moves nothing; a last record lacking only its line end gets it and
+stays; a write cut short by the file-size limit is put back; an Add
 that stores nothing changes nothing; one with a Ctrl-Z before more data
 refuses every Add, naming the mark's place, and its readers say once that
 data follows the mark.
@@ -11,6 +13,8 @@ Run: python3 tests/e2e/test_damaged_list.py path/to/dialguard
 """
 
 import os
+import resource
+import subprocess
 import sys
 import unittest
 
@@ -64,7 +68,8 @@ class FullScreen(DialogueTestCase):
         self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
         self.type_add_entry(session, "Cy Dahl", "Owl", "5550105555")
         screen = session.wait_for("Another")
-        self.assert_band(screen, 23, "Part of a record (16 bytes) moved to DGLIST.BAD", WHITE, BLUE, blink=True)
+        self.assert_band(screen, 23, "2 lines (16 bytes) of an unfinished record moved to DGLIST.BAD", WHITE, BLUE,
+                         blink=True)
         self.assertEqual(self.bytes_of("DGLIST.DAT"), ANN + CY)
         self.assertEqual(side_file_parts(self.bytes_of("DGLIST.BAD")), [PART])
         session.type("y")
@@ -122,8 +127,8 @@ class CommandLine(unittest.TestCase):
         self.scratch.file("DGLIST.DAT", ANN + PART)
         status, _, err = run(BINARY, ["add", "5550105555", "Cy Dahl", "Owl"], self.scratch.path)
         self.assertEqual(status, 0)
-        self.assertEqual(err, "dialguard: DGLIST.DAT: the list ended inside a record; its last 16 bytes "
-                              "(from offset 28) were moved to DGLIST.BAD\n")
+        self.assertEqual(err, "dialguard: DGLIST.DAT: 2 lines (16 bytes) of an unfinished record "
+                              "(from offset 28) moved to DGLIST.BAD\n")
         self.assertEqual(side_file_parts(self.scratch.bytes_of("DGLIST.BAD")), [PART])
         status, out, err = run(BINARY, ["check", "5550105555"], self.scratch.path)
         self.assertEqual((status, err), (0, ""))
@@ -143,6 +148,55 @@ class CommandLine(unittest.TestCase):
                                             "which was added\n"))
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN + UNENDED + b"\r\n" + CY)
         self.assertFalse(os.path.exists(os.path.join(self.scratch.path, "DGLIST.BAD")))
+
+    def test_only_lines_short_of_a_whole_record_move(self):
+        quoted = record("5550106666", "Di Quote", '"Ace')
+        comma = record("5550106666", "Lee, Ann", "Owl")
+        cases = [
+            # (the list, what moves to DGLIST.BAD, the notice)
+            (ANN + quoted + BO, b"", ""),
+            (quoted, b"", ""),
+            (ANN + comma + BO, b"", ""),
+            (ANN + quoted + PART, PART, "2 lines (16 bytes) of an unfinished record (from offset 56) "
+                                        "moved to DGLIST.BAD\n"),
+            (ANN + b"55501", b"55501", "1 line (5 bytes) of an unfinished record (from offset 28) "
+                                       "moved to DGLIST.BAD\n"),
+        ]
+        for data, moved, notice in cases:
+            with self.subTest(data=data):
+                self.scratch.file("DGLIST.DAT", data)
+                bad = os.path.join(self.scratch.path, "DGLIST.BAD")
+                if os.path.exists(bad):
+                    os.remove(bad)
+                status, _, err = run(BINARY, ["add", "--force", "5550105555", "Cy Dahl", "Owl"], self.scratch.path)
+                self.assertEqual((status, err), (0, "dialguard: DGLIST.DAT: " + notice if notice else ""))
+                self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), data[:len(data) - len(moved)] + CY)
+                self.assertEqual(side_file_parts(self.scratch.bytes_of("DGLIST.BAD")) if moved else [],
+                                 [moved] if moved else [])
+
+    def test_a_write_cut_short_by_the_file_size_limit_is_put_back(self):
+        csv = b"number,real_name,handle\r\n" + b"".join(b"55501%05d,N%d,H%d\r\n" % (i, i, i) for i in range(300))
+        runs = [
+            # (arguments, the limit in bytes, the last message)
+            (["add", "5550105555", "Cy Dahl", "Owl"], len(ANN) + 11, "dialguard: DGLIST.DAT: File too large "
+                                                                      "(error 61)\n"),
+            (["import", "in.csv"], 3000, "dialguard: import stopped at line 2: 0 added, 0 skipped\n"),
+        ]
+        for arguments, limit, last in runs:
+            with self.subTest(arguments=arguments):
+                self.scratch.file("DGLIST.DAT", ANN)
+                self.scratch.file("in.csv", csv)
+
+                def limited():
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+                done = subprocess.run([BINARY] + arguments, cwd=self.scratch.path, capture_output=True,
+                                      preexec_fn=limited, timeout=60)
+                err = done.stderr.decode()
+                self.assertEqual(done.returncode, 2, err)
+                self.assertIn("dialguard: DGLIST.DAT: File too large (error 61)\n", err)
+                self.assertTrue(err.endswith(last), err)
+                self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN)
 
     def test_an_end_mark_with_data_after_it_refuses_add_and_is_told_by_readers(self):
         self.scratch.file("DGLIST.DAT", ANN + b"\x1a" + BO)

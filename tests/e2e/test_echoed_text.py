@@ -39,6 +39,8 @@ class EchoedText(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.folder, True)
         with open(os.path.join(self.folder, "x.csv"), "w") as f:
             f.write("Tel,Name,Handle\n5550109876,Bo Tran,Kite\n")
+        # An empty list, so that the import reads the file's header.
+        open(os.path.join(self.folder, "DGLIST.DAT"), "w").close()
 
     def environment(self, extra):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "DIALGUARD"))}

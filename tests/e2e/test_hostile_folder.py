@@ -151,13 +151,23 @@ class HostileFolder(unittest.TestCase):
                 # The attacker's partial record: their shell line, to be moved aside.
                 self.put("DGLIST.DAT", ANN + b"5550107777\r\n;chmod u+s /bin/sh #", 0o666)
                 self.attacker_does(plant)
+                planted = os.lstat(os.path.join(self.folder, "DGLIST.BAD"))
                 status, _, err = self.sysop("add", "5550105555", "Cy Dahl", "Owl")
-                self.assertEqual(status, 2)
-                self.assertIn("DGLIST.BAD", err)
+                self.assertEqual(status, 0, err)
                 with open(script, "rb") as f:
                     self.assertEqual(f.read(), b"#!/bin/sh\necho nightly\n")
-                self.assertEqual(self.list_bytes(), ANN + b"5550107777\r\n;chmod u+s /bin/sh #", "nothing cut")
+                # The part went to a fresh name of root's, never the planted one.
+                fresh = [n for n in os.listdir(self.folder) if n.startswith("DGLIST.BAD.")]
+                self.assertEqual(len(fresh), 1, os.listdir(self.folder))
+                self.assertIn("moved to " + fresh[0], err)
+                self.assertEqual(os.stat(os.path.join(self.folder, fresh[0])).st_uid, 0)
+                with open(os.path.join(self.folder, fresh[0]), "rb") as f:
+                    self.assertIn(b"5550107777\r\n;chmod u+s /bin/sh #", f.read())
+                after = os.lstat(os.path.join(self.folder, "DGLIST.BAD"))
+                self.assertEqual((after.st_ino, after.st_size), (planted.st_ino, planted.st_size))
+                self.assertEqual(self.list_bytes(), ANN + record_bytes("5550105555", "Cy Dahl", "Owl"))
                 os.remove(os.path.join(self.folder, "DGLIST.BAD"))
+                os.remove(os.path.join(self.folder, fresh[0]))
         log = os.path.join(self.folder, "changes.log")
         self.attacker_does(f"ln -s {self.secret} changes.log")
         self.put("DGLIST.DAT", ANN, 0o644)
@@ -212,13 +222,20 @@ class PathsThatNameTheList(unittest.TestCase):
         os.symlink("DGLIST.DAT", os.path.join(self.folder, "changes.log"))
 
     def test_a_log_that_is_the_list_is_refused_and_the_list_stays_whole(self):
-        done = subprocess.run([BINARY, "add", "5550109876", "Bo Tran", "Kite"], cwd=self.folder,
-                              capture_output=True, timeout=30,
-                              env=dict(os.environ, DIALGUARD_LOG=os.path.join(self.folder, "DGLIST.DAT")))
-        self.assertEqual(done.returncode, 0)
-        self.assertIn(b"Names the Phone List Itself (error 75); the change was made but not logged", done.stderr)
-        with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), ANN + BO)
+        os.link(os.path.join(self.folder, "DGLIST.DAT"), os.path.join(self.folder, "second-name.log"))
+        expected = ANN
+        for log in ("DGLIST.DAT", "changes.log", "second-name.log"):
+            with self.subTest(log=log):
+                number = "55501%05d" % len(expected)
+                done = subprocess.run([BINARY, "add", number, "Bo Tran", "Kite"], cwd=self.folder,
+                                      capture_output=True, timeout=30,
+                                      env=dict(os.environ, DIALGUARD_LOG=os.path.join(self.folder, log)))
+                self.assertEqual(done.returncode, 0)
+                self.assertIn(b"Names the Phone List Itself (error 75); the change was made but not logged",
+                              done.stderr)
+                expected += record_bytes(number, "Bo Tran", "Kite")
+                with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
+                    self.assertEqual(f.read(), expected)
 
 
 if __name__ == "__main__":

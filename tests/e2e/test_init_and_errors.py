@@ -152,8 +152,9 @@ class InitTest(InitDialogueTestCase):
         session.wait_for(COMPLETE)
         session.type(" ")
         session.wait_for(main_screen_shown)
-        self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
-        self.assertEqual(self.list_bytes(), ANN)
+        self.assertEqual(list_spellings(self.workdir), ["dglist.dat"])  # the list keeps its name
+        with open(self.path("dglist.dat"), "rb") as f:
+            self.assertEqual(f.read(), ANN)
 
     def test_empty_name_and_handle_are_written_as_empty_lines(self):
         session = self.started(BO)
@@ -169,7 +170,7 @@ class InitTest(InitDialogueTestCase):
         session.wait_for(main_screen_shown)
         self.assertEqual(self.list_bytes(), BO + CY)
 
-    def test_quit_at_the_number_leaves_no_list_and_check_then_fails(self):
+    def test_quit_at_the_number_leaves_an_empty_list_that_check_reads(self):
         session = self.started(BO)
         self.start_init(session)
         session.type("y")
@@ -177,13 +178,14 @@ class InitTest(InitDialogueTestCase):
         session.type("q")
         session.enter()
         session.wait_for(main_screen_shown)
-        self.assertEqual(list_spellings(self.workdir), [])
+        self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
+        self.assertEqual(self.list_bytes(), b"")
 
         self.command(session, ".c", lambda s: "##########" in s.row_text(7))
         session.type("5550109876")
         session.enter()
-        session.wait_for("ERROR - File Not Found")
-        session.type("a")
+        session.wait_for("End of Search.")
+        session.type(" ")
         session.wait_for(main_screen_shown)
 
     def test_wrong_length_numbers_are_refused_on_row_24(self):
@@ -198,7 +200,7 @@ class InitTest(InitDialogueTestCase):
             self.assert_band(screen, 24, LENGTH_MESSAGE, WHITE, RED, blink=True)
             self.assertEqual(screen.row_trimmed(14), EMPTY_FIELD, f"a fresh field after {wrong!r}")
             self.assertEqual(session.cursor(), (14, 15))
-            self.assertEqual(list_spellings(self.workdir), [])
+            self.assertEqual(self.list_bytes(), b"", "emptied at Y, never missing")
         session.type("5550101234")
         session.enter()
         session.wait_for(COMPLETE)

@@ -1,6 +1,6 @@
-"""Init in a real terminal keeps what it replaces: the old list moves to
-DGLIST.BAK (so a Q at the number, or a Y pressed by mistake, can be
-undone), and a read-only list is not replaced at all (error 75 through the
+"""Init in a real terminal keeps what it replaces: at Y the list becomes an
+empty one in one rename and the old one is kept in DGLIST.BAK (so a Q at
+the number, a hang-up, or a Y pressed by mistake, can be undone), and a read-only list is not replaced at all (error 75 through the
 trap, the list as it was).
 
 Run: python3 tests/e2e/test_init_backup.py path/to/dialguard
@@ -8,6 +8,7 @@ Run: python3 tests/e2e/test_init_backup.py path/to/dialguard
 
 import os
 import shutil
+import signal
 import stat
 import sys
 import tempfile
@@ -31,7 +32,20 @@ class Backup(InitDialogueTestCase):
         session.type("q")
         session.enter()
         session.wait_for(main_screen_shown)
-        self.assertEqual(list_spellings(self.workdir), [])
+        self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
+        self.assertEqual(self.list_bytes(), b"")
+        with open(self.path("DGLIST.BAK"), "rb") as f:
+            self.assertEqual(f.read(), BO)
+
+    def test_a_hang_up_after_yes_leaves_an_empty_list_and_the_backup(self):
+        session = self.started(BO)
+        self.start_init(session)
+        session.type("y")
+        session.wait_for(lambda s: s.row_trimmed(12).startswith("Sysop Name"))
+        session.signal(signal.SIGHUP)
+        session.wait_exit()
+        self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
+        self.assertEqual(self.list_bytes(), b"")
         with open(self.path("DGLIST.BAK"), "rb") as f:
             self.assertEqual(f.read(), BO)
 

@@ -1,6 +1,7 @@
 #include "tests/fakes/memory_file_system.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "base/ascii_case.h"
@@ -19,6 +20,7 @@ struct MemoryFileSystem::Node {
   NameFacts::Kind kind = NameFacts::Kind::kRegularFile;
   bool ours = true;
   std::string owner_name = "sysop";
+  std::uint32_t owner = 1000;
 };
 
 namespace {
@@ -250,6 +252,8 @@ void MemoryFileSystem::watch_unlocks(std::function<void(const std::string&, cons
 }
 
 void MemoryFileSystem::raise_if_failing(FileOperation operation, std::size_t* bytes_through) {
+  // A pass over a large list's chunks reads on several threads.
+  const std::lock_guard<std::mutex> lock(calls_mutex_);
   const int call = ++calls_[operation];
   const auto fault = std::find_if(faults_.begin(), faults_.end(),
                                   [&](const Fault& f) { return f.operation == operation && f.at_call == call; });
@@ -342,6 +346,11 @@ std::unique_ptr<File> MemoryFileSystem::open_side_file(const std::string& path, 
   return open_for_appending(path);
 }
 
+std::unique_ptr<File> MemoryFileSystem::create_fresh_side_file(const std::string& path, std::string& made) {
+  made = normal_path(path) + "." + std::to_string(++fresh_side_files_);
+  return open_file(made, kForAppending);
+}
+
 void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path) {
   ++requests_;
   raise_if_failing(FileOperation::kRename);
@@ -350,12 +359,13 @@ void MemoryFileSystem::place(std::shared_ptr<Node> node, const std::string& path
 }
 
 void MemoryFileSystem::set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours,
-                                      std::string owner_name) {
+                                      std::string owner_name, std::uint32_t owner) {
   auto& node = files_[normal_path(path)];
   if (!node) node = new_node(path);
   node->kind = kind;
   node->ours = ours;
   node->owner_name = std::move(owner_name);
+  node->owner = owner;
 }
 
 std::optional<NameFacts> MemoryFileSystem::name_facts(const std::string& path) {
@@ -363,7 +373,7 @@ std::optional<NameFacts> MemoryFileSystem::name_facts(const std::string& path) {
   const auto found = files_.find(normal_path(path));
   if (found == files_.end()) return std::nullopt;
   const Node& node = *found->second;
-  return NameFacts{node.kind, FileIdentity{1, node.inode}, node.links, node.ours, node.owner_name};
+  return NameFacts{node.kind, FileIdentity{1, node.inode}, node.links, node.ours, node.owner, node.owner_name};
 }
 
 void MemoryFileSystem::set_standard_output(StandardOutputKind kind) {

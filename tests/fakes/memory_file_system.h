@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,13 +97,15 @@ class MemoryFileSystem final : public FileSystem {
   // A nameless node (kCreate faults apply); put_in_place names it (kRename
   // faults apply).
   std::unique_ptr<File> create_unnamed(const std::string& folder) override;
+  // path + ".1", ".2", ... (kCreate faults apply).
+  std::unique_ptr<File> create_fresh_side_file(const std::string& path, std::string& made) override;
   std::unique_ptr<File> open_side_file(const std::string& path,
                                        std::optional<std::uint32_t> trusted_owner) override;
   // What name_facts tells of path: a file made here is a regular file of
   // ours ("sysop"'s) unless set otherwise; a name of another kind stands
   // for no file that opens.
   void set_name_facts(const std::string& path, NameFacts::Kind kind, bool ours = true,
-                      std::string owner_name = "sysop");
+                      std::string owner_name = "sysop", std::uint32_t owner = 1000);
   std::optional<NameFacts> name_facts(const std::string& path) override;
   // Standard output: where it goes (kOther until set), and what was
   // written to it.
@@ -138,9 +141,11 @@ class MemoryFileSystem final : public FileSystem {
   std::map<FileOperation, int> calls_;
   std::vector<Fault> faults_;
   std::size_t read_cap_ = 0;
+  std::mutex calls_mutex_;
   int requests_ = 0;
   int scratch_files_ = 0;
   std::size_t largest_write_ = 0;
+  int fresh_side_files_ = 0;
   std::uint64_t next_inode_ = 1;
   std::function<void(const std::string&, const std::string&)> unlock_watcher_;
   std::function<void(const std::string&)> exclusive_lock_watcher_;

@@ -18,7 +18,6 @@ class UnusedInterpreter final : public CommandInterpreter {
   void run_command(const std::string& line) override {
     throw std::logic_error(user_ + " ran a command line: " + line);
   }
-  void remove_phone_list() override { throw std::logic_error(user_ + " deleted the phone list"); }
 
  private:
   std::string user_;

@@ -20,6 +20,7 @@
 #include "platform/linux/process/processor_features.h"
 #include "platform/raised_error.h"
 #include "platform/step_runner.h"
+#include "store/list/chunked_pass.h"
 #include "store/list/field_reader.h"
 #include "store/list/phone_list.h"
 #include "store/list/plain_csv.h"
@@ -99,11 +100,14 @@ std::vector<std::string> record_transcript(const std::string& bytes, std::size_t
   return records;
 }
 
-// The bulk scan as the commands make it, a turn of next_match at a time.
+// The bulk scan as the commands make it, a turn of next_match at a time;
+// with a shape, in chunked passes of that shape wherever the list allows.
 std::vector<std::string> bulk_transcript(const std::string& bytes, std::size_t read_cap,
-                                         const dg::RecordFilter& filter) {
+                                         const dg::RecordFilter& filter,
+                                         const dg::ChunkedPassShape* shape = nullptr) {
   dg::testing::OpenedList opened(bytes, read_cap);
   dg::PhoneList& list = opened.list;
+  if (shape) list.set_chunked_pass_shape(*shape);
   dg::StepsAsOne steps;
   std::vector<std::string> records;
   dg::PhoneRecord record;
@@ -171,8 +175,8 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
     if (!dg::classifier_available(classifier)) continue;
     for (const dg::RecordFilter& filter : filters) {
       const dg::PlainScanStop expected =
-          dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
-      const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);
+          dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter.prefilter());
+      const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter.prefilter());
       if (got.at != expected.at || got.passed_over != expected.passed_over ||
           got.irregular_until != expected.irregular_until) {
         __builtin_trap();
@@ -239,8 +243,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       dg::RecordFilter::same_digits(digits),
       dg::RecordFilter::find(find_query(whole, (data[0] >> 5) & 3)),
   };
+  // Chunk edges every byte up to every few records, on one thread or three.
+  constexpr std::size_t kChunkSizes[] = {1, 2, 5, 16, 31, 64, 97, 250};
+  const dg::ChunkedPassShape shape{kChunkSizes[(size * 7) % 8], (data[0] & 128) ? 3u : 1u};
   for (const dg::RecordFilter& filter : filters) {
-    if (bulk_transcript(bytes, read_cap, filter) != as_records(whole, &filter)) __builtin_trap();
+    const std::vector<std::string> expected = as_records(whole, &filter);
+    if (bulk_transcript(bytes, read_cap, filter) != expected) __builtin_trap();
+    if (bulk_transcript(bytes, read_cap, filter, &shape) != expected) __builtin_trap();
   }
   compare_classifiers(bytes, filters);
   return 0;

@@ -118,3 +118,29 @@ TEST_F(SbbsUsersTest, AFileOfAnotherShapeIsRefusedWhole) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// A user with an empty real name gets the alias for it whether imported
+// straight from the user base or from its rejects file once mended.
+TEST_F(SbbsUsersTest, TheAliasStandsInForAnEmptyRealNameInTheRejectsFileToo) {
+  disk.set_file("user.tab", record("1", "Ann", "Ann Lee", "555.010.1234", "0") +
+                                record("2", "Z\x89", "", "555-0100", "0"));  // 'ë' in code page 437
+  auto run = run_cli(disk, {"import", "--from", "sbbs-users", "--skip-bad", "--rejects", "bad.csv", "user.tab"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(disk.file("bad.csv"),
+            "problem,user,number,real_name,handle\r\n"
+            "\"user 2: the phone has 7 digits, not 10\",2,555-0100,Z\u00eb,Z\u00eb\r\n");
+  // Mended: the phone given its 10 digits; imported as CSV, in UTF-8.
+  std::string mended = disk.file("bad.csv");
+  mended.replace(mended.find("555-0100"), 8, "555-010-0100");
+  disk.set_file("mended.csv", mended);
+  run = run_cli(disk, {"import", "--digits", "mended.csv"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(disk.file("DGLIST.DAT"),
+            stored("5550101234", "Ann Lee", "Ann") + stored("5550100100", "Z\x89", "Z\x89"));
+}
+
+}  // namespace
+}  // namespace dg

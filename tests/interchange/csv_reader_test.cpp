@@ -139,3 +139,46 @@ TEST(CsvReader, StartingTheNextRowPassesOverWhatIsLeftOfThisOne) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// The first row's separator: ';', TAB or '|' when it holds no comma
+// outside double quotes (the one it holds most of), else a comma; found
+// however the source hands out its bytes.
+TEST(CsvReader, TakesTheFirstRowsSeparatorWhenItHoldsNoComma) {
+  const struct {
+    std::string text;
+    char separator;
+  } cases[] = {
+      {"a;b;c\r\n1;2,5;3\r\n", ';'},
+      {"\xEF\xBB\xBF"
+       "a;b\r\n",
+       ';'},  // after a byte order mark
+      {"a\tb\tc\n", '\t'},
+      {"a|b|c", '|'},                      // no line end at all
+      {"a,b;c\r\n", ','},                  // a comma outside quotes decides
+      {"\"a,b\";c;d\r\n", ';'},            // a comma inside quotes does not
+      {"a;b|c|d\r\n", '|'},                // the one it holds most of
+      {"abc\r\n1;2\r\n", ','},             // none in the first row
+      {"a;\"b\r\nc\";d\r\n1,2\r\n", ';'},  // a line end inside quotes is not the row's end
+      {"", ','},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t cap : {0u, 1u, 3u}) {
+      CappedBytes bytes(c.text, cap);
+      CsvReader reader(bytes, CharacterCount::kUtf8, CsvReader::kSeparatorOfFirstRow);
+      reader.start_row();
+      EXPECT_EQ(reader.separator(), c.separator) << c.text << " cap " << cap;
+    }
+  }
+  // A first row longer than the buffer: what the buffer holds decides.
+  const std::string long_row = std::string(70000, 'x') + ";y\r\n";
+  CappedBytes bytes(long_row, 0);
+  CsvReader reader(bytes, CharacterCount::kBytes, CsvReader::kSeparatorOfFirstRow);
+  reader.start_row();
+  EXPECT_EQ(reader.separator(), ',');
+}
+
+}  // namespace
+}  // namespace dg

@@ -12,14 +12,18 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "base/path_text.h"
 #include "platform/linux/calls/errno_mapping.h"
+#include "platform/linux/calls/owned_descriptor.h"
 #include "platform/linux/calls/posix_calls.h"
+#include "platform/linux/files/leftover_rewrites.h"
 #include "platform/linux/files/lock_holders.h"
+#include "platform/linux/files/squatted_names.h"
 #include "platform/raised_error.h"
 
 namespace dg {
@@ -59,13 +63,10 @@ bool directory_missing(const std::string& path) {
 }
 
 void sync_folder(const std::string& directory) {
-  const int folder =
-      retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) raise_errno(errno, directory);
-  const int synced = retry_interrupted([&] { return ::fsync(folder); });
-  const int sync_error = errno;
-  ::close(folder);
-  if (synced != 0) raise_errno(sync_error, directory);
+  const OwnedDescriptor folder(
+      retry_interrupted([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (!folder.valid()) raise_errno(errno, directory);
+  if (retry_interrupted([&] { return ::fsync(folder.get()); }) != 0) raise_errno(errno, directory);
 }
 
 class PosixFile final : public File {
@@ -73,7 +74,6 @@ class PosixFile final : public File {
   // path names the file in messages ("" for standard input).
   explicit PosixFile(int descriptor, std::string path = {}) : descriptor_(descriptor), path_(std::move(path)) {}
   ~PosixFile() override {
-    if (descriptor_ >= 0) ::close(descriptor_);
     if (!temporary_name_.empty()) ::unlink(temporary_name_.c_str());
   }
   PosixFile(const PosixFile&) = delete;
@@ -81,7 +81,7 @@ class PosixFile final : public File {
 
   std::size_t read(char* buffer, std::size_t size) override {
     if (stops_ != nullptr) wait_readable();
-    const ssize_t count = retry_interrupted([&] { return ::read(descriptor_, buffer, size); });
+    const ssize_t count = retry_interrupted([&] { return ::read(descriptor_.get(), buffer, size); });
     if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
   }
@@ -89,7 +89,7 @@ class PosixFile final : public File {
   // Goes on after a short write; one that makes no progress is a full disk.
   void write(const char* data, std::size_t size) override {
     while (size > 0) {
-      const ssize_t count = retry_interrupted([&] { return ::write(descriptor_, data, size); });
+      const ssize_t count = retry_interrupted([&] { return ::write(descriptor_.get(), data, size); });
       if (count < 0) fail(errno);
       if (count == 0) throw RaisedError(error_number::kDiskFull, 0, path_);
       data += count;
@@ -99,73 +99,67 @@ class PosixFile final : public File {
 
   std::uint64_t size() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return static_cast<std::uint64_t>(info.st_size);
   }
 
   std::size_t read_at(std::uint64_t offset, char* buffer, std::size_t size) override {
     const auto at = static_cast<off_t>(offset);
-    const ssize_t count = retry_interrupted([&] { return ::pread(descriptor_, buffer, size, at); });
+    const ssize_t count = retry_interrupted([&] { return ::pread(descriptor_.get(), buffer, size, at); });
     if (count < 0) fail(errno);
     return static_cast<std::size_t>(count);
   }
 
   void truncate(std::uint64_t length) override {
     const auto offset = static_cast<off_t>(length);
-    if (retry_interrupted([&] { return ::ftruncate(descriptor_, offset); }) != 0) fail(errno);
-    if (::lseek(descriptor_, offset, SEEK_SET) < 0) fail(errno);
+    if (retry_interrupted([&] { return ::ftruncate(descriptor_.get(), offset); }) != 0) fail(errno);
+    if (::lseek(descriptor_.get(), offset, SEEK_SET) < 0) fail(errno);
   }
 
   // A file this open created is on disk only once its directory entry is:
   // the folder is synced too, the first time.
   void sync() override {
-    if (retry_interrupted([&] { return ::fsync(descriptor_); }) != 0) fail(errno);
+    if (retry_interrupted([&] { return ::fsync(descriptor_.get()); }) != 0) fail(errno);
     if (directory_to_sync_.empty()) return;
-    const int folder =
-        retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (folder < 0) fail(errno);
-    const int synced = retry_interrupted([&] { return ::fsync(folder); });
-    const int sync_error = errno;
-    ::close(folder);
-    if (synced != 0) fail(sync_error);
+    const OwnedDescriptor folder(
+        retry_interrupted([&] { return ::open(directory_to_sync_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!folder.valid()) fail(errno);
+    if (retry_interrupted([&] { return ::fsync(folder.get()); }) != 0) fail(errno);
     directory_to_sync_.clear();
   }
 
   void sync_directory_too(std::string directory) { directory_to_sync_ = std::move(directory); }
 
   void lock(LockMode mode) override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, operation_for(mode)); }) != 0) fail(errno);
+    if (retry_interrupted([&] { return ::flock(descriptor_.get(), operation_for(mode)); }) != 0) fail(errno);
   }
 
   bool try_lock(LockMode mode) override {
     const int operation = operation_for(mode) | LOCK_NB;
-    if (retry_interrupted([&] { return ::flock(descriptor_, operation); }) == 0) return true;
+    if (retry_interrupted([&] { return ::flock(descriptor_.get(), operation); }) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
     fail(errno);
   }
 
   void unlock() override {
-    if (retry_interrupted([&] { return ::flock(descriptor_, LOCK_UN); }) != 0) fail(errno);
+    if (retry_interrupted([&] { return ::flock(descriptor_.get(), LOCK_UN); }) != 0) fail(errno);
   }
 
   // The descriptor is gone after close() whatever it reports, so a second
   // close does nothing; an interrupted close is not made again.
   void close() override {
-    if (descriptor_ < 0) return;
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0 && errno != EINTR) fail(errno);
+    if (descriptor_.close() != 0 && errno != EINTR) fail(errno);
   }
 
   std::optional<FileIdentity> identity() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   }
 
   std::optional<FileAccess> access() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return FileAccess{static_cast<unsigned>(info.st_mode & 07777), static_cast<std::uint32_t>(info.st_gid),
                       static_cast<std::uint32_t>(info.st_uid)};
   }
@@ -173,16 +167,16 @@ class PosixFile final : public File {
   // Owner and group first: giving a file another one may clear its set-id bits.
   void set_access(const FileAccess& access) override {
     const auto group = static_cast<gid_t>(access.group);
-    const bool owned = access.owner && ::fchown(descriptor_, static_cast<uid_t>(*access.owner), group) == 0;
-    if (!owned && ::fchown(descriptor_, static_cast<uid_t>(-1), group) != 0) {
+    const bool owned = access.owner && ::fchown(descriptor_.get(), static_cast<uid_t>(*access.owner), group) == 0;
+    if (!owned && ::fchown(descriptor_.get(), static_cast<uid_t>(-1), group) != 0) {
       // Not a group of this user's: the new file keeps the user's own.
     }
-    if (::fchmod(descriptor_, static_cast<mode_t>(access.mode)) != 0) fail(errno);
+    if (::fchmod(descriptor_.get(), static_cast<mode_t>(access.mode)) != 0) fail(errno);
   }
 
   std::optional<std::uint64_t> link_count() override {
     struct stat info;
-    if (::fstat(descriptor_, &info) != 0) fail(errno);
+    if (::fstat(descriptor_.get(), &info) != 0) fail(errno);
     return static_cast<std::uint64_t>(info.st_nlink);
   }
 
@@ -209,7 +203,7 @@ class PosixFile final : public File {
     unnamed_ = false;
   }
 
-  int descriptor() const { return descriptor_; }
+  int descriptor() const { return descriptor_.get(); }
 
   // Reads then wait for data in slices, and a stop request ends the wait: a
   // pipe whose writer is idle must not hold the run past one.
@@ -224,14 +218,14 @@ class PosixFile final : public File {
   void wait_readable() {
     for (;;) {
       if (stops_->any_request()) fail(EINTR);
-      pollfd watched{descriptor_, POLLIN, 0};
+      pollfd watched{descriptor_.get(), POLLIN, 0};
       const int ready = ::poll(&watched, 1, kStopSlice);
       if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // data, its end, or a failure for read to report
     }
   }
 
   void link_beside(const std::string& path) {
-    const std::string own_name = "/proc/self/fd/" + std::to_string(descriptor_);
+    const std::string own_name = "/proc/self/fd/" + std::to_string(descriptor_.get());
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::string name = unguessable_name_beside(path);
       if (::linkat(AT_FDCWD, own_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -243,7 +237,7 @@ class PosixFile final : public File {
     fail(EEXIST);
   }
 
-  int descriptor_;
+  OwnedDescriptor descriptor_;
   bool unnamed_ = false;
   std::string temporary_name_;  // ours alone; removed unless put in place
   StopSignals* stops_ = nullptr;
@@ -331,48 +325,203 @@ int open_lock_file(const std::string& lock_path, bool create, mode_t mode, bool&
   }
 }
 
-}  // namespace
+// What opening the lock file of one file needs to know of that file.
+struct LockOpening {
+  std::string guarded;  // the file whose lock this is
+  std::string lock_path;
+  bool writing = false;  // a writer's open, which may make the lock file
+  mode_t mode = 0;
+  std::optional<struct stat> file;  // the guarded file, where it is there
+  std::optional<uid_t> folder_owner;
+};
 
-// The lock file is created, never truncated, and never opened through a
-// link; one that is not a regular file of ours, the super-user's or the
-// guarded file's owner's (a planted one) takes no lock of ours.
-std::unique_ptr<LockableFile> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
-  const std::string guarded = link_target(path);
-  const std::string lock_path = lock_path_for(guarded);
-  struct stat file_info {};
-  const bool file_known = ::stat(guarded.c_str(), &file_info) == 0;
-  // One who may not write the file makes no lock file for it: its own
-  // open or write meets the file's refusal.
-  const bool writing =
-      use == LockUse::kWriting && (!file_known || ::faccessat(AT_FDCWD, guarded.c_str(), W_OK, AT_EACCESS) == 0);
-  const mode_t mode = lock_mode_for(file_known ? file_info.st_mode : 0666 & ~current_umask());
-  bool created = false;
-  const int descriptor = open_lock_file(lock_path, writing, mode, created);
-  if (descriptor < 0) {
-    if (!writing) return std::make_unique<NoLock>();
-    raise_errno(errno, lock_path);
+// The users who may write the list make its lock file: this user, root,
+// the list's owner, the folder's owner. A file of anyone else's, or one
+// that is no regular file of one name, was planted.
+bool trusted_lock(const struct stat& info, const LockOpening& opening) {
+  const bool trusted_owner = info.st_uid == ::geteuid() || info.st_uid == 0 ||
+                             (opening.file && info.st_uid == opening.file->st_uid) ||
+                             (opening.folder_owner && info.st_uid == *opening.folder_owner);
+  return trusted_owner && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
+// A new lock file gets the guarded file's group (and owner, for the
+// super-user) and the mode only its writers may open.
+void give_lock_access(int descriptor, const LockOpening& opening) {
+  if (!opening.file) return;
+  const uid_t owner = ::geteuid() == 0 ? opening.file->st_uid : static_cast<uid_t>(-1);
+  if (::fchown(descriptor, owner, opening.file->st_gid) != 0) {
+    // Not a group of this user's: the lock file keeps the user's own.
   }
+  if (::fchmod(descriptor, opening.mode) != 0)
+    raise_errno(errno, opening.lock_path);  // the umask may have taken bits
+}
+
+std::unique_ptr<PosixFile> blocking_lock_file(int descriptor, const std::string& lock_path) {
   auto file = std::make_unique<PosixFile>(descriptor, lock_path);
-  struct stat info;
-  if (::fstat(descriptor, &info) != 0) raise_errno(errno, lock_path);
-  const bool trusted =
-      info.st_uid == ::geteuid() || info.st_uid == 0 || (file_known && info.st_uid == file_info.st_uid);
-  if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || !trusted) {
-    if (!writing) return std::make_unique<NoLock>();
-    throw file_error(EPERM, lock_path);
-  }
-  if (created && file_known) {
-    const uid_t owner = ::geteuid() == 0 ? file_info.st_uid : static_cast<uid_t>(-1);
-    if (::fchown(descriptor, owner, file_info.st_gid) != 0) {
-      // Not a group of this user's: the lock file keeps the user's own.
-    }
-    if (::fchmod(descriptor, mode) != 0) raise_errno(errno, lock_path);  // the umask may have taken bits
-  }
   const int status_flags = ::fcntl(descriptor, F_GETFL);
   if (status_flags < 0 || ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
     raise_errno(errno, lock_path);
   }
   return file;
+}
+
+// A fresh lock file beside the planted one, under a name nobody can have
+// made, already locked: whoever opens it once it is in place waits for us.
+int fresh_locked_file(const LockOpening& opening, std::string& name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    name = unguessable_name_beside(opening.lock_path);
+    const int descriptor = retry_interrupted([&] {
+      return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    opening.mode);
+    });
+    if (descriptor < 0 && errno == EEXIST) continue;
+    if (descriptor < 0) raise_errno(errno, opening.lock_path);
+    try {
+      give_lock_access(descriptor, opening);
+    } catch (...) {
+      ::close(descriptor);
+      ::unlink(name.c_str());
+      throw;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      const int lock_error = errno;
+      ::close(descriptor);
+      ::unlink(name.c_str());
+      raise_errno(lock_error, opening.lock_path);
+    }
+    return descriptor;
+  }
+  raise_errno(EEXIST, opening.lock_path);
+}
+
+// The lock file, opened (made, for a writer, where missing); a planted one
+// is put aside for a fresh one where this process may (squatted_names.h).
+// Nothing: a reader's open where the lock file cannot be used.
+std::unique_ptr<PosixFile> open_trusted_lock(const LockOpening& opening) {
+  constexpr int kAttempts = 8;  // each lost only to another writer's own replacement
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool created = false;
+    const int descriptor = open_lock_file(opening.lock_path, opening.writing, opening.mode, created);
+    if (descriptor >= 0) {
+      struct stat info;
+      if (::fstat(descriptor, &info) != 0) {
+        const int stat_error = errno;
+        ::close(descriptor);
+        raise_errno(stat_error, opening.lock_path);
+      }
+      if (trusted_lock(info, opening)) {
+        auto file = blocking_lock_file(descriptor, opening.lock_path);
+        if (created) give_lock_access(descriptor, opening);
+        return file;
+      }
+      ::close(descriptor);
+      if (!opening.writing) return nullptr;
+    } else {
+      if (!opening.writing) return nullptr;
+      // A link (even to nothing), a folder, a socket: planted as surely.
+      if (errno != ELOOP && errno != EISDIR && errno != ENXIO && errno != EOPNOTSUPP) {
+        raise_errno(errno, opening.lock_path);
+      }
+    }
+    Squatter squatter;
+    if (!squatter_at(opening.lock_path, squatter)) continue;  // gone meanwhile
+    std::string fresh_name;
+    const int fresh = fresh_locked_file(opening, fresh_name);
+    try {
+      if (replace_squatter(fresh_name, opening.lock_path, squatter))
+        return blocking_lock_file(fresh, opening.lock_path);
+    } catch (...) {
+      ::close(fresh);
+      throw;
+    }
+    ::close(fresh);
+  }
+  raise_errno(EBUSY, opening.lock_path);
+}
+
+// A lock file's locks, held only on the file its name leads to: a lock
+// taken on one put aside meanwhile (a planted one another writer
+// replaced) is let go and taken again on the file now there, so that all
+// writers lock one inode.
+class NamedLock final : public LockableFile {
+ public:
+  NamedLock(std::unique_ptr<PosixFile> file, LockOpening opening)
+      : file_(std::move(file)), opening_(std::move(opening)) {}
+
+  void lock(LockMode mode) override {
+    for (;;) {
+      if (!file_) return;  // a reader's whose lock file can no longer be used
+      file_->lock(mode);
+      if (still_named()) return locked(mode);
+      open_again();
+    }
+  }
+  bool try_lock(LockMode mode) override {
+    for (;;) {
+      if (!file_) return true;
+      if (!file_->try_lock(mode)) return false;
+      if (still_named()) {
+        locked(mode);
+        return true;
+      }
+      open_again();
+    }
+  }
+  void unlock() override {
+    if (file_) file_->unlock();
+  }
+
+ private:
+  bool still_named() {
+    struct stat named;
+    return ::lstat(opening_.lock_path.c_str(), &named) == 0 &&
+           FileIdentity{static_cast<std::uint64_t>(named.st_dev), static_cast<std::uint64_t>(named.st_ino)} ==
+               file_->identity();
+  }
+  void open_again() {
+    file_->unlock();
+    file_->close();
+    file_ = open_trusted_lock(opening_);
+  }
+  // No rewrite of the file runs while its writer's lock is held: a copy of
+  // one that was killed is removed now, once an opening.
+  void locked(LockMode mode) {
+    if (mode != LockMode::kExclusive || !opening_.writing || swept_) return;
+    swept_ = true;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    remove_leftover_rewrites(opening_.guarded, opening_.file ? opening_.file->st_uid : ::geteuid(), now);
+  }
+
+  std::unique_ptr<PosixFile> file_;
+  LockOpening opening_;
+  bool swept_ = false;
+};
+
+}  // namespace
+
+// The lock file is created, never truncated, and never opened through a
+// link; one that is not a regular file of one of the list's writers (a
+// planted one) takes no lock of ours: a writer puts it aside for a fresh
+// one where it may, and otherwise names whose it is and how to mend it.
+std::unique_ptr<LockableFile> PosixFileSystem::open_lock(const std::string& path, LockUse use) {
+  const std::string guarded = link_target(path);
+  LockOpening opening;
+  opening.guarded = guarded;
+  opening.lock_path = lock_path_for(guarded);
+  struct stat file_info {};
+  if (::stat(guarded.c_str(), &file_info) == 0) opening.file = file_info;
+  struct stat folder_info {};
+  if (::stat(folder_of(opening.lock_path).c_str(), &folder_info) == 0) opening.folder_owner = folder_info.st_uid;
+  // One who may not write the file makes no lock file for it: its own
+  // open or write meets the file's refusal.
+  opening.writing =
+      use == LockUse::kWriting && (!opening.file || ::faccessat(AT_FDCWD, guarded.c_str(), W_OK, AT_EACCESS) == 0);
+  opening.mode = lock_mode_for(opening.file ? file_info.st_mode : 0666 & ~current_umask());
+  std::unique_ptr<PosixFile> file = open_trusted_lock(opening);
+  if (!file) return std::make_unique<NoLock>();
+  return std::make_unique<NamedLock>(std::move(file), std::move(opening));
 }
 
 std::string PosixFileSystem::lock_holders(const std::string& path) {
@@ -468,6 +617,23 @@ std::unique_ptr<File> PosixFileSystem::open_side_file(const std::string& path,
   return file;
 }
 
+std::unique_ptr<File> PosixFileSystem::create_fresh_side_file(const std::string& path, std::string& made) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) raise_errno(errno, path);
+    made = path + "." + std::to_string(bits);
+    const int descriptor = retry_interrupted([&] {
+      return ::open(made.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    });
+    if (descriptor < 0 && errno == EEXIST) continue;
+    if (descriptor < 0) raise_errno(errno, made);
+    auto file = std::make_unique<PosixFile>(descriptor, made);
+    file->sync_directory_too(folder_of(made));
+    return file;
+  }
+  raise_errno(EEXIST, path);
+}
+
 // O_TMPFILE where the file system has it; else a fresh name made with
 // O_EXCL (mkostemp), which no planted file or link can stand in for.
 std::unique_ptr<File> PosixFileSystem::create_unnamed(const std::string& folder) {
@@ -543,6 +709,7 @@ std::optional<NameFacts> PosixFileSystem::name_facts(const std::string& path) {
   facts.identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   facts.links = static_cast<std::uint64_t>(info.st_nlink);
   facts.ours = info.st_uid == ::geteuid();
+  facts.owner = static_cast<std::uint32_t>(info.st_uid);
   const passwd* owner = ::getpwuid(info.st_uid);
   facts.owner_name = owner != nullptr ? std::string(owner->pw_name) : "user " + std::to_string(info.st_uid);
   return facts;

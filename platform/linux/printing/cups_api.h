@@ -5,18 +5,19 @@
 // development package, whose dependencies bring a tree of image libraries.
 // The library itself is loaded when a listing first goes to the default
 // queue (cups_library.h). Only what the printer uses is declared; the
-// names are the library's own.
+// names are the library's own. Where the headers are installed, a test
+// (tests/platform/printing/cups_api_test.cpp) holds every declaration to
+// them.
 #include <cstddef>
 
-// NOLINTBEGIN(bugprone-reserved-identifier): the library's own struct names
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the library's own struct name
 struct _http_s;
-struct _http_addrlist_s;
-// NOLINTEND(bugprone-reserved-identifier)
+struct http_addrlist_s;
 
 namespace dg::cups {
 
 using http_t = ::_http_s;
-using http_addrlist_t = ::_http_addrlist_s;
+using http_addrlist_t = ::http_addrlist_s;
 
 struct cups_option_t {
   char* name;

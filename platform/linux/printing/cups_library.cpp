@@ -1,7 +1,5 @@
 #include "platform/linux/printing/cups_library.h"
 
-#ifdef DIALGUARD_HAVE_CUPS
-
 #include "platform/linux/calls/library_calls.h"
 
 namespace dg {
@@ -24,5 +22,3 @@ bool find_all(const LibrarySymbols& library, CupsCalls& c) {
 const CupsCalls* cups_calls(const char* library) { return library_calls(library, find_all); }
 
 }  // namespace dg
-
-#endif  // DIALGUARD_HAVE_CUPS

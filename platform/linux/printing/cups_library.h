@@ -4,7 +4,6 @@
 // start-up: the dynamic loader then has no libcups (and its thirty-odd
 // libraries) to resolve for the command line, which never prints.
 // The calls as cups_api.h declares them.
-#ifdef DIALGUARD_HAVE_CUPS
 #include "platform/linux/printing/cups_api.h"
 
 namespace dg {
@@ -32,5 +31,3 @@ struct CupsCalls {
 const CupsCalls* cups_calls(const char* library);
 
 }  // namespace dg
-
-#endif  // DIALGUARD_HAVE_CUPS

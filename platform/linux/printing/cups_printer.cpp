@@ -1,7 +1,5 @@
 #include "platform/linux/printing/cups_printer.h"
 
-#ifdef DIALGUARD_HAVE_CUPS
-
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -158,5 +156,3 @@ void CupsPrinter::end_job() {
 }
 
 }  // namespace dg
-
-#endif  // DIALGUARD_HAVE_CUPS

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/linux/calls/errno_mapping.h"
 #include "platform/linux/calls/posix_calls.h"
@@ -32,18 +33,18 @@ void DevicePrinter::open_device() {
   // carrier, and no write may wait inside the driver where a stop request
   // cannot end it; the status is examined for every character instead,
   // and a character the device will not take yet is waited for by poll.
-  const int fd =
-      retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
-  if (fd < 0) throw printer_error(errno, path_);
-  fd_ = fd;
+  OwnedDescriptor fd(
+      retry_interrupted([&] { return ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+  if (!fd.valid()) throw printer_error(errno, path_);
+  fd_ = std::move(fd);
   struct stat info {};
-  if (::fstat(fd_, &info) == 0) port_ = printer_port_of_device(major(info.st_rdev));
+  if (::fstat(fd_.get(), &info) == 0) port_ = printer_port_of_device(major(info.st_rdev));
 }
 
 void DevicePrinter::wait_until_ready(const PrinterWait& wait) {
   for (;;) {
     int status = 0;
-    if (::ioctl(fd_, LPGETSTATUS, &status) != 0) return;  // no status to go by
+    if (::ioctl(fd_.get(), LPGETSTATUS, &status) != 0) return;  // no status to go by
     const LpReadiness readiness = lp_readiness(status, port_);
     if (readiness == LpReadiness::kReady) return;
     if (readiness != LpReadiness::kBusy || wait.over()) {
@@ -54,19 +55,15 @@ void DevicePrinter::wait_until_ready(const PrinterWait& wait) {
 }
 
 void DevicePrinter::send(std::uint8_t character) {
-  if (fd_ < 0) open_device();
+  if (!fd_.valid()) open_device();
   const PrinterWait wait(busy_timeout_, stops_);
   wait_until_ready(wait);
   const char byte = static_cast<char>(character);
   std::size_t written = 0;
-  const int failure = write_all(fd_, &byte, 1, written, wait);
+  const int failure = write_all(fd_.get(), &byte, 1, written, wait);
   if (failure != 0) throw printer_error(failure, path_);
 }
 
-void DevicePrinter::end_job() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
-}
+void DevicePrinter::end_job() { fd_.reset(); }
 
 }  // namespace dg

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/linux/calls/owned_descriptor.h"
 #include "platform/linux/printing/lp_status.h"
 #include "platform/linux/printing/printer_wait.h"
 #include "platform/printer.h"
@@ -34,7 +35,7 @@ class DevicePrinter final : public Printer {
   std::string path_;
   std::chrono::milliseconds busy_timeout_;
   StopSignals* stops_;
-  int fd_ = -1;
+  OwnedDescriptor fd_;
   PrinterPort port_ = PrinterPort::kParallel;  // found at the open
 };
 

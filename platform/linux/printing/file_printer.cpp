@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/linux/calls/errno_mapping.h"
 #include "platform/linux/calls/posix_calls.h"
@@ -17,7 +18,7 @@ FilePrinter::~FilePrinter() {
   try {
     end_job();
   } catch (const RaisedError&) {
-    if (fd_ >= 0) ::close(fd_);
+    // The file is closed as fd_ goes.
   }
 }
 
@@ -37,37 +38,36 @@ bool names_a_named_pipe(const std::string& path) {
 // reader comes or the wait is over.
 void FilePrinter::open_file() {
   const PrinterWait wait(timeout_, stops_);
-  int fd = -1;
+  OwnedDescriptor fd;
   for (;;) {
-    fd = retry_interrupted([&] {
+    fd.reset(retry_interrupted([&] {
       return ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-    });
-    if (fd >= 0 || errno != ENXIO || !names_a_named_pipe(path_)) break;
+    }));
+    if (fd.valid() || errno != ENXIO || !names_a_named_pipe(path_)) break;
     if (wait.over()) throw RaisedError(error_number::kDeviceTimeout, ETIMEDOUT, path_);
     wait.pause(kReaderPoll);
   }
   // A socket is a device that cannot be opened.
-  if (fd < 0 && errno == ENXIO) throw printer_error(ENXIO, path_);
+  if (!fd.valid() && errno == ENXIO) throw printer_error(ENXIO, path_);
   // The file is created when missing, so a missing entry is its folder.
-  if (fd < 0) throw file_error(errno, path_, errno == ENOENT);
+  if (!fd.valid()) throw file_error(errno, path_, errno == ENOENT);
   struct stat info {};
-  named_pipe_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+  named_pipe_ = ::fstat(fd.get(), &info) == 0 && S_ISFIFO(info.st_mode);
   struct stat list {};
   if (!list_path_.empty() && ::stat(list_path_.c_str(), &list) == 0 && list.st_dev == info.st_dev &&
       list.st_ino == info.st_ino) {
-    ::close(fd);
     throw NamesTheList(path_);
   }
   // A named pipe stays non-blocking, its writes waited for by poll; any
   // other file is written as it always was.
-  if (!named_pipe_) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
+  if (!named_pipe_) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  fd_ = std::move(fd);
 }
 
 void FilePrinter::write_held() {
   std::size_t written = 0;
   const PrinterWait wait(named_pipe_ ? timeout_ : std::chrono::milliseconds::max(), stops_);
-  const int failure = write_all_to_pipe(fd_, held_.data(), held_.size(), written, wait);
+  const int failure = write_all_to_pipe(fd_.get(), held_.data(), held_.size(), written, wait);
   held_.erase(0, written);
   if (failure == ETIMEDOUT) throw RaisedError(error_number::kDeviceTimeout, ETIMEDOUT, path_);
   if (failure != 0 && named_pipe_) throw printer_error(failure, path_);  // its reader has gone: 57
@@ -75,7 +75,7 @@ void FilePrinter::write_held() {
 }
 
 void FilePrinter::send(std::uint8_t character) {
-  if (fd_ < 0) open_file();
+  if (!fd_.valid()) open_file();
   held_.push_back(static_cast<char>(character));
   if (character != '\n' && held_.size() < kPrinterChunk) return;
   try {
@@ -87,11 +87,9 @@ void FilePrinter::send(std::uint8_t character) {
 }
 
 void FilePrinter::end_job() {
-  if (fd_ < 0) return;
+  if (!fd_.valid()) return;
   if (!held_.empty()) write_held();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw file_error(errno, path_);
+  if (fd_.close() != 0 && errno != EINTR) throw file_error(errno, path_);
 }
 
 }  // namespace dg

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/linux/calls/owned_descriptor.h"
 #include "platform/linux/printing/printer_wait.h"
 #include "platform/printer.h"
 
@@ -39,7 +40,7 @@ class FilePrinter final : public Printer {
   std::string path_;
   std::chrono::milliseconds timeout_;
   StopSignals* stops_;
-  int fd_ = -1;
+  OwnedDescriptor fd_;
   bool named_pipe_ = false;
   std::string held_;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/linux/calls/errno_mapping.h"
 #include "platform/linux/calls/posix_calls.h"
@@ -100,29 +101,24 @@ void PipePrinter::stop_command() noexcept {
 void PipePrinter::start_command() {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) throw printer_error(errno, destination());
+  OwnedDescriptor command_end(ends[0]);
+  OwnedDescriptor our_end(ends[1]);
   const char* argv[] = {"/bin/sh", "-c", command_line_.c_str(), nullptr};
   pid_t child = -1;
   int spawn_error = 0;
   {
-    SpawnSettings settings(ends[0]);
+    SpawnSettings settings(command_end.get());
     spawn_error = posix_spawn(&child, "/bin/sh", settings.actions(), settings.attributes(),
                               const_cast<char* const*>(argv), environ);
   }
-  ::close(ends[0]);
-  if (spawn_error != 0) {
-    ::close(ends[1]);
-    throw printer_error(spawn_error, destination());
-  }
-  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-  pipe_fd_ = ends[1];
+  command_end.reset();
+  if (spawn_error != 0) throw printer_error(spawn_error, destination());
+  fcntl(our_end.get(), F_SETFL, fcntl(our_end.get(), F_GETFL) | O_NONBLOCK);
+  pipe_fd_ = std::move(our_end);
   command_ = child;
 }
 
-void PipePrinter::close_pipe() {
-  if (pipe_fd_ < 0) return;
-  ::close(pipe_fd_);
-  pipe_fd_ = -1;
-}
+void PipePrinter::close_pipe() { pipe_fd_.reset(); }
 
 // The run is ended, its command stopped.
 void PipePrinter::give_up_run(int errno_value) {
@@ -135,14 +131,14 @@ void PipePrinter::give_up_run(int errno_value) {
 void PipePrinter::write_held() {
   std::size_t written = 0;
   const int failure =
-      write_all_to_pipe(pipe_fd_, held_.data(), held_.size(), written, PrinterWait(timeout_, stops_));
+      write_all_to_pipe(pipe_fd_.get(), held_.data(), held_.size(), written, PrinterWait(timeout_, stops_));
   held_.erase(0, written);
   if (failure == ETIMEDOUT) throw printer_error(failure, destination());
   if (failure != 0) give_up_run(failure);  // the command has gone: this run is over
 }
 
 void PipePrinter::send(std::uint8_t character) {
-  if (pipe_fd_ < 0) {
+  if (!pipe_fd_.valid()) {
     forget_unfinished_run();
     start_command();
   }
@@ -175,7 +171,7 @@ int PipePrinter::wait_for_command() {
 }
 
 void PipePrinter::end_job() {
-  if (pipe_fd_ >= 0) {
+  if (pipe_fd_.valid()) {
     if (!held_.empty()) write_held();
     close_pipe();
   }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/linux/calls/owned_descriptor.h"
 #include "platform/linux/printing/printer_wait.h"
 #include "platform/printer.h"
 
@@ -49,8 +50,8 @@ class PipePrinter final : public Printer {
   std::string command_line_;
   std::chrono::milliseconds timeout_;
   StopSignals* stops_;
-  int pipe_fd_ = -1;    // the end we write to
-  pid_t command_ = -1;  // the run in progress, or one waited for
+  OwnedDescriptor pipe_fd_;  // the end we write to
+  pid_t command_ = -1;       // the run in progress, or one waited for
   std::string held_;
 };
 

@@ -18,13 +18,6 @@ namespace {
 
 constexpr const char* kDestinationVariable = "DIALGUARD_PRINTER";
 
-// Built without the CUPS client: there is no print server to reach.
-class NoPrintServer final : public Printer {
- public:
-  void send(std::uint8_t) override { throw RaisedError(error_number::kDeviceIO); }
-  void end_job() override {}
-};
-
 bool names_a_device(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return S_ISCHR(info.st_mode);
@@ -33,26 +26,12 @@ bool names_a_device(const std::string& path) {
 }
 
 std::unique_ptr<Printer> make_default_queue_printer(std::chrono::milliseconds timeout, StopSignals* stops) {
-#ifdef DIALGUARD_HAVE_CUPS
   return std::make_unique<CupsPrinter>(timeout, stops);
-#else
-  (void)timeout;
-  (void)stops;
-  return std::make_unique<NoPrintServer>();
-#endif
 }
 
 constexpr std::chrono::milliseconds kLongestTimeout{3'600'000};
 
 }  // namespace
-
-bool default_print_queue_supported() {
-#ifdef DIALGUARD_HAVE_CUPS
-  return true;
-#else
-  return false;
-#endif
-}
 
 std::unique_ptr<Printer> make_printer_for_destination(std::string_view destination,
                                                       std::chrono::milliseconds timeout, StopSignals* stops) {

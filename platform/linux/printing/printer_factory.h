@@ -37,9 +37,4 @@ std::unique_ptr<Printer> make_printer_for_destination(std::string_view destinati
 // kPrinterTimeout for one that is not a number of seconds in range.
 std::chrono::milliseconds printer_timeout_from(const char* seconds);
 
-// Whether the default print queue can be reached at all: false when the
-// program was built without the CUPS client library, in which case that
-// destination raises 57 for every listing.
-bool default_print_queue_supported();
-
 }  // namespace dg

@@ -66,6 +66,8 @@ void install(int signal_number, void (*handler)(int), int flags, struct sigactio
 
 }  // namespace
 
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
 PosixStopSignals::PosixStopSignals(StopSignalOptions options)
     : crash_handlers_installed_(options.restore_terminal_on_crash) {
   g_break_marked = 0;

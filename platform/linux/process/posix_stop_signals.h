@@ -24,6 +24,12 @@ struct StopSignalOptions {
   bool restore_terminal_on_crash = true;
 };
 
+// Has a write past the file-size limit (RLIMIT_FSIZE) fail with EFBIG
+// (error 61, which the writer cuts back and reports) instead of killing the
+// process with SIGXFSZ part-way through a record. Called once at start;
+// cannot fail.
+void ignore_file_size_signal();
+
 class PosixStopSignals final : public StopSignals {
  public:
   // Saves the terminal modes of standard input (when the terminal is to be

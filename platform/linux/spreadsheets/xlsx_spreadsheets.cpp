@@ -10,6 +10,7 @@
 
 #include "base/path_text.h"
 #include "platform/linux/calls/errno_mapping.h"
+#include "platform/linux/calls/owned_descriptor.h"
 #include "platform/linux/spreadsheets/xlsx_library.h"
 #include "platform/raised_error.h"
 
@@ -88,26 +89,16 @@ class XlsxFile final : public SpreadsheetFile {
 
  private:
   void copy_scratch_to(File& out) {
-    const int scratch = ::open(scratch_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (scratch < 0) throw file_error(errno, scratch_);
+    const OwnedDescriptor scratch(::open(scratch_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!scratch.valid()) throw file_error(errno, scratch_);
     std::array<char, std::size_t{64} * 1024> buffer;
     for (;;) {
-      const ssize_t count = ::read(scratch, buffer.data(), buffer.size());
+      const ssize_t count = ::read(scratch.get(), buffer.data(), buffer.size());
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0) {
-        const int read_errno = errno;
-        ::close(scratch);
-        throw file_error(read_errno, scratch_);
-      }
+      if (count < 0) throw file_error(errno, scratch_);
       if (count == 0) break;
-      try {
-        out.write(buffer.data(), static_cast<std::size_t>(count));
-      } catch (...) {
-        ::close(scratch);
-        throw;
-      }
+      out.write(buffer.data(), static_cast<std::size_t>(count));
     }
-    ::close(scratch);
   }
 
   // Closing is the library's only way to free a workbook; what it wrote goes.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -209,18 +212,96 @@ TEST_F(PosixFileSystemTest, TheLockFileIsMadeByAWriterForThoseWhoMayWriteTheList
   EXPECT_EQ(contents("DGLIST.DAT"), "list");
 }
 
-// A lock file planted in the folder (a link, a pipe, another user's file)
-// is never used: a reader reads without it, a writer is refused, naming it.
-TEST_F(PosixFileSystemTest, APlantedLockFileIsNotUsed) {
+// A lock file planted in the folder (a link, a pipe, a folder) is never
+// used: a reader reads without it, a writer that may puts it aside for a
+// fresh lock file of its own, locked before it is in place. (Planted by
+// another user, where this one may not move it: tests/e2e.)
+TEST_F(PosixFileSystemTest, APlantedLockFileIsPutAsideByAWriter) {
   put("DGLIST.DAT", "list");
   put("secret", "root's");
-  fs::create_symlink(path("secret"), path("DGLIST.LCK"));
-  EXPECT_EQ(error_of([&] { disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting); }), 76);
+  const std::vector<std::pair<std::string, std::function<void()>>> plants = {
+      {"a link", [&] { fs::create_symlink(path("secret"), path("DGLIST.LCK")); }},
+      {"a dangling link", [&] { fs::create_symlink(path("nowhere"), path("DGLIST.LCK")); }},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(path("DGLIST.LCK").c_str(), 0600), 0); }},
+      {"a folder", [&] { fs::create_directory(path("DGLIST.LCK")); }},
+      {"a second name of another file", [&] { fs::create_hard_link(path("secret"), path("DGLIST.LCK")); }},
+  };
+  for (const auto& [what, plant] : plants) {
+    SCOPED_TRACE(what);
+    plant();
+    EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kShared));
+    std::unique_ptr<LockableFile> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+    EXPECT_TRUE(lock->try_lock(LockMode::kExclusive));
+    struct stat info;
+    ASSERT_EQ(::lstat(path("DGLIST.LCK").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1U);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+    EXPECT_FALSE(disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting)->try_lock(LockMode::kShared))
+        << "every writer locks the new file";
+    lock.reset();
+    EXPECT_EQ(contents("secret"), "root's");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DGLIST.DAT", "DGLIST.LCK", "secret"})) << "the plant is gone";
+    fs::remove(path("DGLIST.LCK"));
+  }
+}
+
+// A writer that locked a lock file put aside meanwhile lets it go and
+// locks the one in its place.
+TEST_F(PosixFileSystemTest, ALockOnALockFilePutAsideIsTakenAgainOnTheNewOne) {
+  put("DGLIST.DAT", "list");
+  std::unique_ptr<LockableFile> first = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+  ASSERT_EQ(::rename(path("DGLIST.LCK").c_str(), path("old.lck").c_str()), 0);
+  put("DGLIST.LCK", "");
+  ASSERT_EQ(::chmod(path("DGLIST.LCK").c_str(), 0600), 0);
+  EXPECT_TRUE(first->try_lock(LockMode::kExclusive));
+  EXPECT_FALSE(disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting)->try_lock(LockMode::kExclusive));
+  const int old = ::open(path("old.lck").c_str(), O_RDONLY);
+  EXPECT_EQ(::flock(old, LOCK_EX | LOCK_NB), 0) << "the old file is not held";
+  ::close(old);
+}
+
+// A copy a killed rewrite left beside the list goes at the next writer's
+// lock; nothing else of a like name does.
+TEST_F(PosixFileSystemTest, AWritersLockRemovesTheCopiesAKilledRewriteLeft) {
+  put("DGLIST.DAT", "list");
+  put("other.dat", "other");
+  const std::string leftover = ".DGLIST.DAT.0123456789abcdef.tmp";
+  const std::vector<std::pair<std::string, std::function<void()>>> kept = {
+      {"someone else's",
+       [&] {
+         if (::geteuid() != 0) return;  // only root can give a file away
+         put(".DGLIST.DAT.1111111111111111.tmp", "x");
+         ASSERT_EQ(::chown(path(".DGLIST.DAT.1111111111111111.tmp").c_str(), 65534, 65534), 0);
+       }},
+      {"a second name",
+       [&] { fs::create_hard_link(path("other.dat"), path(".DGLIST.DAT.2222222222222222.tmp")); }},
+      {"a link", [&] { fs::create_symlink(path("other.dat"), path(".DGLIST.DAT.3333333333333333.tmp")); }},
+      {"a folder", [&] { fs::create_directory(path(".DGLIST.DAT.4444444444444444.tmp")); }},
+      {"another pattern", [&] { put(".DGLIST.DAT.notrandomatall.tmp", "x"); }},
+      {"another file's", [&] { put(".other.dat.5555555555555555.tmp", "x"); }},
+  };
+  for (const auto& plant : kept) plant.second();
+  put(leftover, "a whole copy of the list");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> expected = names();
+  expected.erase(std::find(expected.begin(), expected.end(), leftover));
+  expected.insert(std::upper_bound(expected.begin(), expected.end(), "DGLIST.LCK"), "DGLIST.LCK");
   EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kReading)->try_lock(LockMode::kShared));
-  fs::remove(path("DGLIST.LCK"));
-  ASSERT_EQ(::mkfifo(path("DGLIST.LCK").c_str(), 0600), 0);
-  EXPECT_EQ(error_of([&] { disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting); }), 75);
-  EXPECT_EQ(contents("secret"), "root's");
+  EXPECT_TRUE(disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting)->try_lock(LockMode::kShared));
+  EXPECT_TRUE(fs::exists(path(leftover))) << "a reader's or a shared lock removes nothing";
+  std::unique_ptr<LockableFile> lock = disk.open_lock(path("DGLIST.DAT"), LockUse::kWriting);
+  lock->lock(LockMode::kExclusive);
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(contents("other.dat"), "other");
 }
 
 TEST_F(PosixFileSystemTest, MissingFileIs53) {

@@ -77,7 +77,6 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!default_print_queue_supported()) GTEST_SKIP() << "built without the CUPS client library";
     if (!server->why_unavailable().empty()) {
       GTEST_SKIP() << "CUPS cannot be started here: " << server->why_unavailable();
     }
@@ -163,7 +162,6 @@ TEST_F(CupsPrinterTest, AQueueOutOfPaperIs27) {
 }
 
 TEST(CupsServerMissingTest, NoPrintServerIs57) {
-  if (!default_print_queue_supported()) GTEST_SKIP() << "built without the CUPS client library";
   TempDirectory directory;
   ScopedEnvironment environment;
   use_server(environment, directory.path("no-server.sock"), directory.path());
@@ -171,7 +169,6 @@ TEST(CupsServerMissingTest, NoPrintServerIs57) {
   EXPECT_EQ(error_of([&] { printer->send('D'); }), 57);
 }
 
-#ifdef DIALGUARD_HAVE_CUPS
 // The library is loaded by the first job, so a machine without it still
 // runs everything but printing to the default queue.
 TEST(CupsServerMissingTest, NoCupsLibraryIs57) {
@@ -180,7 +177,6 @@ TEST(CupsServerMissingTest, NoCupsLibraryIs57) {
   EXPECT_EQ(error_of([&] { printer.send('D'); }), 57);  // and again, not a crash
   printer.end_job();
 }
-#endif
 
 // A SIGTERM that another thread marks while the printer waits.
 struct StopsLater final : StopSignals {
@@ -191,7 +187,6 @@ struct StopsLater final : StopSignals {
 
 // A server that takes the connection and never answers.
 TEST(CupsServerMissingTest, AServerThatDoesNotAnswerIs24) {
-  if (!default_print_queue_supported()) GTEST_SKIP() << "built without the CUPS client library";
   TempDirectory directory;
   const std::string socket_path = directory.path("silent.sock");
   const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -191,6 +191,17 @@ const AddCase kAddCases[] = {
     {"last line without its end gets one", "900^\r\n555^", true, false, "900^\r\n555^\r\n" + kNewLine + "\r\n"},
     {"first: at the top", ";bans\r\n900^", true, true, kNewLine + "\r\n;bans\r\n900^"},
     {"first in no file", "", false, true, kNewLine + "\r\n"},
+    {"first keeps a byte order mark first",
+     "\xEF\xBB\xBF"
+     "900^\r\n",
+     true, true, "\xEF\xBB\xBF" + kNewLine + "\r\n900^\r\n"},
+    {"a byte order mark stays put at the end",
+     "\xEF\xBB\xBF"
+     "900^\r\n",
+     true, false,
+     "\xEF\xBB\xBF"
+     "900^\r\n" +
+         kNewLine + "\r\n"},
     {"bytes not understood stay", kOddBytes, true, false, kOddBytes + kNewLine + "\r\n"},
 };
 

@@ -1,5 +1,5 @@
-// Where the list's last whole record ends, by the reading rules: checked
-// on hand-made ends.
+// Where the list's last whole record ends, by its lines and the reading
+// rules: checked on hand-made ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,7 +46,10 @@ const EndCase kEndCases[] = {
     {"commas, cut after two", "5550101234,Ann Lee,", 0},
     // A quoted field may hold commas and line ends.
     {"quoted line end", "\"555\r\n0101\"\r\nAnn\r\nQuill\r\n", 25},
-    {"open quote", kAnnLines + "\"5550109876\r\nBo\r\nKite\r\n", 28},
+    // Three whole lines stay, whatever their quotes say.
+    {"open quote", kAnnLines + "\"5550109876\r\nBo\r\nKite\r\n", 51},
+    // One record a line stays, whatever the line count says.
+    {"comma records", "5550101234,Ann,Quill\r\n5550109876,Bo,Kite\r\n", 42},
     // A closed quote ends its field even where the data ends.
     {"closing quote at the end", "5550101234\r\nAnn\r\n\"Quill\"", 24},
     // A field ends when full, with no line end needed.

@@ -51,6 +51,7 @@ TEST_F(TornEndTest, APartOfARecordAtTheEndIsMovedAsideBeforeTheAppend) {
   const Case cases[] = {
       {"number cut short", "55501"},
       {"number alone", "5550109876\r\n"},
+      // Completed, its handle's quote would run to the end: not a record.
       {"handle unquoted to the end", "5550109876\r\nBo Tran\r\n\"Ki"},
       {"real name without its line end", "5550109876\r\nBo Tran"},
       {"an empty line", "\r\n"},
@@ -71,6 +72,47 @@ TEST_F(TornEndTest, APartOfARecordAtTheEndIsMovedAsideBeforeTheAppend) {
     ASSERT_TRUE(report.repair);
     EXPECT_EQ(report.repair->offset, kAnnLines.size());
     EXPECT_EQ(report.repair->length, kept.size());
+  }
+}
+
+// The tail is judged by its lines: only what follows the last whole
+// record's third line end moves, told as lines and bytes; an earlier
+// record's quote or comma keeps every line that ends in CR LF.
+TEST_F(TornEndTest, OnlyTheLinesShortOfAWholeRecordMove) {
+  const std::string quoted = "5550105555\r\nCy Dahl\r\n\"Ace\r\n";  // as a DOS tool stored it
+  const std::string comma = "5550105555\r\nLee, Ann\r\nOwl\r\n";
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string moved;  // nothing: the list stays as it is
+    const char* words;  // the notice, for a part moved
+  };
+  const Case cases[] = {
+      {"unclosed quote", kAnnLines + quoted + kAnnLines + kAnnLines, "", ""},
+      {"unclosed quote, one record", quoted, "", ""},
+      {"comma in a name", kAnnLines + comma + kAnnLines, "", ""},
+      {"quote then a torn tail", kAnnLines + quoted + "5550109876\r\nBo Tr", "5550109876\r\nBo Tr",
+       "2 lines (17 bytes) of an unfinished record"},
+      {"torn tail alone", kAnnLines + kAnnLines + "555010", "555010", "1 line (6 bytes) of an unfinished record"},
+      {"two whole lines alone", kAnnLines + "5550109876\r\nBo Tran\r\n", "5550109876\r\nBo Tran\r\n",
+       "2 lines (21 bytes) of an unfinished record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fresh;
+    PhoneList on_fresh(fresh);
+    fresh.set_file("DGLIST.DAT", c.list);
+    const PhoneList::AppendReport report = on_fresh.append_record(kBo, steps);
+    const std::string kept = c.list.substr(0, c.list.size() - c.moved.size());
+    EXPECT_EQ(fresh.file("DGLIST.DAT"), kept + kBoLines);
+    if (c.moved.empty()) {
+      EXPECT_FALSE(report.repair);
+      EXPECT_FALSE(fresh.exists("DGLIST.BAD"));
+      continue;
+    }
+    EXPECT_EQ(only_part(fresh.file("DGLIST.BAD")), c.moved);
+    ASSERT_TRUE(report.repair);
+    EXPECT_EQ(unfinished_record_words(*report.repair), c.words);
   }
 }
 
@@ -216,11 +258,11 @@ TEST_F(TornEndTest, AReplacedListIsReadFromTheStartAgain) {
 
 // A list renamed over the old one is another file, even where it holds
 // the same bytes at the same place as this writer's last record: read from
-// its first byte (here an unclosed quote runs to the end).
+// its first byte (here the last record is two lines and a part).
 TEST_F(TornEndTest, AListRenamedOverTheOldOneIsReadFromTheStart) {
   disk.set_file("DGLIST.DAT", kAnnLines + kAnnLines);
   list.append_record(kBo, steps);
-  const std::string part = "\"" + std::string(27, 'q') + kBoLines;
+  const std::string part = "\"" + std::string(27, 'q') + "\r\n5550109876\r\nBo";
   disk.set_file("new.dat", kAnnLines + part);
   disk.rename("new.dat", "DGLIST.DAT");
   list.append_record(kBo, steps);
