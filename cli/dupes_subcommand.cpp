@@ -50,7 +50,8 @@ class FingerprintWalker final : public ChunkWalker {
         const PlainTakeStop taken = take_plain_records(at, end, records, kPlaceEvery);
         if (taken.taken == 0) break;
         stretch.places.push_back(offset + static_cast<std::uint64_t>(at - begin));
-        for (std::size_t i = 0; i < taken.taken; ++i) fingerprints.push_back(number_fingerprint(records[i].number));
+        for (std::size_t i = 0; i < taken.taken; ++i)
+          fingerprints.push_back(number_fingerprint(records[i].number));
         at = taken.at;
         if (taken.taken < kPlaceEvery) break;
       }
