@@ -192,6 +192,29 @@ class DropFileTest(DoorTestCase):
                 self.assertIn(user, line)
                 self.assertNotIn("SECRET", line)
 
+    @unittest.skipUnless(os.geteuid() == 0, "needs root as the BBS and nobody as the squatter")
+    def test_a_lock_file_another_user_planted_stops_no_callers_add(self):
+        session = DoorSession(BINARY, arguments=["door.sys"])
+        self.addCleanup(session.close)
+        os.chmod(os.path.dirname(session.workdir), 0o755)
+        os.chmod(session.workdir, 0o1777)  # a folder others may make names in
+        with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
+            f.write(door_sys())
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record("5550109876", "Bo Tran", "Kite"))
+        subprocess.run(["/bin/sh", "-c", "printf '' > DGLIST.LCK; chmod 666 DGLIST.LCK"], cwd=session.workdir,
+                       user=65534, group=65534, check=True)
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
+        session.wait_for("Another")
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "rb") as f:
+            self.assertEqual(f.read(), record("5550109876", "Bo Tran", "Kite") +
+                             record("5550101234", "Eve Quist", "Nighthawk"))
+        lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
+        self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
+
     def test_a_drop_file_of_another_name_or_missing_is_a_command_line_error(self):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):
             with self.subTest(arguments=arguments):
