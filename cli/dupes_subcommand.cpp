@@ -118,6 +118,7 @@ unsigned threads_for(const std::vector<Stretch>& stretches) {
 
 RepeatedFingerprints repeated_fingerprints(const std::vector<Stretch>& stretches) {
   std::vector<std::span<const std::uint32_t>> all;
+  all.reserve(stretches.size());
   for (const Stretch& stretch : stretches) all.emplace_back(stretch.fingerprints);
   return RepeatedFingerprints(all, threads_for(stretches));
 }
