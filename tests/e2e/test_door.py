@@ -11,6 +11,7 @@ import os
 import pty
 import re
 import select
+import socket
 import subprocess
 import sys
 import tempfile
@@ -337,6 +338,55 @@ class LineDisciplineTest(DoorTestCase):
             time.sleep(0.3)
         session.wait_for(GOODBYE, timeout=1)
         self.assertLess(time.monotonic() - started, 4)
+
+
+def door32_sys(comm_type, handle, minutes="60", node="2"):
+    lines = [comm_type, handle, "38400", "Test BBS 1.0", "7", "Jane Caller", "Nighthawk", "10", minutes, "1", node]
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+class TelnetSocketTest(DoorTestCase):
+    def test_on_a_telnet_socket_of_its_own_the_door_negotiates_strips_and_doubles(self):
+        folder = self.enterContext(tempfile.TemporaryDirectory())
+        ours, doors = socket.socketpair()
+        self.addCleanup(ours.close)
+        with open(os.path.join(folder, "DOOR32.SYS"), "wb") as f:
+            f.write(door32_sys("2", str(doors.fileno())))
+        with open(os.path.join(folder, "DGLIST.DAT"), "wb") as f:
+            f.write(b"5550101234\r\nAnn Lee\r\nQu\xffll\r\n")  # 0xFF: a glyph, and telnet's IAC
+        door = subprocess.Popen([BINARY, "door", "DOOR32.SYS"], cwd=folder, pass_fds=[doors.fileno()],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        doors.close()
+        self.addCleanup(door.kill)
+        received = bytearray()
+
+        def read_until(wanted, timeout=5):
+            deadline = time.monotonic() + timeout
+            while wanted not in received:
+                ready, _, _ = select.select([ours], [], [], max(0.0, deadline - time.monotonic()))
+                if not ready:
+                    self.fail(f"no {wanted!r} in {bytes(received[-200:])!r}")
+                chunk = ours.recv(65536)
+                if not chunk:
+                    self.fail(f"the door closed the line before {wanted!r}")
+                received.extend(chunk)
+
+        read_until(b"[DIALGUARD]>")
+        self.assertTrue(received.startswith(b"\xff\xfb\x01\xff\xfb\x03"), "WILL ECHO, WILL SGA first")
+        ours.sendall(b"\xff\xfd\x18\xff\xfb\x03")  # DO TTYPE, WILL SGA
+        read_until(b"\xff\xfc\x18")  # WONT TTYPE
+        self.assertIn(b"\xff\xfd\x03", received)  # DO SGA
+        ours.sendall(b".c\r")
+        read_until(b"##########")
+        ours.sendall(b"5550101234\r\x00")
+        read_until(b"Qu\xff\xffll")
+        ours.sendall(b"q")  # quits the search
+        time.sleep(0.5)
+        ours.sendall(b".q\r")
+        read_until(GOODBYE.encode("ascii"))
+        ours.sendall(b"x")
+        self.assertEqual(door.wait(timeout=5), 0)
+        self.assertEqual(door.stderr.read(), b"")
 
 
 class RefusalTest(DoorTestCase):
