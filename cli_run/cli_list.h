@@ -49,13 +49,15 @@ class CliList {
   template <class VisitBytes, class VisitBatch, class Visit>
   void scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
                   PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
-  // The same as scan_batches, where a large list lies ahead walking its
-  // plain records on every core with walker first (PhoneList::walk_in_chunks),
-  // which is told how many records came before each such pass; the others
-  // go to visit_batch and visit.
-  template <class VisitBatch, class Visit>
+  // The same as scan_bytes, where a large list lies ahead walking its
+  // plain records on every core with walker first (PhoneList::walk_in_chunks,
+  // each pass as far as reach allows), which is told through
+  // before_pass how many records came before each such pass; the others go
+  // to visit_bytes, visit_batch and visit.
+  template <class VisitBytes, class VisitBatch, class Visit>
   void scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
-                    VisitBatch&& visit_batch, Visit&& visit);
+                    VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                    const ChunkedPassReach& reach = {});
   // The same as scan, visiting only the records filter accepts; the others
   // are passed over in bulk where they lie in the read buffer, uncopied.
   void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit,
@@ -64,9 +66,14 @@ class CliList {
   // list as it is now, as views good for that call, for a scan that found
   // where they lie in a chunked pass; false, having visited nothing, when
   // the bytes there are not such records (any more), or cannot be read.
+  // length: how many bytes they take, where known (0: not known). May be
+  // called on several threads at once, once open_for_placed_reads has
+  // answered true. Raises nothing.
+  bool read_plain_records_at(std::uint64_t offset, std::size_t count, std::uint64_t length,
+                             const std::function<void(std::span<const RecordView>)>& visit) const;
+  // Opens the list for read_plain_records_at; false when it cannot be.
   // Raises nothing.
-  bool read_plain_records_at(std::uint64_t offset, std::size_t count,
-                             const std::function<void(std::span<const RecordView>)>& visit);
+  bool open_for_placed_reads();
   // Fails unless the list exists (53).
   void require_existing();
   // Whether the list exists; fails on any other fault than its absence.
@@ -154,8 +161,7 @@ class CliList {
   bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
-  std::unique_ptr<File> placed_reads_;  // read_plain_records_at's, opened at its first call
-  std::vector<char> placed_bytes_;
+  std::unique_ptr<File> placed_reads_;  // read_plain_records_at's
   bool phone_lists_only_ = true;
 };
 
@@ -164,18 +170,16 @@ void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit, PhoneList::R
   scan_bytes([](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit, as);
 }
 
-template <class VisitBatch, class Visit>
+template <class VisitBytes, class VisitBatch, class Visit>
 void CliList::scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
-                           VisitBatch&& visit_batch, Visit&& visit) {
+                           VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                           const ChunkedPassReach& reach) {
   scan_turns(
       [&](long records_before) {
         before_pass(static_cast<std::uint64_t>(records_before));
-        return list_.walk_in_chunks(walker);
+        return list_.walk_in_chunks(walker, reach);
       },
-      [](std::string_view) {
-        return BytesTaken{nullptr, 0};
-      },
-      visit_batch, visit, PhoneList::ReadAs::kStored);
+      visit_bytes, visit_batch, visit, PhoneList::ReadAs::kStored);
 }
 
 template <class VisitBytes, class VisitBatch, class Visit>

@@ -83,7 +83,7 @@ struct PhoneList::State {
   // Runs pass over the rest of the list when it is large, under one shared
   // lock; its end, or nothing when no pass was made.
   template <class Pass>
-  std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass);
+  std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass, const ChunkedPassReach& reach = {});
   PhoneList::Match next_chunked_match(PhoneRecord& record);
   std::optional<PhoneList::ListMark> pass_end;
   bool phone_lists_only = false;
@@ -294,7 +294,7 @@ bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
 }
 
 template <class Pass>
-std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
+std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass, const ChunkedPassReach& reach) {
   FieldReader& reading = *reader;
   if (reading.offset() < chunked_try_from || !reading.between_records() || reading.end_mark_offset()) {
     return std::nullopt;
@@ -302,8 +302,8 @@ std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
   chunked_try_from = UINT64_MAX;  // once a pass has been tried, until it says otherwise
   try {
     const std::uint64_t size = file->size();
-    const std::uint64_t threshold = chunked_shape ? 0 : kChunkedPassThreshold;
-    if (size < reading.offset() || size - reading.offset() < threshold) return std::nullopt;
+    const std::uint64_t threshold = chunked_shape ? 0 : reach.least_bytes;
+    if (size < threshold || size <= reading.offset()) return std::nullopt;
     if (!file->try_lock(LockMode::kShared)) return std::nullopt;
     struct Unlock {
       File& file;
@@ -316,14 +316,17 @@ std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
       }
     } unlock{*file};
     const RecordBoundary from = reading.next_boundary();
-    const std::uint64_t data_size = file->size();
-    if (data_size <= from.offset) return std::nullopt;
+    const std::uint64_t whole_size = file->size();
+    if (whole_size <= from.offset) return std::nullopt;
+    const std::uint64_t data_size =
+        whole_size - from.offset > reach.most_bytes ? from.offset + reach.most_bytes : whole_size;
     const ChunkedPassShape shape =
         chunked_shape ? *chunked_shape : chunked_pass_shape_for(data_size - from.offset);
     const ChunkedPassEnd end = pass(from, data_size, shape);
     // Where the records stop being plain, the reader goes on alone for a
-    // while before the next try.
-    chunked_try_from = end.resume.offset + 2 * shape.chunk_size;
+    // while before the next try; a pass cut short by its reach may go on
+    // at once.
+    chunked_try_from = data_size < whole_size && end.records != 0 ? 0 : end.resume.offset + 2 * shape.chunk_size;
     if (end.records == 0) return std::nullopt;
     return end;
   } catch (const RaisedError&) {
@@ -462,13 +465,14 @@ PhoneList::Match PhoneList::next_match(const RecordFilter& filter, PhoneRecord& 
   return Match{1, false};
 }
 
-std::uint64_t PhoneList::walk_in_chunks(ChunkWalker& walker) {
+std::uint64_t PhoneList::walk_in_chunks(ChunkWalker& walker, const ChunkedPassReach& reach) {
   State& state = *state_;
   if (state.mode != Mode::kReading || state.chunked) return 0;
-  const std::optional<ChunkedPassEnd> end =
-      state.chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
+  const std::optional<ChunkedPassEnd> end = state.chunked_pass(
+      [&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
         return run_chunked_pass(*state.file, from, data_size, walker, shape);
-      });
+      },
+      reach);
   if (!end) return 0;
   state.reader->resume_at(end->resume);
   return end->records;

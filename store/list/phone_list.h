@@ -75,8 +75,9 @@ class PhoneList {
   // the next, and moves the reader past them. Answers how many it walked:
   // none when the list is small or not plain where the reader stands (the
   // reader then goes on as ever), or when such a pass was tried within the
-  // last few chunks. Raises nothing.
-  std::uint64_t walk_in_chunks(ChunkWalker& walker);
+  // last few chunks. A pass is made as far as reach allows (what the
+  // walker keeps may be as large as the records it walks). Raises nothing.
+  std::uint64_t walk_in_chunks(ChunkWalker& walker, const ChunkedPassReach& reach = {});
   // Between records, for scans that look at every record: the records
   // lying wholly in the read buffer (a few hundred at most), or when the
   // next does not lie wholly in it, that one record read field by field
