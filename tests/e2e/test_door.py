@@ -13,8 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import COMMAND_BAR, PROMPT, DialogueTestCase, main_screen_shown, record  # noqa: E402
-from door_harness import DoorSession  # noqa: E402
+from harness import COMMAND_BAR, DialogueTestCase, DoorSession, main_screen_shown, PROMPT, record_bytes  # noqa: E402
 
 BINARY = None
 GOODBYE = "Thank you for using DIALGUARD v.01"
@@ -89,7 +88,7 @@ class SplitKeysTest(DoorTestCase):
 
 class HangUpTest(DoorTestCase):
     def test_a_hang_up_ends_the_door_at_once_with_the_list_as_it_was(self):
-        fixture = record("5550101234", "Ann Lee", "Quill")
+        fixture = record_bytes("5550101234", "Ann Lee", "Quill")
         cases = (("the terminal's line drops (EIO)", {}), ("the socket ends (end of input)", {"relay": True}))
         for why, options in cases:
             with self.subTest(why):
@@ -167,7 +166,7 @@ class DropFileTest(DoorTestCase):
                 with open(os.path.join(session.workdir, name), "wb") as f:
                     f.write(drop)
                 with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-                    f.write(record("5550109876", "Bo Tran", "Kite"))
+                    f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
                 session.start()
                 session.wait_for(main_screen_shown)
                 self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
