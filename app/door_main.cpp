@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "app/door_caller.h"
 #include "app/door_host.h"
+#include "app/door_refusal.h"
 #include "app/full_screen_run.h"
 #include "cli_run/cli_failure.h"
 #include "platform/linux/process/posix_host.h"
@@ -24,6 +26,14 @@ namespace {
 
 constexpr const char* kIdleVariable = "DIALGUARD_IDLE_MINUTES";
 constexpr double kDefaultIdleMinutes = 10;
+
+// Why the door does not start: the status, the line the caller sees and
+// the line the sysop's log gets.
+struct DoorRefused {
+  int status;
+  std::string caller_line;
+  std::string log_line;
+};
 
 // DIALGUARD_IDLE_MINUTES: minutes without a key before the door leaves (a
 // fraction is taken); 0 never. Raises a CliFailure for anything else.
@@ -48,31 +58,76 @@ void enter_list_folder(const std::optional<std::string>& list_path) {
   if (chdir(folder.c_str()) != 0) throw trouble("door: cannot enter the list's folder: " + folder);
 }
 
-}  // namespace
-
-int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignals& signals) {
-  PosixHost posix_host;
-  const DoorCaller caller = request.drop_file ? read_door_caller(files, *request.drop_file) : DoorCaller{};
-  DoorSettings settings;
-  settings.charset = request.utf8 ? DoorCharset::kUtf8 : DoorCharset::kCp437;
-  settings.idle_limit = idle_limit(posix_host);
-  const ScreenSize size = door_screen_size(standard_terminal_size(), caller.screen_rows);
+// The screen's size as the settings need it; a screen under 80 x 24 is
+// refused in words that fit a 40-column one.
+void fit_screen(DoorSettings& settings, const DoorCaller& caller) {
+  // On a telnet socket of its own the door's standard streams are not the
+  // caller's: only the drop file knows the screen.
+  const std::optional<ScreenSize> terminal =
+      settings.line == DoorLine::kTelnet ? std::nullopt : standard_terminal_size();
+  const ScreenSize size = door_screen_size(terminal, caller.screen_rows);
+  settings.rows = std::clamp(size.rows, 1, kScreenRows);
   if (const std::optional<std::string> problem = terminal_size_problem(size.rows, size.columns)) {
-    const std::string line = *problem + "\r\n";
-    const ssize_t written = write(STDOUT_FILENO, line.data(), line.size());
-    (void)written;
-    return exit_status::kUnhandledError;
+    throw DoorRefused{
+        exit_status::kUnhandledError,
+        "This needs 80 x 24; yours is " + std::to_string(size.columns) + " x " + std::to_string(size.rows),
+        *problem};
   }
-  settings.rows = size.rows > kScreenRows ? kScreenRows : size.rows;
+}
+
+// The caller and the settings of the run, from the drop file and the
+// environment; the caller is read first, so that a later refusal is logged
+// with the node. Raises DoorRefused, CliFailure or RaisedError.
+void prepare(const DoorRequest& request, FileSystem& files, Host& host, DoorCaller& caller,
+             DoorSettings& settings) {
+  if (request.drop_file) caller = read_door_caller(files, *request.drop_file);
+  if (caller.telnet_socket) {
+    settings.line = DoorLine::kTelnet;
+    settings.input_fd = settings.output_fd = *caller.telnet_socket;
+  }
+  settings.idle_limit = idle_limit(host);
+  fit_screen(settings, caller);
   if (caller.seconds_left) {
     settings.session_end =
         std::chrono::steady_clock::now() + std::chrono::seconds(std::max(*caller.seconds_left, 0L));
   }
   enter_list_folder(request.list_path);
-  signals.own_terminal();
+}
+
+int refuse(const DoorRefused& refused, const DoorSettings& settings, FileSystem& files, Host& posix_host,
+           const DoorCaller& caller, PosixStopSignals& signals) {
+  DropFileHost host(posix_host, caller.node, caller.user);
+  log_door_message(files, host, refused.log_line);
+  signals.own_caller_line();
+  show_refusal(settings, signals, refused.caller_line);
+  return refused.status;
+}
+
+}  // namespace
+
+int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignals& signals) {
+  PosixHost posix_host;
+  DoorSettings settings;
+  settings.charset = request.utf8 ? DoorCharset::kUtf8 : DoorCharset::kCp437;
+  DoorCaller caller;
+  try {
+    prepare(request, files, posix_host, caller, settings);
+  } catch (const DoorRefused& refused) {
+    return refuse(refused, settings, files, posix_host, caller, signals);
+  } catch (const CliFailure& failure) {
+    const DoorRefused refused{failure.status(), failure.message(), failure.message()};
+    return refuse(refused, settings, files, posix_host, caller, signals);
+  } catch (const RaisedError& error) {
+    const CliFailure failure = error_failure(error);
+    const DoorRefused refused{failure.status(), failure.message(), failure.message()};
+    return refuse(refused, settings, files, posix_host, caller, signals);
+  }
+  signals.own_caller_line();
   DropFileHost host(posix_host, caller.node, caller.user);
   DoorTerminal terminal(settings);
-  return run_full_screen(FullScreenWiring{terminal, signals, host, request.bans_path});
+  FullScreenWiring wiring{terminal, signals, host, request.bans_path};
+  wiring.report_failure = [&files, &host](const std::string& message) { log_door_message(files, host, message); };
+  return run_full_screen(wiring);
 }
 
 }  // namespace dg

@@ -7,10 +7,10 @@
 
 namespace dg {
 
-// Reads the drop file and the settings first, so that a mistake there is a
-// command-line message (status 2) before anything is sent to the caller; a
-// screen too small gets the console's message on standard output (status
-// 1). Then runs the full screen and returns its exit status.
+// Reads the drop file and the settings first: a mistake there (status 2)
+// or a screen under 80 x 24 (status 1) is a refusal (app/door_refusal.h)
+// before any screen is drawn. Then runs the full screen and returns its
+// exit status. Nothing is written to standard error.
 int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignals& signals);
 
 }  // namespace dg

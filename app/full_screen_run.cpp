@@ -46,7 +46,12 @@ int run_full_screen(const FullScreenWiring& wiring) {
     failure = error.what();  // kept: the exception is gone after the handler
   }
   wiring.terminal.shutdown(console.cells(), console.cursor_row(), console.cursor_column());
-  if (!failure.empty()) std::fprintf(stderr, "dialguard: %s\n", failure.c_str());
+  if (failure.empty()) return status;
+  if (wiring.report_failure) {
+    wiring.report_failure("dialguard: " + failure);
+  } else {
+    std::fprintf(stderr, "dialguard: %s\n", failure.c_str());
+  }
   return status;
 }
 

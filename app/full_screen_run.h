@@ -1,6 +1,7 @@
 #pragma once
 // The full-screen program on a terminal, whichever one paints it: the
 // console's (ncurses) or a door caller's (ANSI over standard output).
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,13 @@ struct FullScreenWiring {
   Host& host;
   // The ban file when the command line named one; else DIALGUARD_BANS.
   std::optional<std::string> bans_path = {};
+  // Where an unexpected failure is told, after the shutdown; none:
+  // standard error ("dialguard: " and the failure).
+  std::function<void(const std::string&)> report_failure = {};
 };
 
 // Runs the shell and returns the exit status; an unexpected failure is
-// reported on standard error after the shutdown.
+// reported after the shutdown.
 int run_full_screen(const FullScreenWiring& wiring);
 
 }  // namespace dg

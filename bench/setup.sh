@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks use beside the program and the tests' own
-# tools: ripgrep (a yardstick), GNU time (peak memory), procps (uptime,
-# the machine's load). Quick when everything is there: it only asks dpkg.
+# tools: ripgrep and sqlite3 (yardsticks), GNU time (peak memory), procps
+# (uptime, the machine's load). Quick when everything is there: it only asks dpkg.
 set -euo pipefail
-packages=(ripgrep time procps python3 grep coreutils)
+packages=(ripgrep sqlite3 time procps python3 grep coreutils)
 exec "$(dirname "$0")/../scripts/install_missing.sh" bench "${packages[@]}"

@@ -12,6 +12,7 @@ records:
   - dupes                                    beside grep -c -F -x
   - the full-screen Check of that number     beside grep -c -F -x
     (from its Enter to "End of Search." on a pseudo-terminal)
+  - how check's and dupes' peak memory grows from the smallest list to the largest
 and the rows of any other benchmark in bench/ that defines table_rows()
 (see bench/paired_runs.py). The ratio is of the wall clock; the CPU
 ratio, of the processes' own user and system time, which a busy machine
@@ -107,10 +108,11 @@ def command_line_rows(measures, size, path):
     dupes = ([binary, "--list", path, "dupes"], (0, 1))
     rows = (
         ("check, absent number", check, "grep -c -F -x", grep_absent, target(1.0, (10_000,), size)),
-        ("check, absent number", check, "cat LIST >/dev/null", cat, target(1.1, LARGE, size)),
-        ("check, absent number", check, "rg -c -F -x", rg_absent, target(0.75, LARGE, size)),
+        ("check, absent number", check, "cat LIST >/dev/null", cat,
+         {1_000_000: "≤ 1.0×", 10_000_000: "≤ 0.6×"}.get(size, "")),
+        ("check, absent number", check, "rg -c -F -x", rg_absent, target(0.5, (10_000_000,), size)),
         ("check --digits, absent number", digits, "grep -c -F -x", grep_absent, target(0.5, LARGE, size)),
-        ("export >/dev/null", export, "cat LIST >/dev/null", cat, target(1.5, LARGE, size)),
+        ("export >/dev/null", export, "cat LIST >/dev/null", cat, target(1.2, LARGE, size)),
         ("dupes", dupes, "grep -c -F -x", grep_absent, target(1.0, LARGE, size)),
     )
     for what, (ours, ours_status), beside, (theirs, theirs_status), limit_text in rows:
@@ -147,6 +149,34 @@ def full_screen_row(measures, size, folder):
     program.finish()
     measures.add(Row("full-screen Check, absent number", records_label(size), milliseconds(p.ours), "grep -c -F -x",
                      milliseconds(p.theirs), p, target(0.2, LARGE, size), peak))
+
+
+# What a chunked pass over a large list holds on each of its threads (two
+# read buffers of a 512 KiB chunk and its tail), on up to eight threads:
+# fixed, whatever the list's size (store/list/chunked_pass.h).
+CHUNK_BUFFERS_KIB = 2 * (512 + 2) * min(os.cpu_count() or 1, 8)
+
+
+def memory_rows(measures, sizes):
+    """How the peak memory grows from the smallest list to the largest:
+    check's beyond its per-thread buffers, dupes' per record."""
+    small, large = min(sizes), max(sizes)
+    if small == large:
+        return
+    peaks = {}
+    for row in measures.rows:
+        if row.peak_kib is not None and row.what in ("check, absent number", "dupes"):
+            peaks.setdefault((row.what, row.records), row.peak_kib)
+    span = f"{records_label(small)} → {records_label(large)}"
+    check = [peaks.get(("check, absent number", records_label(size))) for size in (small, large)]
+    if None not in check:
+        growth = check[1] - check[0] - (CHUNK_BUFFERS_KIB if large * 37 >= 16 << 20 else 0)
+        measures.add(Row(f"check, peak memory's growth beyond {CHUNK_BUFFERS_KIB} KiB of chunk buffers", span,
+                         f"{growth} KiB", target="≤ 1024 KiB"))
+    dupes = [peaks.get(("dupes", records_label(size))) for size in (small, large)]
+    if None not in dupes:
+        per_record = (dupes[1] - dupes[0]) * 1024 / (large - small)
+        measures.add(Row("dupes, peak memory's growth a record", span, f"{per_record:.1f} bytes", target="≤ 8 bytes"))
 
 
 def other_benchmarks():
@@ -189,6 +219,7 @@ def main():
             command_line_rows(measures, size, os.path.join(folders[size], "DGLIST.DAT"))
         for size in sizes:
             full_screen_row(measures, size, folders[size])
+        memory_rows(measures, sizes)
         for module in other_benchmarks():
             try:
                 rows = module.table_rows(binary, folders, args.pairs)

@@ -42,6 +42,7 @@ int run_add(const Invocation& invocation, CliEnvironment& environment) {
   const CliText text = cli_text(invocation, environment);
   const PhoneRecord record = record_to_add(invocation, environment, text);
   CliList list(environment, invocation.list_path);
+  if (invocation.has("--any-file")) list.write_to_any_file();
   if (!invocation.has("--force")) {
     CliBans bans(environment, invocation, list.path());
     if (auto ban = bans.ban_for(record.number)) {

@@ -1,7 +1,11 @@
+#include <sstream>
+
 #include "cli/doctor_setup.h"
 #include "cli/subcommands.h"
 #include "cli_run/cli_failure.h"
 #include "cli_run/cli_list.h"
+#include "cli_run/cli_text.h"
+#include "interchange/echoed_text.h"
 
 namespace dg {
 
@@ -21,7 +25,11 @@ int run_doctor(const Invocation& invocation, CliEnvironment& environment) {
   inspect_settings(context);
   inspect_terminal(context);
   inspect_drop_file(context);
-  return report.write(environment.out) ? cli_status::kSomethingToMend : cli_status::kDone;
+  // Names and settings come from outside: shown safely, as messages show them.
+  std::ostringstream written;
+  const bool something_to_mend = report.write(written);
+  environment.out << echoed(written.str(), cli_text(invocation, environment).out());
+  return something_to_mend ? cli_status::kSomethingToMend : cli_status::kDone;
 }
 
 }  // namespace dg

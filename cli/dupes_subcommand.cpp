@@ -90,6 +90,9 @@ std::vector<Stretch> fingerprint_stretches(CliList& list) {
         records = records_before;
         walker.before_pass(records_before);
       },
+      [](std::string_view) {
+        return CliList::BytesTaken{nullptr, 0};
+      },
       [&](std::span<const RecordView> batch) {
         for (const RecordView& record : batch) read_by_reader(record);
         return true;

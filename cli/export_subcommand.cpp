@@ -1,5 +1,9 @@
 #include <array>
 #include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
 
 #include "base/ascii_case.h"
 #include "cli/subcommands.h"
@@ -11,6 +15,7 @@
 #include "cli_run/cli_text.h"
 #include "interchange/record_output.h"
 #include "platform/raised_error.h"
+#include "store/list/plain_scan.h"
 
 namespace dg {
 
@@ -65,6 +70,89 @@ int export_xlsx(const Invocation& invocation, CliEnvironment& environment) {
   return cli_status::kDone;
 }
 
+// An output stream that appends to a text, which keeps its room from one
+// use to the next: fresh memory for every chunk's rows would cost more
+// than making them.
+class AppendingBuffer final : public std::streambuf {
+ public:
+  explicit AppendingBuffer(std::string& text) : text_(text) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    text_.append(bytes, static_cast<std::size_t>(count));
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) text_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  std::string& text_;
+};
+
+// The rows of a large list's plain records made on every core, a chunk a
+// thread, by a RecordOutput of the export's own format and options, so
+// that they are the bytes the export writes anyway.
+class RowsWalker final : public ChunkWalker {
+ public:
+  RowsWalker(RecordFormat format, OutputForm form, bool spreadsheet_safe, RecordOutput& output)
+      : format_(format), form_(form), spreadsheet_safe_(spreadsheet_safe), output_(output) {}
+
+  void make_slots(std::size_t chunks) override {
+    if (rows_.size() < chunks) rows_.resize(chunks);
+  }
+
+  Walked walk(std::size_t chunk, const char* begin, const char* end, std::uint64_t) override {
+    std::size_t records = 0;
+    const char* at = begin;
+    try {
+      rows_[chunk].clear();
+      AppendingBuffer buffer(rows_[chunk]);
+      std::ostream rows(&buffer);
+      RecordOutput output(rows, format_, form_);
+      if (spreadsheet_safe_) output.prefix_formula_starts();
+      RecordView batch[512];
+      while (at < end) {
+        const auto [plain_end, plain_records] = output.write_plain_bytes({at, static_cast<std::size_t>(end - at)});
+        if (plain_records != 0) {
+          at = plain_end;
+          records += plain_records;
+          continue;
+        }
+        const PlainTakeStop taken = take_plain_records(at, end, batch, std::size(batch));
+        if (taken.taken == 0) break;
+        output.write_buffered({batch, taken.taken});
+        at = taken.at;
+        records += taken.taken;
+      }
+      output.flush();
+    } catch (const std::bad_alloc&) {
+      rows_[chunk].clear();  // the reader makes these rows instead
+      return Walked{begin, 0};
+    }
+    return Walked{at, records};
+  }
+
+  bool take(std::size_t chunk, std::uint64_t, std::size_t) override {
+    output_.write_made_rows(rows_[chunk]);
+    return true;
+  }
+
+ private:
+  RecordFormat format_;
+  OutputForm form_;
+  bool spreadsheet_safe_;
+  RecordOutput& output_;
+  std::vector<std::string> rows_;
+};
+
+// How far one chunked pass of export goes: its rows are held until it
+// ends. Below twice that, the rows' fresh memory costs more than the cores
+// save.
+constexpr std::uint64_t kExportPassBytes = std::uint64_t{32} << 20;
+constexpr ChunkedPassReach kExportReach{2 * kExportPassBytes, kExportPassBytes};
+
 }  // namespace
 
 int run_export(const Invocation& invocation, CliEnvironment& environment) {
@@ -102,8 +190,10 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
   // On a failure what is still pending is dropped: a short list's failed
   // export writes nothing, a long one's stops after whole rows. Rows are
   // made from the records where they lie in the read buffer, plain CSV
-  // straight from its bytes.
-  list.scan_bytes(
+  // straight from its bytes; a large list's plain records on every core.
+  RowsWalker walker(format, text.out(), invocation.has("--spreadsheet-safe"), output);
+  list.scan_walking(
+      walker, [](std::uint64_t) {},
       [&](std::string_view bytes) {
         const auto [at, records] = output.write_plain_bytes(bytes);
         return CliList::BytesTaken{at, records};
@@ -115,7 +205,8 @@ int run_export(const Invocation& invocation, CliEnvironment& environment) {
       [&](const RecordView& record) {
         output.write(record);
         return true;
-      });
+      },
+      kExportReach);
   output.flush();
   return cli_status::kDone;
 }

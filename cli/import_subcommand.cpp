@@ -148,6 +148,7 @@ int run_import(const Invocation& invocation, CliEnvironment& environment) {
   if (skip_bad && !rejects)
     throw usage_failure("import --skip-bad writes the rows it passes over to --rejects FILE");
   CliList list(environment, invocation.list_path);
+  if (invocation.has("--any-file")) list.write_to_any_file();
   bool list_absent = false;
   require_list(list, invocation, list_absent);
   CliBans bans(environment, invocation, list.path());

@@ -47,6 +47,8 @@ constexpr OptionSpec kAddOptions[] = {
     {"--digits", "", "", "", "store the number's digits alone (exactly 10 of them)"},
     {"--drop-file", "", "PATH", "",
      "the caller's number, real name and handle from the BBS's\nDOOR.SYS or XTRN.DAT (in place of the operands)"},
+    {"--any-file", "", "", "",
+     "append even to a file that does not read as a phone list\n(one whose numbers are not all 10 characters)"},
 };
 constexpr OptionSpec kRemoveOptions[] = {
     {"--digits", "", "", "", "compare digits only"},
@@ -117,6 +119,8 @@ constexpr OptionSpec kImportOptions[] = {
     {"--from", "", "FORMAT", "csv sbbs-users",
      "csv (the default) or sbbs-users (a Synchronet BBS's\ndata/user/user.tab)"},
     {"--quiet", "-q", "", "", "print errors only"},
+    {"--any-file", "", "", "",
+     "append even to a file that does not read as a phone list\n(one whose numbers are not all 10 characters)"},
 };
 constexpr OptionSpec kDoorOptions[] = {
     {"--charset", "", "CHARSET", "cp437 utf8",

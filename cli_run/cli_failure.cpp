@@ -43,7 +43,11 @@ CliFailure file_failure(std::string_view file_name, int number, std::string_view
 }
 
 CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail) {
-  const std::string_view named = error.context().empty() ? file_name : shown_path(error.context());
+  // A context ending in '/' is the folder of a new file without a name yet
+  // (a rewrite's): the file it was to become is the one to name.
+  const std::string& context = error.context();
+  const bool names_a_file = !context.empty() && (context.back() != '/' || file_name.empty());
+  const std::string_view named = names_a_file ? shown_path(context) : file_name;
   std::string text = describe_error(error);
   if (!detail.empty()) text += std::string(": ") + std::string(detail);
   return CliFailure(message_about(named, text), cli_status::kTrouble);

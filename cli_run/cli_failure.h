@@ -41,7 +41,8 @@ std::string describe_error(const RaisedError& error);
 CliFailure file_failure(std::string_view file_name, int number, std::string_view detail = {});
 // The failure for error on the named file, with status 2: "dialguard:
 // /srv/bbs/DGLIST.DAT: Permission denied (error 75)". The file is the one
-// the error names where it names one.
+// the error names where it names one (not a folder, as a new file without
+// a name yet has it: then file_name).
 CliFailure file_failure(std::string_view file_name, const RaisedError& error, std::string_view detail = {});
 
 // The same for an error met on a file the run waits to lock: a wait that

@@ -30,6 +30,7 @@ CliList::CliList(CliEnvironment& environment, const std::optional<std::string>& 
       lock_wait_limit_(environment.lock_wait_limit),
       stop_signals_(environment.stop_signals) {
   list_.set_lock_wait_limit(lock_wait_limit_);
+  list_.set_appends_to_phone_lists_only(true);
   list_.set_lock_wait_watcher(&lock_wait_watcher_);
   environment.list_in_use = list_.path();
 }
@@ -41,6 +42,10 @@ void CliList::run(Work&& work, long record_number) {
   } catch (const DataAfterEndMark& error) {
     list_.close_list();
     throw file_failure(name_, error.number(), end_mark_refusal_text(error.mark_offset()));
+  } catch (const NotAPhoneList& error) {
+    list_.close_list();
+    throw CliFailure(message_about(name_, not_a_phone_list_text(error.record(), error.number())),
+                     cli_status::kTrouble);
   } catch (const FileHasOtherNames& error) {
     list_.close_list();
     throw file_failure(name_, error,
@@ -230,6 +235,11 @@ void CliList::tell(const PhoneList::AppendReport& report) {
     tell_about(err_, name_,
                "warning: stored, but closing the list failed: " + describe_error(*report.close_error));
   }
+}
+
+void CliList::write_to_any_file() {
+  phone_lists_only_ = false;
+  list_.set_appends_to_phone_lists_only(false);
 }
 
 void CliList::hold_exclusive_lock() {

@@ -49,13 +49,15 @@ class CliList {
   template <class VisitBytes, class VisitBatch, class Visit>
   void scan_bytes(VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
                   PhoneList::ReadAs as = PhoneList::ReadAs::kStored);
-  // The same as scan_batches, where a large list lies ahead walking its
-  // plain records on every core with walker first (PhoneList::walk_in_chunks),
-  // which is told how many records came before each such pass; the others
-  // go to visit_batch and visit.
-  template <class VisitBatch, class Visit>
+  // The same as scan_bytes, where a large list lies ahead walking its
+  // plain records on every core with walker first (PhoneList::walk_in_chunks,
+  // each pass as far as reach allows), which is told through
+  // before_pass how many records came before each such pass; the others go
+  // to visit_bytes, visit_batch and visit.
+  template <class VisitBytes, class VisitBatch, class Visit>
   void scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
-                    VisitBatch&& visit_batch, Visit&& visit);
+                    VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                    const ChunkedPassReach& reach = {});
   // The same as scan, visiting only the records filter accepts; the others
   // are passed over in bulk where they lie in the read buffer, uncopied.
   void scan_matching(const RecordFilter& filter, const std::function<bool(const PhoneRecord&)>& visit,
@@ -96,6 +98,11 @@ class CliList {
   // append makes would do, changing nothing. Fails as append() on a Ctrl-Z
   // with data after it; a missing list is the scan's to meet.
   void tell_repair_due();
+  // Appends go only to a file that reads as a phone list unless this is
+  // called (--any-file): see PhoneList::set_appends_to_phone_lists_only;
+  // the failure says not_a_phone_list_text.
+  void write_to_any_file();
+  bool writes_to_phone_lists_only() const { return phone_lists_only_; }
   // Holds the exclusive lock for the life of this object, so that a
   // duplicate scan and the appends after it are one step to every other
   // process. Fails on a missing list (53).
@@ -151,6 +158,7 @@ class CliList {
   StopSignals* stop_signals_;
   std::unique_ptr<File> placed_reads_;  // read_plain_records_at's, opened at its first call
   std::vector<char> placed_bytes_;
+  bool phone_lists_only_ = true;
 };
 
 template <class VisitBatch, class Visit>
@@ -158,18 +166,16 @@ void CliList::scan_batches(VisitBatch&& visit_batch, Visit&& visit, PhoneList::R
   scan_bytes([](std::string_view) { return BytesTaken{nullptr, 0}; }, visit_batch, visit, as);
 }
 
-template <class VisitBatch, class Visit>
+template <class VisitBytes, class VisitBatch, class Visit>
 void CliList::scan_walking(ChunkWalker& walker, const std::function<void(std::uint64_t)>& before_pass,
-                           VisitBatch&& visit_batch, Visit&& visit) {
+                           VisitBytes&& visit_bytes, VisitBatch&& visit_batch, Visit&& visit,
+                           const ChunkedPassReach& reach) {
   scan_turns(
       [&](long records_before) {
         before_pass(static_cast<std::uint64_t>(records_before));
-        return list_.walk_in_chunks(walker);
+        return list_.walk_in_chunks(walker, reach);
       },
-      [](std::string_view) {
-        return BytesTaken{nullptr, 0};
-      },
-      visit_batch, visit, PhoneList::ReadAs::kStored);
+      visit_bytes, visit_batch, visit, PhoneList::ReadAs::kStored);
 }
 
 template <class VisitBytes, class VisitBatch, class Visit>

@@ -1,5 +1,7 @@
 #include "cli_run/cli_messages.h"
 
+#include "base/field_lengths.h"
+
 namespace dg {
 
 namespace {
@@ -26,8 +28,9 @@ void tell_about(std::ostream& err, std::string_view subject, std::string_view te
 }
 
 std::string_view shown_path(std::string_view path) {
+  const bool named = !path.empty();
   while (path.substr(0, 2) == "./") path.remove_prefix(2);
-  return path;
+  return named && path.empty() ? "." : path;  // "./" is the folder here
 }
 
 std::string data_after_end_mark_text(std::uint64_t mark_offset) {
@@ -44,6 +47,13 @@ std::string moved_part_text(std::string_view part, std::uint64_t offset, std::st
                             MoveTense tense) {
   return std::string(part) + " (from offset " + std::to_string(offset) +
          (tense == MoveTense::kMoved ? ") moved to " : ") would be moved to ") + std::string(kept_in);
+}
+
+std::string not_a_phone_list_text(std::uint64_t record, std::string_view number) {
+  std::string shown;
+  for (const char c : number) shown += c >= 0x20 && c != 0x7F ? c : '?';
+  return "not a phone list: record " + std::to_string(record) + "'s number is '" + shown + "' (" +
+         std::to_string(kPhoneNumberLength) + " characters expected); --any-file writes to it anyway";
 }
 
 std::string lock_wait_detail(std::string_view what, std::chrono::milliseconds limit, std::string_view holders) {

@@ -40,6 +40,11 @@ enum class MoveTense { kMoved, kWouldMove };
 std::string moved_part_text(std::string_view part, std::uint64_t offset, std::string_view kept_in,
                             MoveTense tense);
 
+// "not a phone list: record 1's number is 'number' (10 characters
+// expected); --any-file writes to it anyway": why a writer refuses a file
+// that does not read as a phone list (a CSV named as the list).
+std::string not_a_phone_list_text(std::uint64_t record, std::string_view number);
+
 // "another process kept the list locked for 5 seconds": what a lock wait
 // that ran out (24) adds to the failure, for what ("the list", "the ban
 // file") and the wait's limit; holders, when known, in brackets after it

@@ -76,7 +76,8 @@ void ImportRows::refuse(const ImportRow& row, std::string reason, std::size_t co
                         std::optional<LikelyEncoding> not_utf8) {
   reader_.finish_row();
   BadRow bad(row.line, row.label, std::move(reason), column);
-  bad.begin = std::max(reader_.row_begin(), after_problem_);
+  bad.begin = after_problem_ > reader_.row_begin() && after_problem_ < reader_.row_end() ? after_problem_
+                                                                                         : reader_.row_begin();
   bad.end = reader_.row_end();
   bad.not_utf8 = not_utf8;
   bad.ten_digits_within = ten_digits_within_;

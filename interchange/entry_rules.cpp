@@ -1,6 +1,6 @@
 #include "interchange/entry_rules.h"
 
-#include "store/list/field_reader.h"
+#include "store/list/list_format.h"
 #include "store/list/phone_list.h"
 #include "store/list/stored_form.h"
 
@@ -13,7 +13,7 @@ std::optional<std::string> text_refusal(std::string_view field_name, std::string
     return "the " + std::string(field_name) + " is longer than 255 characters";
   }
   for (char c : text) {
-    if (c == '\r' || c == '\n') return "the " + std::string(field_name) + " holds a line end";
+    if (c == kCarriageReturn || c == kLineFeed) return "the " + std::string(field_name) + " holds a line end";
     if (c == kEndMark) return "the " + std::string(field_name) + " holds a Ctrl-Z byte";
   }
   return std::nullopt;

@@ -180,6 +180,15 @@ void RecordOutput::end_line() {
   if (pending_.size() >= kBlockSize) flush();
 }
 
+void RecordOutput::write_made_rows(std::string_view rows) {
+  if (pending_.size() + rows.size() < kBlockSize) {
+    pending_.append(rows);
+    return;
+  }
+  flush();
+  out_.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+}
+
 void RecordOutput::flush() {
   if (pending_.empty()) return;
   out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));

@@ -54,6 +54,10 @@ class RecordOutput {
   // (plain_csv.h): how many whole records were written, and where the last
   // ended. None in another format, or where the records are not plain.
   std::pair<const char*, std::size_t> write_plain_bytes(std::string_view bytes);
+  // Rows another RecordOutput of the same format, form and options made
+  // (for a chunk of a large list, on another thread): whole lines, written
+  // after those before.
+  void write_made_rows(std::string_view rows);
   // Lines of other fields (the ban file's patterns and reasons): values in
   // order, keys naming them in JSON; the header row is the keys.
   void write_fields(std::span<const std::string_view> keys, std::span<const std::string_view> values);

@@ -6,16 +6,13 @@
 
 #include "base/code_page_437.h"
 #include "interchange/transliteration.h"
+#include "store/list/list_format.h"
 
 namespace dg {
 
 namespace {
 
 constexpr bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
-// Bytes a field of the list can never hold: the reading rules end a field
-// at a line end and the data at Ctrl-Z.
-constexpr bool unholdable(std::uint8_t byte) { return byte == '\n' || byte == '\r' || byte == 0x1A; }
 
 std::string hex(unsigned value, int digits) {
   char text[16];
@@ -109,7 +106,7 @@ std::optional<std::string> unicode_to_list(std::string_view text, TextEncoding e
     }
     if (is_control(*c)) return "holds a control character (" + code_point_name(*c) + ")";
     const std::optional<std::uint8_t> list_byte = cp437_byte_of(*c);
-    if (list_byte && !unholdable(*list_byte)) {
+    if (list_byte && !unstorable_in_field(static_cast<char>(*list_byte))) {
       out += static_cast<char>(*list_byte);
       continue;
     }

@@ -93,12 +93,10 @@ class PolicedFile final : public ForwardingFile {
   // Whether the name leads to another file than the one locked. Reading
   // that has begun goes on in the file it began in, and a reader whose
   // list has been deleted reads what it opened; an append to a deleted list
-  // would be lost, so it makes the list anew, as an append always may. A
-  // list being created is nobody else's yet.
+  // would be lost, so it makes the list anew, as an append always may.
   bool replaced() {
     const bool reading = name_ && name_->opening == ListName::Opening::kReading;
-    if (!name_ || name_->opening == ListName::Opening::kCreating ||
-        (reading && read_begun_.load(std::memory_order_relaxed))) {
+    if (!name_ || (reading && read_begun_.load(std::memory_order_relaxed))) {
       return false;
     }
     const std::optional<FileIdentity> locked = target().identity();

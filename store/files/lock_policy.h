@@ -33,10 +33,9 @@ void take_lock(LockableFile& file, LockMode mode, const LockPolicy& policy);
 // Every other operation goes straight to the file.
 std::unique_ptr<File> with_lock_policy(std::unique_ptr<File> file, const LockPolicy& policy);
 
-// A list file opened by its name, and how to open that name again
-// (kCreating: a new list, not yet in place, is never opened again).
+// A list file opened by its name, and how to open that name again.
 struct ListName {
-  enum class Opening { kReading, kAppending, kCreating };
+  enum class Opening { kReading, kAppending };
   FileSystem& files;
   std::string path;
   Opening opening;

@@ -11,34 +11,99 @@ namespace {
 
 constexpr std::string_view kSystemLog = "syslog";
 
-// system_text: the node and user, in the system's own encoding (UTF-8,
-// whose bytes past 0x7F are never controls on their own).
-void append_field(std::string& line, std::string_view field, LogText text, bool system_text = false) {
+void append_escaped_byte(std::string& line, unsigned char byte) {
+  constexpr char kHex[] = "0123456789abcdef";
+  line += "\\x";
+  line += kHex[byte >> 4];
+  line += kHex[byte & 0xf];
+}
+
+// The length of the UTF-8 sequence at text[at], or 0 where none starts.
+std::size_t utf8_length_at(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  std::size_t length = 0;
+  if (lead < 0x80) length = 1;
+  if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+  if (lead >= 0xe0 && lead <= 0xef) length = 3;
+  if (lead >= 0xf0 && lead <= 0xf4) length = 4;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xc0) != 0x80) return 0;
+  }
+  return length;
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8_length_at(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// A TAB, CR, LF or backslash as \t, \r, \n or \\; any other control byte
+// (ESC, BEL, DEL ... from a list edited by other means) as \x1b and the
+// like: a log read on a terminal cannot drive it. True when byte was one.
+bool append_if_control(std::string& line, unsigned char byte) {
+  switch (byte) {
+    case '\t': line += "\\t"; return true;
+    case '\r': line += "\\r"; return true;
+    case '\n': line += "\\n"; return true;
+    case '\\': line += "\\\\"; return true;
+    default: break;
+  }
+  if (byte >= 0x20 && byte != 0x7f) return false;
+  append_escaped_byte(line, byte);
+  return true;
+}
+
+// The node and user come from the system (a drop file's caller name, a
+// terminal's name): UTF-8 where they are (a C1 control, U+0080-U+009F,
+// written \u0080 and the like: 0x9B begins a sequence as ESC [ does), and
+// otherwise a BBS's code page 437 text, converted.
+void append_system_field(std::string& line, std::string_view field) {
+  line += '\t';
+  const bool utf8 = is_utf8(field);
+  for (std::size_t at = 0; at < field.size();) {
+    const auto byte = static_cast<unsigned char>(field[at]);
+    if (byte < 0x80) {
+      if (!append_if_control(line, byte)) line += field[at];
+      ++at;
+      continue;
+    }
+    if (!utf8) {
+      line += cp437_interchange_utf8(byte);
+      ++at;
+      continue;
+    }
+    const std::size_t length = utf8_length_at(field, at);
+    const auto second = static_cast<unsigned char>(field[at + 1]);
+    if (byte == 0xc2 && second <= 0x9f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      line += "\\u00";
+      line += kHex[second >> 4];
+      line += kHex[second & 0xf];
+    } else {
+      line.append(field, at, length);
+    }
+    at += length;
+  }
+}
+
+// A field of the list's: its bytes past 0x7F as the characters of the
+// list's code page (kUtf8), or as they are, the C1 bytes 0x80-0x9F escaped
+// (kListBytes, asked for by --encoding cp437).
+void append_field(std::string& line, std::string_view field, LogText text) {
   line += '\t';
   for (char c : field) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80 && text == LogText::kUtf8) {
       line += cp437_interchange_utf8(byte);  // a letter or a sign of the list's code page
-      continue;
-    }
-    switch (c) {
-      case '\t': line += "\\t"; break;
-      case '\r': line += "\\r"; break;
-      case '\n': line += "\\n"; break;
-      case '\\': line += "\\\\"; break;
-      default:
-        // No other control byte either (ESC, BEL, DEL ... from a list edited
-        // by other means, and in the list's own bytes the C1 bytes
-        // 0x80-0x9F, which some terminals take as controls: 0x9B begins a
-        // sequence as ESC [ does): a log read on a terminal cannot drive it.
-        if (byte < 0x20 || byte == 0x7f || (!system_text && byte >= 0x80 && byte <= 0x9f)) {
-          constexpr char kHex[] = "0123456789abcdef";
-          line += "\\x";
-          line += kHex[byte >> 4];
-          line += kHex[byte & 0xf];
-        } else {
-          line += c;
-        }
+    } else if (byte >= 0x80 && byte <= 0x9f) {
+      append_escaped_byte(line, byte);
+    } else if (!append_if_control(line, byte)) {
+      line += c;
     }
   }
 }
@@ -66,9 +131,8 @@ ChangeLog::ChangeLog(FileSystem& files, Host& host, LogText text) : files_(files
 
 std::string ChangeLog::line_for(std::string_view action, std::initializer_list<std::string_view> fields) {
   std::string line = utc_time(host_.now());
-  // The node and user come from the system, in its own encoding.
   for (std::string_view field : {std::string_view(node_), std::string_view(user_), action})
-    append_field(line, field, LogText::kListBytes, true);
+    append_system_field(line, field);
   for (std::string_view field : fields) append_field(line, field, text_);
   return line + '\n';
 }
@@ -82,11 +146,12 @@ void ChangeLog::record(std::string_view action, std::initializer_list<std::strin
   }
   // The log may stand in a folder others write: never through a link, and
   // only into a file of this user's, the super-user's or the folder's owner's.
+  // The list by any name (a link, a second name) is refused as that, before
+  // the open refuses a link or a second name for what it is.
+  const std::optional<FileIdentity> list = list_path_.empty() ? std::nullopt : files_.identity_of(list_path_);
+  if (list && files_.identity_of(destination_) == list) throw NamesTheList(destination_);
   std::unique_ptr<File> log = files_.open_side_file(destination_, files_.owner_of(folder_of(destination_)));
-  if (!list_path_.empty()) {
-    const std::optional<FileIdentity> list = files_.identity_of(list_path_);
-    if (list && log->identity() == list) throw NamesTheList(destination_);
-  }
+  if (list && log->identity() == list) throw NamesTheList(destination_);
   log->write(line.data(), line.size());
   log->close();
 }

@@ -8,9 +8,12 @@
 // "-"), the user, the action (add, import, remove, edit, init, ban, unban)
 // and the record's fields, each a TSV field in UTF-8 (the list's code page
 // 437 bytes converted, as the command line prints them) or, where the run
-// asked for the list's bytes (--encoding cp437), as they are; (a TAB, CR, LF or backslash in
-// a field is written \t, \r, \n or \\, any other control byte as \x1b
-// and the like, in the list's bytes the C1 bytes 0x80-0x9F too). The file is
+// asked for the list's bytes (--encoding cp437), as they are. The node and
+// user are UTF-8 where they are, else (a drop file's caller name) code
+// page 437 converted. A TAB, CR, LF or backslash in a field is written \t,
+// \r, \n or \\, any other control byte as \x1b and the like, a C1 control
+// in UTF-8 as \u009b and the like, and in the list's bytes the C1 bytes
+// 0x80-0x9F as \x9b: no line can drive a terminal. The file is
 // opened as a side file (FileSystem::open_side_file): never through a link,
 // and only one owned by this user, the super-user or the owner of the log's
 // folder. A line is one write to a file opened

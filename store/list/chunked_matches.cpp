@@ -8,7 +8,8 @@ namespace {
 
 class MatchWalker final : public ChunkWalker {
  public:
-  MatchWalker(const RecordFilter& filter, ChunkedMatches& matches) : filter_(filter), matches_(matches) {}
+  MatchWalker(const RecordFilter& filter, ChunkedMatches& matches)
+      : filter_(filter), prefilter_(filter.prefilter()), matches_(matches) {}
 
   void make_slots(std::size_t chunks) override { slots_.resize(chunks); }
 
@@ -18,11 +19,11 @@ class MatchWalker final : public ChunkWalker {
     std::size_t records = 0;
     try {
       while (at < end) {
-        const PlainScanStop stop = scan_plain_records(at, end, filter_);
+        const PlainScanStop stop = scan_plain_records(at, end, prefilter_);
         records += stop.passed_over;
         at = stop.at;
         if (at >= end || stop.irregular_until != stop.at) break;
-        // A record the sieve let through, or the last, which may be cut
+        // A record the prefilter let through, or the last, which may be cut
         // short: the filter has the last word on a whole plain record.
         RecordView record;
         const PlainTakeStop taken = take_plain_records(at, end, &record, 1);
@@ -52,6 +53,7 @@ class MatchWalker final : public ChunkWalker {
 
  private:
   const RecordFilter& filter_;
+  const LinePrefilter prefilter_;
   std::vector<std::vector<ChunkedMatches::Found>> slots_;
   ChunkedMatches& matches_;
 };

@@ -27,6 +27,13 @@ struct ChunkedPassShape {
 // Lists from this size on are worth a pass on several threads: below it
 // starting the threads costs more than they save.
 inline constexpr std::uint64_t kChunkedPassThreshold = std::uint64_t{16} << 20;
+// How far a pass goes: only in a list of least_bytes or more (from
+// kChunkedPassThreshold on, unless told), and at most most_bytes.
+struct ChunkedPassReach {
+  std::uint64_t least_bytes = kChunkedPassThreshold;
+  std::uint64_t most_bytes = UINT64_MAX;
+};
+
 // How the program's own passes are shaped on this machine for a list of
 // data_size bytes: a thread per core, up to eight (more only wait on a busy
 // machine: the copies from the page cache are the limit), at most one per

@@ -12,24 +12,6 @@ namespace dg {
 
 namespace {
 
-// Releases the shared lock of a refill even when the read fails.
-class SharedLock {
- public:
-  explicit SharedLock(File& file) : file_(file) { file_.lock(LockMode::kShared); }
-  ~SharedLock() {
-    try {
-      file_.unlock();
-    } catch (...) {
-      // Closing the file releases the lock in any case.
-    }
-  }
-  SharedLock(const SharedLock&) = delete;
-  SharedLock& operator=(const SharedLock&) = delete;
-
- private:
-  File& file_;
-};
-
 // Copies up to 16 bytes with a few overlapping word moves instead of a
 // call; fields are mostly short.
 inline void copy_bytes(char* to, const char* from, std::size_t count) {
@@ -67,89 +49,40 @@ void set_text(std::string& text, FieldReader::Span span) {
 
 }  // namespace
 
-namespace {
-
-// The kernel copies a read into a buffer that starts on a page boundary
-// several times faster than into one a few bytes past it (four times, on
-// some processors), and the reads are most of a scan's time.
-constexpr std::align_val_t kPageAlignment{4096};
-
-}  // namespace
-
-void FieldReader::PageAlignedDelete::operator()(char* block) const { ::operator delete[](block, kPageAlignment); }
-
-// The bulk scanner may read up to kPlainScanPadding bytes past the data and
-// ignores what they hold: after a short read they are older bytes of the
-// buffer (or bytes never written), and after a full one the padding,
-// zeroed here once.
-FieldReader::FieldReader()
-    : buffer_(static_cast<char*>(::operator new[](kBufferSize + kPlainScanPadding, kPageAlignment))) {
-  std::memset(buffer_.get() + kBufferSize, 0, kPlainScanPadding);
-}
+FieldReader::FieldReader() : next_(buffer_.start_point()), end_(buffer_.start_point()) {}
 
 void FieldReader::copy_field(std::string& text, std::string_view field) {
   set_text(text, Span{field.data(), field.data() + field.size()});
 }
 
-void FieldReader::start(File& file) { begin_pass(file, {}, false); }
+void FieldReader::start(File& file) {
+  buffer_.start(file, 0, ReadBuffer::Refills::kFromPosition);
+  begin_fields({});
+}
 
 void FieldReader::start_locked_by_caller(File& file, const RecordBoundary& from) {
-  data_size_ = file.size();
-  begin_pass(file, from, true);
+  buffer_.start(file, from.offset, ReadBuffer::Refills::kLockedByCaller);
+  begin_fields(from);
 }
 
 void FieldReader::resume_at(const RecordBoundary& from) {
-  const bool locked_by_caller = locked_by_caller_;
-  begin_pass(*file_, from, locked_by_caller);
-  read_by_offset_ = !locked_by_caller;
+  buffer_.move_to(from.offset);
+  begin_fields(from);
 }
 
-void FieldReader::begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller) {
-  file_ = &file;
-  locked_by_caller_ = locked_by_caller;
-  read_by_offset_ = false;
-  buffer_offset_ = from.offset;
-  next_ = end_ = buffer_.get();
-  data_ended_ = false;
-  end_mark_offset_.reset();
+void FieldReader::begin_fields(const RecordBoundary& from) {
+  next_ = end_ = buffer_.start_point();
   phase_ = Phase::kLeadingSpaces;
   line_end_ = from.line_end;
   resuming_ = false;
   partial_.clear();
 }
 
-// Called only when every buffered byte has been used. A Ctrl-Z in the new
-// bytes becomes the end of the buffer; once the end of the data has been
-// met (a Ctrl-Z or the end of the file), no further read is made.
+// Called only when every buffered byte has been used.
 bool FieldReader::refill() {
-  if (data_ended_) return false;
-  // Every byte of the buffer was used; the offsets move on only once the
-  // read has succeeded, so that a retry after a failure reads the same bytes.
-  const std::uint64_t next_offset = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
-  std::size_t count = 0;
-  if (locked_by_caller_) {
-    // Nobody writes meanwhile: the file ends at the size it had.
-    if (next_offset < data_size_) {
-      count =
-          file_->read_at(next_offset, buffer_.get(),
-                         static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, data_size_ - next_offset)));
-    }
-  } else if (read_by_offset_) {
-    SharedLock lock(*file_);
-    count = file_->read_at(next_offset, buffer_.get(), kBufferSize);
-  } else {
-    SharedLock lock(*file_);
-    count = file_->read(buffer_.get(), kBufferSize);
-  }
-  buffer_offset_ = next_offset;
-  next_ = buffer_.get();
-  end_ = next_ + count;
-  if (count == 0) data_ended_ = true;
-  if (const void* stop = std::memchr(next_, kEndMark, count)) {
-    end_ = static_cast<const char*>(stop);
-    data_ended_ = true;
-    end_mark_offset_ = buffer_offset_ + static_cast<std::uint64_t>(end_ - buffer_.get());
-  }
+  const ReadBuffer::Bytes bytes = buffer_.refill();
+  next_ = bytes.begin;
+  end_ = bytes.end;
   return next_ != end_;
 }
 
@@ -162,7 +95,7 @@ bool FieldReader::at_end_after_line_end() {
 // any number of LFs. The skipping is done when the next read needs the
 // data, so a refill failing here fails that read, and a retry redoes it.
 void FieldReader::begin_line_end(char terminator) {
-  line_end_ = terminator == '\r' ? LineEnd::kLineFeeds : LineEnd::kOneMoreThenLineFeeds;
+  line_end_ = terminator == kCarriageReturn ? LineEnd::kLineFeeds : LineEnd::kOneMoreThenLineFeeds;
 }
 
 // Skips what remains of a line end in [next, end) and answers where it
@@ -170,7 +103,7 @@ void FieldReader::begin_line_end(char terminator) {
 inline const char* FieldReader::skip_line_end(const char* next, const char* end, LineEnd& state) {
   while (state != LineEnd::kNone && next != end) {
     const char c = *next;
-    if (c == '\n' || (c == '\r' && state == LineEnd::kOneMoreThenLineFeeds)) {
+    if (c == kLineFeed || (c == kCarriageReturn && state == LineEnd::kOneMoreThenLineFeeds)) {
       ++next;
       state = LineEnd::kLineFeeds;
     } else {
@@ -219,19 +152,19 @@ RecordBoundary FieldReader::next_boundary() {
     if (line_end != LineEnd::kNone) return false;
   }
   if (at == end_) return false;
-  if (*at == ' ' || *at == '"') {
-    while (at != end_ && *at == ' ') ++at;
-    if (at == end_ || *at == '"') return false;
+  if (!may_begin_plain_line(*at)) {
+    while (at != end_ && *at == kSkippedBlank) ++at;
+    if (at == end_ || *at == kQuote) return false;
   }
   const char* limit = static_cast<std::size_t>(end_ - at) > kMaxFieldLength ? at + kMaxFieldLength : end_;
   const char* stop = find_unquoted_field_end(at, limit);
   if (stop == limit) return false;
   field = Span{at, stop};
   const char terminator = *stop++;
-  if (terminator == '\r') {
-    while (stop != end_ && *stop == '\n') ++stop;
+  if (terminator == kCarriageReturn) {
+    while (stop != end_ && *stop == kLineFeed) ++stop;
     line_end = stop == end_ ? LineEnd::kLineFeeds : LineEnd::kNone;
-  } else if (terminator == '\n') {
+  } else if (terminator == kLineFeed) {
     line_end = LineEnd::kOneMoreThenLineFeeds;
     stop = skip_line_end(stop, end_, line_end);
   }
@@ -244,10 +177,10 @@ RecordBoundary FieldReader::next_boundary() {
 // from the end of the buffer that no bound needs checking on the way.
 [[gnu::always_inline]] inline bool FieldReader::scan_plain_line(const char*& next, Span& field) const {
   const char* at = next;
-  if (end_ - at < kPlainLineWindow || *at == ' ' || *at == '"') return false;
+  if (end_ - at < kPlainLineWindow || !may_begin_plain_line(*at)) return false;
   const char* stop = find_unquoted_field_end_in_256(at);
   if (stop - at >= static_cast<std::ptrdiff_t>(kMaxFieldLength)) return false;
-  if (stop[0] != '\r' || stop[1] != '\n' || stop[2] == '\n') return false;
+  if (stop[0] != kCarriageReturn || stop[1] != kLineFeed || stop[2] == kLineFeed) return false;
   field = Span{at, stop};
   next = stop + 2;
   return true;
@@ -312,10 +245,11 @@ void FieldReader::walk_buffered(const bool& done, Plain&& plain, Record&& record
 
 FieldReader::BufferedScan FieldReader::scan_buffered(const RecordFilter& filter, RecordView& found) {
   BufferedScan scan{0, false};
+  const LinePrefilter prefilter = filter.prefilter();
   walk_buffered(
       scan.found,
       [&](const char* begin, const char* end) {
-        const PlainScanStop stop = scan_plain_records(begin, end, filter);
+        const PlainScanStop stop = scan_plain_records(begin, end, prefilter);
         scan.passed_over += stop.passed_over;
         return PlainStretch{stop.at, stop.irregular_until};
       },
@@ -402,10 +336,10 @@ void FieldReader::continue_field(std::string& field) {
 void FieldReader::skip_leading_spaces() {
   for (;;) {
     if (!has_data()) throw RaisedError(error_number::kInputPastEnd);
-    while (next_ != end_ && *next_ == ' ') ++next_;
+    while (next_ != end_ && *next_ == kSkippedBlank) ++next_;
     if (next_ != end_) break;
   }
-  if (*next_ == '"') {
+  if (*next_ == kQuote) {
     ++next_;
     phase_ = Phase::kQuoted;
   } else {
@@ -429,7 +363,7 @@ void FieldReader::read_unquoted(std::string& field) {
     if (stop != limit) break;
   }
   const char terminator = *next_++;
-  if (terminator != ',') begin_line_end(terminator);
+  if (terminator != kFieldSeparator) begin_line_end(terminator);
 }
 
 // Up to the closing quote (true), or until the field is full (false).
@@ -439,7 +373,7 @@ bool FieldReader::read_quoted(std::string& field) {
     if (room == 0) return false;
     if (!has_data()) throw RaisedError(error_number::kInputPastEnd);
     const std::size_t span = std::min<std::size_t>(room, end_ - next_);
-    const char* quote = static_cast<const char*>(std::memchr(next_, '"', span));
+    const char* quote = static_cast<const char*>(std::memchr(next_, kQuote, span));
     const char* stop = quote != nullptr ? quote : next_ + span;
     field.append(next_, static_cast<std::size_t>(stop - next_));
     next_ = stop;
@@ -454,13 +388,13 @@ bool FieldReader::read_quoted(std::string& field) {
 void FieldReader::skip_after_quote() {
   for (;;) {
     if (!has_data()) return;
-    while (next_ != end_ && (*next_ == ' ' || *next_ == '\t')) ++next_;
+    while (next_ != end_ && skipped_after_quote(*next_)) ++next_;
     if (next_ != end_) break;
   }
   const char c = *next_;
-  if (c == ',') {
+  if (c == kFieldSeparator) {
     ++next_;
-  } else if (c == '\r' || c == '\n') {
+  } else if (c == kCarriageReturn || c == kLineFeed) {
     ++next_;
     begin_line_end(c);
   }

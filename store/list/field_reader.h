@@ -1,10 +1,9 @@
 #pragma once
-// Cuts the fields of the phone list out of a file opened for reading,
-// through a 1 MiB buffer (on a page boundary, 256 bytes in the fuzz build)
-// refilled from the file (memory does not grow with
-// the list). Each refill is made under a shared lock, so it never sees a
-// record that another process is still writing. The first Ctrl-Z byte ends
-// the data; nothing after it is read.
+// Cuts the fields of the phone list out of its bytes by the field reading
+// rules (the reference every fast path is held to), over a ReadBuffer
+// (store/list/read_buffer.h: the buffer, its locked refills and the end
+// mark), with the bulk walks that pass over whole records where they lie
+// in the buffer.
 //
 // A field read that fails (error 62 when the data ends inside the field, or
 // the file's own error on a refill) can simply be called again: it goes on
@@ -21,6 +20,7 @@
 #include "base/field_lengths.h"
 #include "platform/file_system.h"
 #include "store/list/list_format.h"
+#include "store/list/read_buffer.h"
 #include "store/list/record_boundary.h"
 #include "store/list/record_filter.h"
 #include "store/list/record_view.h"
@@ -29,11 +29,7 @@ namespace dg {
 
 class FieldReader {
  public:
-#ifdef DIALGUARD_READ_BLOCK
-  static constexpr std::size_t kBufferSize = DIALGUARD_READ_BLOCK;  // the fuzz build's
-#else
-  static constexpr std::size_t kBufferSize = std::size_t{1024} * 1024;
-#endif
+  static constexpr std::size_t kBufferSize = ReadBuffer::kSize;
   struct Span {
     const char* begin;
     const char* end;
@@ -96,21 +92,21 @@ class FieldReader {
   // Where in the file the next unread byte lies, counted from where start()
   // began. Straight after at_end() it is where the next record begins (or
   // the data ends), so two such offsets bound a record's bytes exactly.
-  std::uint64_t offset() const { return buffer_offset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+  std::uint64_t offset() const { return buffer_.offset_of(next_); }
   // Between records: skips what remains of a line end, then answers where
   // the next record begins (or the data ends, when at_end() is then true)
   // and what the rules owed the line end before that byte. Raises the
   // file's error when a refill fails.
   RecordBoundary next_boundary();
   // Where the pass met its first Ctrl-Z, the end of the data, if it has.
-  std::optional<std::uint64_t> end_mark_offset() const { return end_mark_offset_; }
+  std::optional<std::uint64_t> end_mark_offset() const { return buffer_.end_mark_offset(); }
 
  private:
   enum class Phase : unsigned char { kLeadingSpaces, kQuoted, kUnquoted, kAfterQuote };
   // What is still to be skipped of a line end already begun.
   using LineEnd = RecordBoundary::LineEndOwed;
 
-  void begin_pass(File& file, const RecordBoundary& from, bool locked_by_caller);
+  void begin_fields(const RecordBoundary& from);
   bool has_data() { return next_ != end_ || refill(); }
   // Where a stretch of plain records walked by the bulk scanner stopped.
   struct PlainStretch {
@@ -137,19 +133,9 @@ class FieldReader {
   bool read_quoted(std::string& field);
   void skip_after_quote();
 
-  struct PageAlignedDelete {
-    void operator()(char* block) const;
-  };
-  std::unique_ptr<char[], PageAlignedDelete> buffer_;
-  const char* next_ = nullptr;
+  ReadBuffer buffer_;
+  const char* next_ = nullptr;  // the unread bytes of the buffer's last refill
   const char* end_ = nullptr;
-  File* file_ = nullptr;
-  bool locked_by_caller_ = false;    // refills by read_at, without a lock
-  bool read_by_offset_ = false;      // refills by read_at, each under a lock
-  std::uint64_t data_size_ = 0;      // and up to the file's size at the start
-  std::uint64_t buffer_offset_ = 0;  // the file offset of the buffer's first byte
-  bool data_ended_ = false;          // a Ctrl-Z or the end of the file has been met
-  std::optional<std::uint64_t> end_mark_offset_;
   Phase phase_ = Phase::kLeadingSpaces;
   LineEnd line_end_ = LineEnd::kNone;
   bool resuming_ = false;  // a failed field read waits to be taken up again

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/field_lengths.h"
 #include "platform/raised_error.h"
 #include "store/list/field_reader.h"
 
@@ -98,8 +99,14 @@ ListEnd find_end_by_reading_rules(File& file, const RecordBoundary& start) {
   FieldReader reader;
   reader.start_locked_by_caller(file, start);
   std::array<RecordView, 1024> passed;
+  std::string number;
   std::string field;
   ListEnd end;
+  std::uint64_t records = 0;
+  const auto look_at_number = [&](std::string_view read) {
+    ++records;
+    if (!end.odd_number && read.size() != kPhoneNumberLength) end.odd_number = {records, std::string(read)};
+  };
   for (;;) {
     end.boundary = reader.next_boundary();
     end.whole_end = end.boundary.offset;
@@ -107,14 +114,20 @@ ListEnd find_end_by_reading_rules(File& file, const RecordBoundary& start) {
       end.data_end = reader.offset();
       break;
     }
-    if (reader.take_buffered_records(passed.data(), passed.size()) != 0) continue;
+    if (const std::size_t count = reader.take_buffered_records(passed.data(), passed.size())) {
+      for (std::size_t i = 0; i < count; ++i) look_at_number(passed[i].number);
+      continue;
+    }
     try {
-      for (int i = 0; i < 3; ++i) reader.read_field(field);
+      reader.read_field(number);
+      reader.read_field(field);
+      reader.read_field(field);
     } catch (const RaisedError& error) {
       if (error.number() != error_number::kInputPastEnd) throw;
       end.data_end = reader.offset();  // the failed read used every byte
       break;
     }
+    look_at_number(number);
   }
   end.end_mark = reader.end_mark_offset();
   return end;

@@ -16,6 +16,7 @@
 // appender looks here first, under its exclusive lock.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/file_system.h"
 #include "store/list/record_boundary.h"
@@ -35,6 +36,15 @@ struct ListEnd {
   bool torn() const { return whole_end != data_end; }
   // The reading rules' state at whole_end, to go on from there next time.
   RecordBoundary boundary;
+  // The first whole record whose number is not kPhoneNumberLength
+  // characters, as every Add stores it: then the file may not be a phone
+  // list at all (a CSV named as the list). record counts from the scan's
+  // start, 1 for the first; number is as read.
+  struct OddNumber {
+    std::uint64_t record = 0;
+    std::string number;
+  };
+  std::optional<OddNumber> odd_number;
   // Whether the line count and the reading rules end the last whole record
   // at the same place: only then is whole_end a boundary for both, from
   // which a later call may go on.

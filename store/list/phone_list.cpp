@@ -23,7 +23,6 @@ namespace dg {
 namespace {
 
 enum class Mode { kClosed, kReading, kWriting };
-enum class WriteOpening { kAppend, kCreate };
 
 // The file's own name, without its folder.
 std::string name_in_folder(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -41,15 +40,13 @@ struct PhoneList::State {
                                                const std::optional<PhoneList::ListMark>& from, StepRunner& steps);
   void note_end();
   FieldReader& reader_for_reading();
-  PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps,
-                                        WriteOpening opening);
-  PhoneList::AppendReport write_to_open_file(std::span<const PhoneRecord> records, StepRunner& steps,
-                                             WriteOpening opening);
+  PhoneList::AppendReport write_records(std::span<const PhoneRecord> records, StepRunner& steps);
+  PhoneList::AppendReport write_to_open_file(std::span<const PhoneRecord> records, StepRunner& steps);
   std::string list_directory() const;
   std::string fragment_path() const;
   std::string usual_fragment_path() const;
   void keep_part(const CutPart& part);
-  void open_for_writing(WriteOpening opening);
+  void open_for_appending();
   void close();
   void discard() noexcept;
   void hold_exclusive_lock();
@@ -86,9 +83,10 @@ struct PhoneList::State {
   // Runs pass over the rest of the list when it is large, under one shared
   // lock; its end, or nothing when no pass was made.
   template <class Pass>
-  std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass);
+  std::optional<ChunkedPassEnd> chunked_pass(Pass&& pass, const ChunkedPassReach& reach = {});
   PhoneList::Match next_chunked_match(PhoneRecord& record);
   std::optional<PhoneList::ListMark> pass_end;
+  bool phone_lists_only = false;
 };
 
 std::string PhoneList::State::list_path() const {
@@ -188,15 +186,12 @@ FieldReader& PhoneList::State::reader_for_reading() {
   return *reader;
 }
 
-void PhoneList::State::open_for_writing(WriteOpening opening) {
+// An append goes to whatever file the name leads to once it is locked.
+void PhoneList::State::open_for_appending() {
   ensure_closed();
   const std::string path = list_path();
-  // An append goes to whatever file the name leads to once it is locked;
-  // a list created afresh is nobody else's until it is put in place whole.
-  file = opening == WriteOpening::kAppend ? with_lock_policy(files.open_for_appending(path), lock_policy,
-                                                             {files, path, ListName::Opening::kAppending})
-                                          : with_lock_policy(files.create_unnamed(folder_of(path)), lock_policy,
-                                                             {files, path, ListName::Opening::kCreating});
+  file =
+      with_lock_policy(files.open_for_appending(path), lock_policy, {files, path, ListName::Opening::kAppending});
   mode = Mode::kWriting;
 }
 
@@ -205,31 +200,22 @@ void PhoneList::State::open_for_writing(WriteOpening opening) {
 // that fails once the records are on disk is reported, for the caller to
 // tell, not raised (they are stored, and a retry of the whole would store
 // them twice).
-PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps,
-                                                        WriteOpening opening) {
-  steps.run_step([&] { open_for_writing(opening); });
-  return write_to_open_file(records, steps, opening);
+PhoneList::AppendReport PhoneList::State::write_records(std::span<const PhoneRecord> records, StepRunner& steps) {
+  steps.run_step([&] { open_for_appending(); });
+  return write_to_open_file(records, steps);
 }
 
 PhoneList::AppendReport PhoneList::State::write_to_open_file(std::span<const PhoneRecord> records,
-                                                             StepRunner& steps, WriteOpening opening) {
+                                                             StepRunner& steps) {
   PhoneList::AppendReport report;
   try {
     const auto check =
-        opening == WriteOpening::kAppend ? RecordWriter::EndCheck::kRepair : RecordWriter::EndCheck::kNone;
-    // An append's batch may be made whole by replacing the list's file.
-    std::optional<ListPlace> place;
-    if (opening == WriteOpening::kAppend) place.emplace(ListPlace{files, list_path()});
+        phone_lists_only ? RecordWriter::EndCheck::kRepairPhoneListOnly : RecordWriter::EndCheck::kRepair;
+    // A batch may be made whole by replacing the list's file.
+    const ListPlace place{files, list_path()};
     writer.write(
         *file, records, steps, check, [this](const CutPart& part) { keep_part(part); }, place);
     report.repair = writer.end_repair();
-    if (opening == WriteOpening::kCreate) {
-      // Whatever stands at the name (an old list, a link) is replaced, never
-      // opened or followed.
-      const std::string path = list_path();
-      steps.run_step([&] { file->put_in_place(path); });
-      steps.run_step([&] { files.sync_directory(folder_of(path)); });
-    }
   } catch (...) {
     discard();
     throw;
@@ -293,7 +279,7 @@ void PhoneList::State::keep_part(const CutPart& part) {
 // not free at once, or a file that fails, leaves the work to the reader,
 // which waits and raises as it always does.
 bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
-  if (!plain_scan_passes_over(filter)) return false;
+  if (!filter.prefilter().passes_over()) return false;
   std::optional<ChunkedMatches> matches;
   const std::optional<ChunkedPassEnd> end =
       chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
@@ -308,7 +294,7 @@ bool PhoneList::State::start_chunked_pass(const RecordFilter& filter) {
 }
 
 template <class Pass>
-std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
+std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass, const ChunkedPassReach& reach) {
   FieldReader& reading = *reader;
   if (reading.offset() < chunked_try_from || !reading.between_records() || reading.end_mark_offset()) {
     return std::nullopt;
@@ -316,8 +302,8 @@ std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
   chunked_try_from = UINT64_MAX;  // once a pass has been tried, until it says otherwise
   try {
     const std::uint64_t size = file->size();
-    const std::uint64_t threshold = chunked_shape ? 0 : kChunkedPassThreshold;
-    if (size < reading.offset() || size - reading.offset() < threshold) return std::nullopt;
+    const std::uint64_t threshold = chunked_shape ? 0 : reach.least_bytes;
+    if (size < threshold || size <= reading.offset()) return std::nullopt;
     if (!file->try_lock(LockMode::kShared)) return std::nullopt;
     struct Unlock {
       File& file;
@@ -330,14 +316,17 @@ std::optional<ChunkedPassEnd> PhoneList::State::chunked_pass(Pass&& pass) {
       }
     } unlock{*file};
     const RecordBoundary from = reading.next_boundary();
-    const std::uint64_t data_size = file->size();
-    if (data_size <= from.offset) return std::nullopt;
+    const std::uint64_t whole_size = file->size();
+    if (whole_size <= from.offset) return std::nullopt;
+    const std::uint64_t data_size =
+        whole_size - from.offset > reach.most_bytes ? from.offset + reach.most_bytes : whole_size;
     const ChunkedPassShape shape =
         chunked_shape ? *chunked_shape : chunked_pass_shape_for(data_size - from.offset);
     const ChunkedPassEnd end = pass(from, data_size, shape);
     // Where the records stop being plain, the reader goes on alone for a
-    // while before the next try.
-    chunked_try_from = end.resume.offset + 2 * shape.chunk_size;
+    // while before the next try; a pass cut short by its reach may go on
+    // at once.
+    chunked_try_from = data_size < whole_size && end.records != 0 ? 0 : end.resume.offset + 2 * shape.chunk_size;
     if (end.records == 0) return std::nullopt;
     return end;
   } catch (const RaisedError&) {
@@ -476,13 +465,14 @@ PhoneList::Match PhoneList::next_match(const RecordFilter& filter, PhoneRecord& 
   return Match{1, false};
 }
 
-std::uint64_t PhoneList::walk_in_chunks(ChunkWalker& walker) {
+std::uint64_t PhoneList::walk_in_chunks(ChunkWalker& walker, const ChunkedPassReach& reach) {
   State& state = *state_;
   if (state.mode != Mode::kReading || state.chunked) return 0;
-  const std::optional<ChunkedPassEnd> end =
-      state.chunked_pass([&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
+  const std::optional<ChunkedPassEnd> end = state.chunked_pass(
+      [&](const RecordBoundary& from, std::uint64_t data_size, const ChunkedPassShape& shape) {
         return run_chunked_pass(*state.file, from, data_size, walker, shape);
-      });
+      },
+      reach);
   if (!end) return 0;
   state.reader->resume_at(end->resume);
   return end->records;
@@ -515,7 +505,7 @@ PhoneList::AppendReport PhoneList::append_record(const PhoneRecord& record, Step
 }
 
 PhoneList::AppendReport PhoneList::append_records(std::span<const PhoneRecord> records, StepRunner& steps) {
-  return state_->write_records(records, steps, WriteOpening::kAppend);
+  return state_->write_records(records, steps);
 }
 
 std::optional<EndRepair> PhoneList::end_repair_due() {
@@ -567,13 +557,9 @@ void PhoneList::empty_keeping_backup() {
   replacement.replace([](File&) {});
 }
 
-void PhoneList::create_list(const PhoneRecord& record, StepRunner& steps) {
-  const PhoneList::AppendReport report =
-      state_->write_records(std::span<const PhoneRecord>(&record, 1), steps, WriteOpening::kCreate);
-  if (report.close_error) throw RaisedError(*report.close_error);
-}
-
 void PhoneList::close_list() { state_->close(); }
+
+void PhoneList::set_appends_to_phone_lists_only(bool only) { state_->phone_lists_only = only; }
 
 void PhoneList::set_lock_wait_limit(std::chrono::milliseconds limit) { state_->lock_policy.wait_limit = limit; }
 

@@ -75,8 +75,9 @@ class PhoneList {
   // the next, and moves the reader past them. Answers how many it walked:
   // none when the list is small or not plain where the reader stands (the
   // reader then goes on as ever), or when such a pass was tried within the
-  // last few chunks. Raises nothing.
-  std::uint64_t walk_in_chunks(ChunkWalker& walker);
+  // last few chunks. A pass is made as far as reach allows (what the
+  // walker keeps may be as large as the records it walks). Raises nothing.
+  std::uint64_t walk_in_chunks(ChunkWalker& walker, const ChunkedPassReach& reach = {});
   // Between records, for scans that look at every record: the records
   // lying wholly in the read buffer (a few hundred at most), or when the
   // next does not lie wholly in it, that one record read field by field
@@ -171,11 +172,15 @@ class PhoneList {
   // link, 24 when the lock wait runs out, and the file system's errors. A
   // failure of the folder's sync comes after the rename.
   void empty_keeping_backup();
-  // Creates the list afresh holding the one record; steps as append_record.
-  void create_list(const PhoneRecord& record, StepRunner& steps);
   // Closes the list if it is open; nothing happens otherwise. A close that
   // fails raises and leaves the list open, so that it can be retried.
   void close_list();
+
+  // Whether appends go only to a file that reads as a phone list (every
+  // record's number kPhoneNumberLength characters, or no record at all):
+  // with it on, an append into any other file raises NotAPhoneList (54)
+  // before anything is written. Off by default.
+  void set_appends_to_phone_lists_only(bool only);
 
   // How long each lock of the list may be waited for. Without a limit (the
   // default) a lock is waited for as long as another process holds it; with

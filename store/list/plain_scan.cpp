@@ -1,67 +1,8 @@
 #include "store/list/plain_scan.h"
 
-#include <algorithm>
-
-#include "base/code_page_case.h"
 #include "store/list/plain_csv.h"
 
 namespace dg {
-
-namespace plain_scan_detail {
-
-namespace {
-
-bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
-
-Sieve text_sieve(std::string_view folded) {
-  Sieve sieve;
-  // The empty text is in every name; and the steps fold ASCII alone, so a
-  // text with a letter beyond it (é, which É is too) is looked for by
-  // RecordFilter itself in every record.
-  if (folded.empty() || std::any_of(folded.begin(), folded.end(), has_capital_beyond_ascii)) {
-    sieve.kind = Sieve::Kind::kEvery;
-    return sieve;
-  }
-  sieve.kind = Sieve::Kind::kText;
-  sieve.needle = folded;
-  sieve.first = folded.front();
-  sieve.last = folded.back();
-  // Folding by setting bit 5 is exact for a letter (a byte ORed with 0x20
-  // is a lower-case letter only when it was that letter in either case);
-  // any other byte is compared as it stands.
-  sieve.first_folded = is_lower_letter(sieve.first);
-  sieve.last_folded = is_lower_letter(sieve.last);
-  return sieve;
-}
-
-}  // namespace
-
-Sieve sieve_for(const RecordFilter& filter) {
-  Sieve sieve;
-  switch (filter.kind()) {
-    case RecordFilter::Kind::kSameNumber:
-      sieve.kind = Sieve::Kind::kNumberLine;
-      sieve.needle = filter.text();
-      // An empty number is an empty line: its first byte is the CR.
-      sieve.first = sieve.needle.empty() ? '\r' : sieve.needle.front();
-      sieve.last = sieve.needle.empty() ? '\r' : sieve.needle.back();
-      break;
-    case RecordFilter::Kind::kSameDigits:
-      sieve.digit_rule = Sieve::Digits::kSame;
-      sieve.digits = filter.digits();
-      break;
-    case RecordFilter::Kind::kFind:
-      sieve = text_sieve(filter.text());
-      if (!filter.digits().empty()) {
-        sieve.digit_rule = Sieve::Digits::kContained;
-        sieve.digits = filter.digits();
-      }
-      break;
-  }
-  return sieve;
-}
-
-}  // namespace plain_scan_detail
 
 namespace {
 
@@ -131,17 +72,13 @@ bool classifier_available(ByteClassifier classifier) {
 
 ByteClassifier chosen_classifier() { return choice().classifier; }
 
-bool plain_scan_passes_over(const RecordFilter& filter) {
-  return plain_scan_detail::sieve_for(filter).kind != plain_scan_detail::Sieve::Kind::kEvery;
-}
-
-PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter) {
-  return choice().walks.scan(begin, end, plain_scan_detail::sieve_for(filter));
+PlainScanStop scan_plain_records(const char* begin, const char* end, const LinePrefilter& prefilter) {
+  return choice().walks.scan(begin, end, prefilter);
 }
 
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
-                                      const RecordFilter& filter) {
-  return walks_of(classifier).scan(begin, end, plain_scan_detail::sieve_for(filter));
+                                      const LinePrefilter& prefilter) {
+  return walks_of(classifier).scan(begin, end, prefilter);
 }
 
 PlainTakeStop take_plain_records(const char* begin, const char* end, RecordView* out, std::size_t capacity) {

@@ -6,16 +6,17 @@
 // classifying 64 bytes at a time (CR, LF, comma, quote, blank), without
 // cutting out a field, copying it or calling anything per record.
 //
-// The scanner is only ever a sieve: it stops at every record that might be
-// accepted and at every record that is not plain, and the caller reads that
-// record by the field reading rules and applies RecordFilter::accepts, which
+// The scanner is only ever a sieve: it stops at every record its prefilter
+// (store/list/line_prefilter.h, made by the filter the scan serves) lets
+// through and at every record that is not plain, and the caller reads that
+// record by the field reading rules and applies the filter itself, which
 // has the last word. Never fails.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "platform/processor_features.h"
-#include "store/list/record_filter.h"
+#include "store/list/line_prefilter.h"
 #include "store/list/record_view.h"
 
 namespace dg {
@@ -56,11 +57,7 @@ enum class ByteClassifier : unsigned char { kPlainLoop, kSse2, kAvx2, kAvx512 };
 // skipped before it; end the end of the data in the buffer, followed by
 // kPlainScanPadding readable bytes. Uses the best classifier the processor
 // has (see choose_classifier_for).
-PlainScanStop scan_plain_records(const char* begin, const char* end, const RecordFilter& filter);
-
-// Whether scan_plain_records can pass over any record for filter (a Find
-// of the empty text accepts every one).
-bool plain_scan_passes_over(const RecordFilter& filter);
+PlainScanStop scan_plain_records(const char* begin, const char* end, const LinePrefilter& prefilter);
 
 // The same walk, on the same terms, for scans that look at every record:
 // the plain records from begin are written to out as views of their
@@ -80,7 +77,7 @@ std::uint64_t count_line_feeds(const char* begin, const char* end);
 
 // The same with a given classifier, which must be available.
 PlainScanStop scan_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
-                                      const RecordFilter& filter);
+                                      const LinePrefilter& prefilter);
 PlainTakeStop take_plain_records_with(ByteClassifier classifier, const char* begin, const char* end,
                                       RecordView* out, std::size_t capacity);
 PlainCsvStop write_plain_csv_rows_with(ByteClassifier classifier, char* rows, std::string_view bytes,
@@ -109,27 +106,7 @@ struct StepMasks {
   std::uint64_t quote_or_blank;  // what may not begin a plain line
 };
 
-// What the scan looks for, worked out once per call from the filter.
-struct Sieve {
-  enum class Kind : unsigned char { kNone, kNumberLine, kText, kEvery } kind = Kind::kNone;
-  // kNumberLine: number lines that are exactly needle. kText: needle
-  // anywhere in a name or handle line, letters compared folded. kEvery:
-  // any record may be accepted. kNone: only the digit rule below.
-  std::string_view needle;
-  // The first and the last byte of needle as the step compares them (for
-  // an empty number, the CR that ends an empty line), and whether each is
-  // a letter compared without regard to case.
-  char first = 0, last = 0;
-  bool first_folded = false, last_folded = false;
-  // Number lines looked at one by one: the same digits as digits, or (for
-  // Find) digits held as a run.
-  enum class Digits : unsigned char { kNone, kSame, kContained } digit_rule = Digits::kNone;
-  std::string_view digits;
-};
-
-Sieve sieve_for(const RecordFilter& filter);
-
-using ScanFunction = PlainScanStop (*)(const char* begin, const char* end, const Sieve& sieve);
+using ScanFunction = PlainScanStop (*)(const char* begin, const char* end, const LinePrefilter& prefilter);
 using TakeFunction = PlainTakeStop (*)(const char* begin, const char* end, RecordView* out, std::size_t capacity);
 using CsvRowsFunction = PlainCsvStop (*)(char* rows, const char* begin, const char* end, std::size_t& length);
 using TextFitsFunction = bool (*)(const char* begin, const char* end, char a, char b);

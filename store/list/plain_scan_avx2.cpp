@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/list/list_format.h"
 #include "store/list/plain_scan.h"
 
 #if defined(__x86_64__)
@@ -29,8 +30,9 @@ struct Classes {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline StepMasks classify(const char* p) {
-    const __m256i line_feed = _mm256_set1_epi8('\n'), carriage_return = _mm256_set1_epi8('\r');
-    const __m256i comma = _mm256_set1_epi8(','), quote = _mm256_set1_epi8('"'), blank = _mm256_set1_epi8(' ');
+    const __m256i line_feed = _mm256_set1_epi8(kLineFeed), carriage_return = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i comma = _mm256_set1_epi8(kFieldSeparator), quote = _mm256_set1_epi8(kQuote),
+                  blank = _mm256_set1_epi8(kSkippedBlank);
     const __m256i low = load(p), high = load(p + 32);
     return StepMasks{
         to_mask(_mm256_cmpeq_epi8(low, line_feed), _mm256_cmpeq_epi8(high, line_feed)),
@@ -62,8 +64,8 @@ struct Classes {
                                                _mm256_cmpgt_epi8(_mm256_set1_epi8(0x7F), bytes));
     const __m256i escaped = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(a)),
                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(b)));
-    const __m256i line_end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')),
-                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+    const __m256i line_end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kCarriageReturn)),
+                                             _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kLineFeed)));
     return _mm256_or_si256(_mm256_andnot_si256(escaped, printable), line_end);
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t plain_text(const char* p, char a, char b) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/list/list_format.h"
 #include "store/list/plain_scan.h"
 
 #if defined(__x86_64__)
@@ -28,11 +29,11 @@ struct Classes {
   [[gnu::always_inline]] DG_SCAN_TARGET static inline StepMasks classify(const char* p) {
     const __m512i bytes = load(p);
     return StepMasks{
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(',')),
-        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('"')) |
-            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(' ')),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kLineFeed)),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kCarriageReturn)),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kFieldSeparator)),
+        _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kQuote)) |
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kSkippedBlank)),
     };
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t equal(const char* p, char c) {
@@ -52,8 +53,8 @@ struct Classes {
                                     _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
     const std::uint64_t escaped =
         _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(a)) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(b));
-    const std::uint64_t line_end = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')) |
-                                   _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    const std::uint64_t line_end = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kCarriageReturn)) |
+                                   _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(kLineFeed));
     return (printable & ~escaped) | line_end;
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline std::uint64_t deposit(std::uint64_t pattern,
@@ -62,7 +63,7 @@ struct Classes {
   }
   [[gnu::always_inline]] DG_SCAN_TARGET static inline char* put_kept(char* to, const char* p, std::uint64_t keep,
                                                                      std::uint64_t commas) {
-    const __m512i bytes = _mm512_mask_mov_epi8(load(p), commas, _mm512_set1_epi8(','));
+    const __m512i bytes = _mm512_mask_mov_epi8(load(p), commas, _mm512_set1_epi8(kFieldSeparator));
     // Packed in a register and stored whole: a compressing store to memory
     // is slow on some processors.
     _mm512_storeu_si512(reinterpret_cast<void*>(to), _mm512_maskz_compress_epi8(keep, bytes));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/list/list_format.h"
 #include "store/list/plain_scan.h"
 
 namespace dg::plain_scan_detail {
@@ -26,11 +27,11 @@ struct Classes {
     for (unsigned i = 0; i < 64; ++i) {
       const std::uint64_t bit = std::uint64_t{1} << i;
       switch (p[i]) {
-        case '\n': masks.line_feed |= bit; break;
-        case '\r': masks.carriage_return |= bit; break;
-        case ',': masks.comma |= bit; break;
-        case '"':
-        case ' ': masks.quote_or_blank |= bit; break;
+        case kLineFeed: masks.line_feed |= bit; break;
+        case kCarriageReturn: masks.carriage_return |= bit; break;
+        case kFieldSeparator: masks.comma |= bit; break;
+        case kQuote:
+        case kSkippedBlank: masks.quote_or_blank |= bit; break;
         default: break;
       }
     }
@@ -55,7 +56,7 @@ struct Classes {
       const auto c = static_cast<unsigned char>(p[i]);
       const bool printable =
           c >= 0x20 && c < 0x7F && c != static_cast<unsigned char>(a) && c != static_cast<unsigned char>(b);
-      mask |= std::uint64_t{printable || c == '\r' || c == '\n'} << i;
+      mask |= std::uint64_t{printable || c == kCarriageReturn || c == kLineFeed} << i;
     }
     return mask;
   }
@@ -63,7 +64,7 @@ struct Classes {
   static char* put_kept(char* to, const char* p, std::uint64_t keep, std::uint64_t commas) {
     for (unsigned i = 0; i < 64; ++i) {
       if (((keep >> i) & 1) == 0) continue;
-      *to++ = ((commas >> i) & 1) != 0 ? ',' : p[i];
+      *to++ = ((commas >> i) & 1) != 0 ? kFieldSeparator : p[i];
     }
     return to;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "store/list/list_format.h"
 #include "store/list/plain_scan.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,8 +35,9 @@ struct Classes {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
   [[gnu::always_inline]] static inline StepMasks classify(const char* p) {
-    const __m128i line_feed = _mm_set1_epi8('\n'), carriage_return = _mm_set1_epi8('\r');
-    const __m128i comma = _mm_set1_epi8(','), quote = _mm_set1_epi8('"'), blank = _mm_set1_epi8(' ');
+    const __m128i line_feed = _mm_set1_epi8(kLineFeed), carriage_return = _mm_set1_epi8(kCarriageReturn);
+    const __m128i comma = _mm_set1_epi8(kFieldSeparator), quote = _mm_set1_epi8(kQuote),
+                  blank = _mm_set1_epi8(kSkippedBlank);
     const __m128i b0 = load(p), b1 = load(p + 16), b2 = load(p + 32), b3 = load(p + 48);
     auto eq = [](__m128i bytes, __m128i c) { return _mm_cmpeq_epi8(bytes, c); };
     auto lead = [&](__m128i bytes) { return _mm_or_si128(eq(bytes, quote), eq(bytes, blank)); };
@@ -65,7 +67,7 @@ struct Classes {
   [[gnu::always_inline]] static inline std::uint64_t plain_text(const char* p, char a, char b) {
     const __m128i below_printable = _mm_set1_epi8(0x1F), delete_byte = _mm_set1_epi8(0x7F);
     const __m128i want_a = _mm_set1_epi8(a), want_b = _mm_set1_epi8(b);
-    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn), lf = _mm_set1_epi8(kLineFeed);
     auto fits = [&](int at) {
       const __m128i bytes = load(p + at);
       // Signed compares: bytes from 0x80 on are negative, so not above 0x1F.

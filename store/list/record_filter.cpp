@@ -6,8 +6,61 @@
 #include "base/code_page_case.h"
 #include "base/number_digits.h"
 #include "base/same_bytes.h"
+#include "store/list/list_format.h"
 
 namespace dg {
+
+namespace {
+
+bool is_lower_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+LinePrefilter text_prefilter(std::string_view folded) {
+  LinePrefilter prefilter;
+  // The empty text is in every name; and the steps fold ASCII alone, so a
+  // text with a letter beyond it (é, which É is too) is looked for by
+  // RecordFilter itself in every record.
+  if (folded.empty() || std::any_of(folded.begin(), folded.end(), has_capital_beyond_ascii)) {
+    prefilter.kind = LinePrefilter::Kind::kEvery;
+    return prefilter;
+  }
+  prefilter.kind = LinePrefilter::Kind::kText;
+  prefilter.needle = folded;
+  prefilter.first = folded.front();
+  prefilter.last = folded.back();
+  // Folding by setting bit 5 is exact for a letter (a byte ORed with 0x20
+  // is a lower-case letter only when it was that letter in either case);
+  // any other byte is compared as it stands.
+  prefilter.first_folded = is_lower_letter(prefilter.first);
+  prefilter.last_folded = is_lower_letter(prefilter.last);
+  return prefilter;
+}
+
+}  // namespace
+
+LinePrefilter RecordFilter::prefilter() const {
+  LinePrefilter prefilter;
+  switch (kind_) {
+    case Kind::kSameNumber:
+      prefilter.kind = LinePrefilter::Kind::kNumberLine;
+      prefilter.needle = text_;
+      // An empty number is an empty line: its first byte is the CR.
+      prefilter.first = prefilter.needle.empty() ? kCarriageReturn : prefilter.needle.front();
+      prefilter.last = prefilter.needle.empty() ? kCarriageReturn : prefilter.needle.back();
+      break;
+    case Kind::kSameDigits:
+      prefilter.digit_rule = LinePrefilter::Digits::kSame;
+      prefilter.digits = digits_;
+      break;
+    case Kind::kFind:
+      prefilter = text_prefilter(text_);
+      if (!digits_.empty()) {
+        prefilter.digit_rule = LinePrefilter::Digits::kContained;
+        prefilter.digits = digits_;
+      }
+      break;
+  }
+  return prefilter;
+}
 
 RecordFilter::RecordFilter(Kind kind, std::string text, std::string digits)
     : kind_(kind), text_(std::move(text)), digits_(std::move(digits)) {}

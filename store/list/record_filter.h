@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/list/line_prefilter.h"
 #include "store/list/phone_record.h"
 
 namespace dg {
@@ -27,6 +28,10 @@ class RecordFilter {
   // base/code_page_case.h). A query without digits searches names and
   // handles only.
   static RecordFilter find(std::string_view typed);
+
+  // What the bulk scanner may pass over for this filter, as views of its
+  // own texts (good while it lives). Never fails.
+  LinePrefilter prefilter() const;
 
   // Never fails and allocates nothing.
   bool accepts(std::string_view number, std::string_view real_name, std::string_view handle) const;

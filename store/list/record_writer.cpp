@@ -236,10 +236,7 @@ void RecordWriter::lock_and_repair_end(File& file, EndCheck check, const PartKee
         throw FileHasOtherNames(place_->files.link_target(place_->path), *links);
       }
     }
-    if (check == EndCheck::kRepair) {
-      cut_trailing_end_of_data_marks(file);
-      repair_end(file, keep_part);
-    }
+    repair_end(file, check, keep_part);
   } catch (...) {
     try {
       file.unlock();
@@ -265,12 +262,17 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
   end_changed_ = true;
 }
 
-// See EndRepair. A Ctrl-Z left in the file (data follows it) refuses the
-// append.
-void RecordWriter::repair_end(File& file, const PartKeeper& keep_part) {
+// See EndRepair. A Ctrl-Z with data after it refuses the append, as a
+// file that is not a phone list does where check asks; both before
+// anything is changed. The scan stops at the first Ctrl-Z, so it finds the
+// same end before the marks alone at the very end are cut as after.
+void RecordWriter::repair_end(File& file, EndCheck check, const PartKeeper& keep_part) {
   const ListEnd end = find_list_end(file, scan_start(file));
-  // Ctrl-Z marks alone at the very end are cut off already.
-  if (end.end_mark) throw DataAfterEndMark(*end.end_mark);
+  if (check == EndCheck::kRepairPhoneListOnly && end.odd_number) {
+    throw NotAPhoneList(end.odd_number->record, end.odd_number->number);
+  }
+  if (end.end_mark && data_after_mark(file, *end.end_mark)) throw DataAfterEndMark(*end.end_mark);
+  cut_trailing_end_of_data_marks(file);
   scanned_end_ = end.boundary;
   scanned_end_agrees_ = end.rules_agree;
   const std::optional<EndRepair> due = repair_for(file, end);

@@ -87,6 +87,24 @@ class DataAfterEndMark : public RaisedError {
   std::uint64_t mark_offset_;
 };
 
+// Raised by an append that is to go to phone lists only, into a file
+// whose records do not all have numbers of kPhoneNumberLength characters
+// (a CSV named as the list, say): error 54 (Bad File Mode), with the first
+// such record (1 for the first) and its number as read. Nothing is written.
+class NotAPhoneList : public RaisedError {
+ public:
+  NotAPhoneList(std::uint64_t record, std::string number)
+      : RaisedError(error_number::kBadFileMode), record_(record), number_(std::move(number)) {
+    set_condition("Not a Phone List");
+  }
+  std::uint64_t record() const { return record_; }
+  const std::string& number() const { return number_; }
+
+ private:
+  std::uint64_t record_;
+  std::string number_;
+};
+
 // The repair the list's end needs, found under a lock the caller holds,
 // changing nothing; nothing when the list ends where a record ends (Ctrl-Z
 // marks alone at the very end need none of their own: they are cut off).
@@ -106,7 +124,9 @@ class RecordWriter {
   // Keeps a part of a record (appends it to the side file, synced);
   // raises the side file's error, in which case nothing is cut.
   using PartKeeper = std::function<void(const CutPart&)>;
-  enum class EndCheck { kRepair, kNone };  // kNone: a file just created, empty
+  // kRepairPhoneListOnly: kRepair, and NotAPhoneList for a file whose
+  // numbers are not all kPhoneNumberLength characters.
+  enum class EndCheck { kRepair, kRepairPhoneListOnly };
 
   // Writes records after the end of file: the lock, the end's repair and
   // the write (or the new file, synced and put in place) are one step of
@@ -135,7 +155,7 @@ class RecordWriter {
   void run_step(File& file, Step step, EndCheck check, const PartKeeper& keep_part);
   void lock_and_repair_end(File& file, EndCheck check, const PartKeeper& keep_part);
   void cut_trailing_end_of_data_marks(File& file);
-  void repair_end(File& file, const PartKeeper& keep_part);
+  void repair_end(File& file, EndCheck check, const PartKeeper& keep_part);
   bool whole_by_replacement() const;
   void replace_with_records(File& file);
   void replace_with_records(File& file, const std::string& path);

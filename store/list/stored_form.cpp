@@ -24,17 +24,9 @@
 #include "store/list/stored_form.h"
 
 #include "base/field_lengths.h"
+#include "store/list/list_format.h"
 
 namespace dg {
-
-namespace {
-
-bool needs_quotes(std::string_view text) {
-  if (text.empty()) return false;
-  return text.front() == ' ' || text.front() == '"' || text.find(',') != std::string_view::npos;
-}
-
-}  // namespace
 
 bool stored_as_typed(std::string_view text) {
   return text.size() < kMaxFieldLength && (!needs_quotes(text) || text.find('"') == std::string_view::npos);

@@ -55,6 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "dialguard: DGLIST.DAT: Disk Media Error (error 72): in record 1\n"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
+// A rewrite's new file has no name until it is put in place: the disk
+// names its folder, and the message names the file it was to become.
+TEST(ErrorMessage, AFullDiskDuringARewriteNamesTheList) {
+  for (const char* folder : {"./", "/srv/bbs/"}) {
+    SCOPED_TRACE(folder);
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", stored("5550101234", "Ann Lee", "Quill") + stored("5550109876", "Bo", "Kite"));
+    disk.fail_call(FileOperation::kWrite, 1, RaisedError(61, ENOSPC, folder));
+    const auto run = run_cli(disk, {"remove", "5550109876"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "dialguard: DGLIST.DAT: No space left on device (error 61): nothing was changed\n");
+  }
+}
+
 TEST(ErrorMessage, AnErrorOutsideAnyFileIsTheErrorAlone) {
   EXPECT_EQ(error_failure(RaisedError(error_number::kDeviceTimeout)).message(),
             "dialguard: Device Timeout (error 24)");

@@ -237,6 +237,16 @@ TEST(AddCommandTest, ANumberAddedSinceTheScanGetsTheDuplicateWarning) {
   }
 }
 
+// The full screen appends to whatever file the list is, as it always has:
+// only the command line refuses a file of other-length numbers.
+TEST(AddCommandTest, AListOfOtherLengthNumbersTakesTheEntry) {
+  CommandFixture f;
+  f.set_list(stored("555-010-1234", "Ann Lee", "Quill"));
+  f.type("Cy Dahl\rOwl\r5550105555\rN");
+  EXPECT_TRUE(f.run(add_command, ".a"));
+  EXPECT_EQ(f.list_bytes(), stored("555-010-1234", "Ann Lee", "Quill") + kCyLines);
+}
+
 TEST(AddCommandTest, QuitAtTheNumberWritesNothing) {
   CommandFixture f;
   f.set_list(kAnnLines);

@@ -88,12 +88,13 @@ def run(binary, args, cwd, stdin=None, timeout=60, env=None, user=None, stdout=s
     return done.returncode, done.stdout, done.stderr.decode("latin-1")
 
 
-def start_on_terminal(arguments, cwd, env, size=None, controlling=False):
+def start_on_terminal(arguments, cwd, env, size=None, controlling=False, stderr=None):
     """Starts arguments with standard output and error on a new
     pseudo-terminal (of size (rows, columns), if given). controlling: its
     standard input too, and the terminal its controlling one, in a session
     of its own (a door's caller); else standard input is /dev/null.
-    Returns (the process, the terminal's other side)."""
+    stderr: a file for standard error instead of the terminal. Returns (the
+    process, the terminal's other side)."""
     leader, follower = pty.openpty()
     if size:
         fcntl.ioctl(follower, termios.TIOCSWINSZ, struct.pack("HHHH", size[0], size[1], 0, 0))
@@ -101,7 +102,7 @@ def start_on_terminal(arguments, cwd, env, size=None, controlling=False):
     if controlling:
         session = {"start_new_session": True, "preexec_fn": lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)}
     process = subprocess.Popen(arguments, cwd=cwd, env=env, stdin=follower if controlling else subprocess.DEVNULL,
-                               stdout=follower, stderr=follower, **session)
+                               stdout=follower, stderr=follower if stderr is None else stderr, **session)
     os.close(follower)
     return process, leader
 
@@ -623,7 +624,8 @@ class DoorSession:
     context manager, so the process and the temporary directory always go."""
 
     def __init__(self, binary, rows=25, columns=80, term=None, charset="cp437", workdir=None, env=None,
-                 arguments=(), split_reads=False, relay=False, pty_size=None, **_console_only):
+                 arguments=(), split_reads=False, relay=False, pty_size=None, answer_position_requests=True,
+                 **_console_only):
         self.binary = os.path.abspath(binary)
         self.rows = rows
         self.columns = columns
@@ -639,10 +641,16 @@ class DoorSession:
         os.makedirs(self.workdir, exist_ok=True)
         self.received = bytearray()
         self._emulator = BlinkingScreen(columns, rows)
+        # As a BBS terminal does, the emulator answers ESC[6n with where its
+        # cursor stands; answer_position_requests=False: a terminal that never does.
+        self.answer_position_requests = answer_position_requests
+        self.position_requests = 0
+        self._emulator.write_process_input = self._answer_terminal_request
         self._stream = pyte.Stream(self._emulator)
         self._decoder = codecs.getincrementaldecoder("cp437" if charset == "cp437" else "utf-8")("replace")
         self._lock = threading.Lock()
         self._process = None
+        self._stderr = None
         self._master = None
         self._reader = None
         self._status = None
@@ -667,8 +675,12 @@ class DoorSession:
             arguments = [sys.executable, os.path.join(_HERE, "bbs_relay.py")] + arguments
         if self.charset != "cp437":
             arguments += ["--charset", self.charset]
+        # Standard error apart from the caller's line: a door must never
+        # write to it (a BBS may show it to the caller), and a test sees
+        # what it did write.
+        self._stderr = tempfile.TemporaryFile(dir=self._base)
         self._process, self._master = start_on_terminal(arguments + self.arguments, self.workdir, env,
-                                                        size=self.pty_size, controlling=True)
+                                                        size=self.pty_size, controlling=True, stderr=self._stderr)
         self._reader = threading.Thread(target=self._read_output, daemon=True)
         self._reader.start()
 
@@ -684,7 +696,18 @@ class DoorSession:
             except OSError:
                 pass
             self._master = None
+        if getattr(self, "_stderr", None) is not None:
+            self._stderr.close()
         shutil.rmtree(self._base, ignore_errors=True)
+
+    def _answer_terminal_request(self, data):
+        if data.endswith("R"):
+            self.position_requests += 1
+        if self.answer_position_requests and self._master is not None:
+            try:
+                os.write(self._master, data.encode("ascii"))
+            except OSError:
+                pass
 
     def hang_up(self):
         """Drops the line: the caller's side of the pseudo-terminal closes."""
@@ -714,6 +737,11 @@ class DoorSession:
         status = self._process.wait()
         with self._lock:
             self._stream.feed(f"[exit {status if status >= 0 else 128 - status}]")
+
+    def standard_error(self):
+        """What the door wrote to standard error (it should be nothing)."""
+        self._stderr.seek(0)
+        return self._stderr.read()
 
     # --- keys -----------------------------------------------------------
 

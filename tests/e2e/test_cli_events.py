@@ -97,6 +97,30 @@ class NewUserEvent(CliTestCase):
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), ANN)
 
 
+class NotAPhoneList(CliTestCase):
+    def test_a_csv_named_as_the_list_is_refused_by_every_appender_and_left_as_it_was(self):
+        csv = b"number,real_name,handle\r\n5551117777,A,B\r\n"
+        users = self.scratch.file("bbs_export.csv", csv)
+        self.scratch.file("rows.csv", b"number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n")
+        refusal = ("dialguard: bbs_export.csv: not a phone list: record 1's number is 'number' "
+                   "(10 characters expected); --any-file writes to it anyway\n")
+        runs = [
+            (["--list", "bbs_export.csv", "add", "5550109876", "Bo Tran", "Kite"], {}),
+            (["add", "--force", "5550109876", "Bo Tran", "Kite"], {"DIALGUARD_LIST": users}),
+            (["--list", "bbs_export.csv", "import", "rows.csv"], {}),
+        ]
+        for arguments, env in runs:
+            with self.subTest(arguments=arguments):
+                status, _, err = self.dialguard(*arguments, env=env)
+                self.assertEqual(status, 2, err)
+                self.assertTrue(err.replace(users, "bbs_export.csv").startswith(refusal), err)
+                self.assertEqual(self.scratch.bytes_of("bbs_export.csv"), csv)
+        status, _, err = self.dialguard("--list", "bbs_export.csv", "add", "--any-file", "5550109876", "Bo Tran",
+                                        "Kite")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(self.scratch.bytes_of("bbs_export.csv"), csv + record_bytes("5550109876", "Bo Tran", "Kite"))
+
+
 class Init(CliTestCase):
     INIT = ("init", "--real-name", "Sam Sysop", "--handle", "Root", "5550100000")
 

@@ -8,13 +8,17 @@ Run (as root): python3 tests/e2e/test_doctor.py path/to/dialguard
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import record_bytes  # noqa: E402
 from hostile_ground import ATTACKER, HostileGround  # noqa: E402
+from private_cups import PrivateCupsServer  # noqa: E402
+from harness import DialguardSession  # noqa: E402
 
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 
@@ -151,6 +155,14 @@ class Doctor(HostileGround):
                 self.assertIn(problem, found[0][0])
                 self.assertTrue(found[0][1].startswith(mend), found[0][1])
 
+    def test_names_and_settings_from_outside_cannot_drive_the_terminal(self):
+        os.chmod(self.folder, 0o755)
+        self.put("DGLIST.DAT", ANN, 0o644)
+        status, report = self.doctor(env={"DIALGUARD_PRINTER": "|\x1b]0;owned\x07lp"})
+        self.assertEqual(status, 1, report)
+        self.assertNotIn("\x1b", report)
+        self.assertIn("there is no command '\\x1b]0;owned\\x07lp'", report)
+
     def test_a_drop_file_without_a_phone_number(self):
         os.chmod(self.folder, 0o755)
         self.put("DGLIST.DAT", ANN, 0o644)
@@ -170,6 +182,88 @@ class Doctor(HostileGround):
         status, report = self.doctor("--drop-file", "DOOR.SYS")
         self.assertEqual(status, 0, report)
         self.assertIn("the caller's number 5550101234 (DOOR.SYS line 12)", report)
+
+
+class DoctorOnATerminal(unittest.TestCase):
+    """doctor typed at a terminal, in tmux: the terminal's size is read."""
+
+    def doctor_at(self, rows, columns):
+        folder = tempfile.mkdtemp(prefix="dialguard-doctor-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        with open(os.path.join(folder, "DGLIST.DAT"), "wb") as f:
+            f.write(ANN)
+        command = os.path.join(folder, "doctor.sh")
+        with open(command, "w") as f:
+            f.write(f"#!/bin/sh\nexec {HostileGround.BINARY} doctor\n")
+        os.chmod(command, 0o755)
+        env = {"DIALGUARD_PRINTER": os.path.join(folder, "listings.txt"), "DIALGUARD_LOG": "", "DIALGUARD_LIST": "",
+               "DIALGUARD_BANS": ""}
+        with DialguardSession(command, rows=rows, columns=columns, workdir=folder, env=env) as session:
+            return session.wait_for("[exit ").flat_text()
+
+    def test_a_terminal_under_80_by_24_is_a_finding_and_one_large_enough_is_not(self):
+        small = self.doctor_at(30, 70)
+        self.assertIn("terminal    xterm-256color, 70 x 30", small)
+        self.assertIn("the terminal: it is 70 x 30; the full screen needs 80 x 24", small)
+        self.assertIn("[exit 1]", small)
+        large = self.doctor_at(25, 80)
+        self.assertIn("terminal    xterm-256color, 80 x 25", large)
+        self.assertIn("nothing to mend", large)
+        self.assertIn("[exit 0]", large)
+
+
+class DoctorOnTheDefaultPrintQueue(HostileGround):
+    """DIALGUARD_PRINTER unset: the print server of the test's own is asked
+    for its default queue, as View's listing asks it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.cups = PrivateCupsServer()
+        cls.cups.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cups.close()
+
+    def setUp(self):
+        if self.cups.why_unavailable:
+            self.skipTest("CUPS cannot be started here: " + self.cups.why_unavailable)
+        super().setUp()
+        os.chmod(self.folder, 0o755)
+        self.put("DGLIST.DAT", ANN, 0o644)
+        self.cups.run("lpadmin", "-p", "listing", "-E", "-v", self.cups.capture_uri)
+        self.cups.run("lpadmin", "-d", "listing")
+        self.addCleanup(self.cups.run, "lpadmin", "-x", "listing", check=False)
+        self.env = dict(self.cups.client_env(), DIALGUARD_PRINTER="", TERM="xterm", DIALGUARD_LOG="",
+                        DIALGUARD_LIST="", DIALGUARD_BANS="")
+
+    def doctor(self):
+        status, out, err = self.sysop("doctor", env=self.env)
+        self.assertEqual(err, "")
+        return status, out.decode()
+
+    def test_a_queue_that_takes_jobs_needs_nothing(self):
+        status, report = self.doctor()
+        self.assertEqual(status, 0, report)
+        self.assertIn("printer     the default print queue, listing\n", report)
+
+    def test_a_stopped_or_refusing_queue_is_mended_by_the_command_given(self):
+        for command in ("cupsdisable", "cupsreject"):
+            with self.subTest(command=command):
+                self.cups.run(command, "listing")
+                status, report = self.doctor()
+                self.assertEqual(status, 1, report)
+                self.assertIn("the default print queue listing: it is stopped or refuses jobs: View's listings "
+                              "to the printer fail\n  mend: cupsenable listing && cupsaccept listing\n", report)
+                self.cups.run("/bin/sh", "-c", "cupsenable listing && cupsaccept listing")
+                self.assertEqual(self.doctor()[0], 0)
+
+    def test_no_default_queue(self):
+        self.cups.run("lpadmin", "-x", "listing")
+        status, report = self.doctor()
+        self.assertEqual(status, 1, report)
+        self.assertIn("has no default print queue: View's listings to the printer fail\n"
+                      "  mend: sudo lpadmin -d QUEUE\n", report)
 
 
 if __name__ == "__main__":

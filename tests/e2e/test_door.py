@@ -8,12 +8,17 @@ Run: python3 tests/e2e/test_door.py path/to/dialguard
 """
 
 import os
+import pty
+import re
+import select
+import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import COMMAND_BAR, DialogueTestCase, DoorSession, main_screen_shown, PROMPT, record_bytes  # noqa: E402
+from harness import COMMAND_BAR, DialogueTestCase, DoorSession, main_screen_shown, PROMPT, pyte, record_bytes  # noqa: E402
 
 BINARY = None
 GOODBYE = "Thank you for using DIALGUARD v.01"
@@ -56,6 +61,17 @@ class DoorTestCase(DialogueTestCase):
 
     def entry(self, session, typed):
         return session.wait_for(lambda s: s.row_trimmed(7) == (PROMPT + typed).rstrip())
+
+    def refusal_read(self, session, words, status):
+        """The caller reads a refusal holding words on row 1, which stays
+        until a key; returns the screen as it was then."""
+        screen = session.wait_for(lambda s: words in s.row_text(1))
+        time.sleep(0.5)
+        self.assertIsNone(session.exit_status(), "the refusal stays on the screen")
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), status)
+        self.assertEqual(session.standard_error(), b"")
+        return screen
 
 
 class SplitKeysTest(DoorTestCase):
@@ -130,24 +146,21 @@ class TimeTest(DoorTestCase):
 
     def test_an_idle_limit_that_is_no_number_is_refused_before_anything_is_sent(self):
         session = self.session(env={"DIALGUARD_IDLE_MINUTES": "ten"})
-        self.assertEqual(session.wait_exit(), 2)
-        screen = session.screen()
-        self.assertIn("DIALGUARD_IDLE_MINUTES", screen.flat_text())
+        screen = self.refusal_read(session, "DIALGUARD_IDLE_MINUTES", 2)
         self.assertNotIn(COMMAND_BAR, screen.text())
 
 
 class DropFileTest(DoorTestCase):
     def test_the_screen_length_counts_when_the_pty_has_no_size(self):
         cases = (
-            ("DOOR.SYS says 20 rows: the console's message", door_sys(rows="20"), 1),
+            ("DOOR.SYS says 20 rows: refused", door_sys(rows="20"), 1),
             ("DOOR.SYS says 24 rows: row 25 stays unused", door_sys(rows="24"), None),
         )
         for why, drop, status in cases:
             with self.subTest(why):
                 session = self.session(files={"DOOR.SYS": drop}, arguments=["door.sys"], pty_size=(0, 0))
                 if status is not None:
-                    self.assertEqual(session.wait_exit(), status)
-                    self.assertIn("it needs at least 80 columns and 24 rows", session.screen().flat_text())
+                    self.refusal_read(session, "This needs 80 x 24; yours is 80 x 20", status)
                 else:
                     screen = session.wait_for(main_screen_shown)
                     self.assertEqual(screen.row_trimmed(25), "")
@@ -182,8 +195,166 @@ class DropFileTest(DoorTestCase):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):
             with self.subTest(arguments=arguments):
                 session = self.session(arguments=arguments)
-                self.assertEqual(session.wait_exit(), 2)
-                self.assertIn(message, session.screen().flat_text())
+                self.refusal_read(session, message, 2)
+
+
+def sgr_sequences(data):
+    """The parameters of every ESC[...m in data."""
+    return [m.group(1).decode("ascii") for m in re.finditer(rb"\x1b\[([0-9;]*)m", data)]
+
+
+def door_to_slow_bbs(arguments, cwd, keys_when_shown):
+    """Runs the door on a pseudo-terminal the way WWIV's STDIO pump does: it
+    reads the door's output one byte per turn and stops reading the moment
+    the door has ended. A pyte terminal takes what arrives and answers
+    ESC[6n; each (text, key) of keys_when_shown is typed once the text shows.
+    Returns (status, every byte the caller received)."""
+    master, slave = pty.openpty()
+    door = subprocess.Popen(arguments, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL, cwd=cwd,
+                            start_new_session=True)
+    os.close(slave)
+    received = bytearray()
+    emulator = pyte.Screen(80, 25)
+    emulator.write_process_input = lambda answer: os.write(master, answer.encode("ascii"))
+    stream = pyte.ByteStream(emulator)
+    keys = list(keys_when_shown)
+    try:
+        while True:
+            ready, _, _ = select.select([master], [], [], 0.05)
+            if door.poll() is not None:
+                break
+            if not ready:
+                if keys and keys[0][0] in "\n".join(emulator.display):
+                    os.write(master, keys.pop(0)[1])
+                continue
+            byte = os.read(master, 1)
+            received += byte
+            stream.feed(byte)
+    finally:
+        os.close(master)
+        door.wait()
+    return door.returncode, bytes(received)
+
+
+class LineDisciplineTest(DoorTestCase):
+    def test_telnet_negotiation_passed_through_is_never_a_key(self):
+        session = self.started()
+        session.send(b"\xff\xfb\x03\xff\xfd\x01ab\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0c\xff\xff")
+        self.entry(session, "abc")
+        self.assertIsNone(session.exit_status(), "the 0x03 of IAC WILL SGA was no break")
+
+    def test_esc_and_the_next_key_typed_at_once_are_both_kept(self):
+        session = self.started()
+        session.type("ab")
+        self.entry(session, "ab")
+        session.send(b"\x1bx")  # Esc erases the entry, x is typed after it
+        self.entry(session, "x")
+
+    def test_a_break_while_bytes_keep_coming_ends_as_a_break_and_sends_nothing_of_the_consoles(self):
+        session = self.started()
+        mark = session.output_mark()
+        session.send(b"\x03" + b"\x1c" * 64 + b"\r")  # the break ends the run at the next text
+        deadline = time.monotonic() + 5
+        while session.exit_status() is None and time.monotonic() < deadline:
+            try:
+                session.send(b"\x1c")
+            except OSError:
+                break
+        self.assertEqual(session.wait_exit(), 130, "no SIGQUIT from 0x1C")
+        # What follows the door's last byte (its request for the cursor's
+        # place) is the BBS's line in the BBS's own modes.
+        after = session.output_since(mark)
+        last = after.find(b"\x1b[6n")
+        after = after if last < 0 else after[:last + 4]
+        for console_only in (b"\x1b[?1049l", b"\x1b[?25h", b"\x1b>", b"\x1b[?1l", b"^\\", b"\x1c"):
+            self.assertNotIn(console_only, after)
+        self.assertEqual(session.standard_error(), b"")
+
+    def test_a_flood_of_keys_is_worked_off_at_once_when_it_ends(self):
+        session = self.started()
+        session.send(b"x" * (4 << 20))  # far beyond what a keyboard keeps
+        session.wait_for(lambda s: s.row_text(7).count("x") > 10)
+        session.escape()
+        self.entry(session, "")
+        session.type(".q")
+        session.enter()
+        session.wait_for(GOODBYE, timeout=15)
+        session.type("x")
+        self.assertEqual(session.wait_exit(), 0)
+
+    def test_every_colour_change_names_foreground_and_background(self):
+        session = self.started()
+        self.command(session, ".h", "Help Information")
+        sequences = sgr_sequences(bytes(session.received))
+        self.assertTrue(sequences)
+        for codes in sequences:
+            numbers = [int(code) for code in codes.split(";")]
+            self.assertTrue(any(30 <= n <= 37 for n in numbers) and any(40 <= n <= 47 for n in numbers),
+                            f"ESC[{codes}m leaves a colour to the caller's terminal")
+
+    def test_the_door_leaves_only_after_a_bbs_that_reads_slowly_has_every_byte(self):
+        status, received = door_to_slow_bbs([BINARY, "door"], self.enterContext(tempfile.TemporaryDirectory()),
+                                            [(COMMAND_BAR, b".q\r"), (GOODBYE, b"x")])
+        self.assertEqual(status, 0)
+        self.assertTrue(received.endswith(b"\x1b[0m\x1b[25H\x1b[K\x1b[6n"), received[-40:])
+
+    def test_a_terminal_that_never_answers_holds_the_end_only_briefly(self):
+        session = self.started(answer_position_requests=False)
+        self.command(session, ".q", GOODBYE)
+        session.type("x")
+        self.assertEqual(session.wait_exit(timeout=5), 0)
+        self.assertEqual(session.position_requests, 1)
+
+    def test_the_idle_limit_counts_the_callers_keys_only(self):
+        session = self.started(env={"DIALGUARD_IDLE_MINUTES": "0.04"})  # 2.4 s
+        started = time.monotonic()
+        while time.monotonic() - started < 4 and GOODBYE not in session.screen().text():
+            session.send(b"\x1b[25;80R\xff\xf1")  # a terminal's report, a telnet NOP
+            time.sleep(0.3)
+        session.wait_for(GOODBYE, timeout=1)
+        self.assertLess(time.monotonic() - started, 4)
+
+
+class RefusalTest(DoorTestCase):
+    def test_a_narrow_screen_gets_one_line_it_can_read_and_nothing_wrapped(self):
+        log_folder = self.enterContext(tempfile.TemporaryDirectory())
+        log = os.path.join(log_folder, "changes.log")
+        session = self.session(rows=25, columns=40, pty_size=(25, 40), env={"DIALGUARD_LOG": log},
+                               files={"DOOR.SYS": door_sys(node="4")}, arguments=["DOOR.SYS"])
+        screen = self.refusal_read(session, "This needs 80 x 24; yours is 40 x 25", 1)
+        self.assertEqual([screen.row_trimmed(row) for row in range(2, 26)], [""] * 24)
+        with open(log, encoding="utf-8") as f:
+            line = f.read()
+        self.assertIn("\t4\tJane Caller\tdoor\t", line)
+        self.assertIn("the terminal is 40 x 25; it needs at least 80 columns and 24 rows", line)
+
+    def test_a_hostile_drop_file_path_is_shown_as_glyphs_and_logged_escaped(self):
+        log_folder = self.enterContext(tempfile.TemporaryDirectory())
+        log = os.path.join(log_folder, "changes.log")
+        session = self.session(env={"DIALGUARD_LOG": log}, arguments=["\x1b]0;OWNED\x07\r/DOOR.SYS"])
+        screen = session.wait_for("OWNED")
+        self.assertIn("\u2190]0;OWNED", screen.flat_text().replace("?", "\u2190"))
+        for raw in (b"\x07", b"\x1b]", b"\r/"):
+            self.assertNotIn(raw, bytes(session.received))
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), 2)
+        with open(log, encoding="utf-8") as f:
+            self.assertIn("\\x1b]0;OWNED\\x07\\r/DOOR.SYS", f.read())
+
+    def test_a_refusal_nobody_answers_ends_after_ten_seconds(self):
+        session = self.session(pty_size=(25, 40), columns=40)
+        session.wait_for("This needs 80 x 24")
+        started = time.monotonic()
+        self.assertEqual(session.wait_exit(timeout=15), 1)
+        self.assertGreater(time.monotonic() - started, 9.0)
+
+    def test_a_hang_up_during_a_refusal_ends_it_at_once(self):
+        session = self.session(pty_size=(25, 40), columns=40)
+        session.wait_for("This needs 80 x 24")
+        started = time.monotonic()
+        session.hang_up()
+        session.wait_exit()
+        self.assertLess(time.monotonic() - started, 2.0)
 
 
 class CharsetTest(DoorTestCase):

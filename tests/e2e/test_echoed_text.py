@@ -29,8 +29,9 @@ CASES = [
     ["--list", HOSTILE + "/DGLIST.DAT", "check", "5550101234"],
     ["import", "--columns", "number=" + HOSTILE, "x.csv"],
     ["check", "--drop-file", HOSTILE],
-    ["door", HOSTILE],
 ]
+# The door's own refusal of such a path is in test_door.py: it goes to the
+# caller's screen, through the door's glyphs.
 
 
 class EchoedText(unittest.TestCase):

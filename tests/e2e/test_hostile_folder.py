@@ -222,13 +222,20 @@ class PathsThatNameTheList(unittest.TestCase):
         os.symlink("DGLIST.DAT", os.path.join(self.folder, "changes.log"))
 
     def test_a_log_that_is_the_list_is_refused_and_the_list_stays_whole(self):
-        done = subprocess.run([BINARY, "add", "5550109876", "Bo Tran", "Kite"], cwd=self.folder,
-                              capture_output=True, timeout=30,
-                              env=dict(os.environ, DIALGUARD_LOG=os.path.join(self.folder, "DGLIST.DAT")))
-        self.assertEqual(done.returncode, 0)
-        self.assertIn(b"Names the Phone List Itself (error 75); the change was made but not logged", done.stderr)
-        with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), ANN + BO)
+        os.link(os.path.join(self.folder, "DGLIST.DAT"), os.path.join(self.folder, "second-name.log"))
+        expected = ANN
+        for log in ("DGLIST.DAT", "changes.log", "second-name.log"):
+            with self.subTest(log=log):
+                number = "55501%05d" % len(expected)
+                done = subprocess.run([BINARY, "add", number, "Bo Tran", "Kite"], cwd=self.folder,
+                                      capture_output=True, timeout=30,
+                                      env=dict(os.environ, DIALGUARD_LOG=os.path.join(self.folder, log)))
+                self.assertEqual(done.returncode, 0)
+                self.assertIn(b"Names the Phone List Itself (error 75); the change was made but not logged",
+                              done.stderr)
+                expected += record_bytes(number, "Bo Tran", "Kite")
+                with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
+                    self.assertEqual(f.read(), expected)
 
 
 if __name__ == "__main__":

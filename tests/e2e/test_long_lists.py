@@ -2,7 +2,9 @@
 block: records of every shape (quoted, with commas, lone line ends, leading
 blanks) placed before, across and after block boundaries, found by the real
 binary on the command line and in the full-screen Check and Find, and an
-export that gives every record.
+export that gives every record. The same again on a list large enough to
+be scanned on every core in chunks (from 16 MiB), its odd records among
+the chunks.
 
 Run: python3 tests/e2e/test_long_lists.py path/to/dialguard
 """
@@ -31,10 +33,10 @@ ODD_RECORDS = [
 ]
 
 
-def long_list():
-    """About 2.5 MiB: the odd records at the start, across the first block
-    boundary and near the end, plain ones between. Returns the bytes and
-    every record as it reads back, in order."""
+def long_list(blocks=2.5):
+    """About blocks MiB: the odd records at the start, across the first
+    block boundary, near the end and (in a longer list) half-way, plain ones
+    between. Returns the bytes and every record as it reads back, in order."""
     data, records = bytearray(), []
     counter = iter(range(10 ** 6))
 
@@ -51,9 +53,12 @@ def long_list():
     plain_until(BLOCK - 20)  # the next record lies across the boundary
     add(*ODD_RECORDS[1])
     add(*ODD_RECORDS[2])
-    plain_until(2.4 * BLOCK)
+    if blocks > 4:
+        plain_until(blocks / 2 * BLOCK)
+        add(*ODD_RECORDS[0])
+    plain_until((blocks - 0.1) * BLOCK)
     add(*ODD_RECORDS[3])
-    plain_until(2.5 * BLOCK)
+    plain_until(blocks * BLOCK)
     return bytes(data), records
 
 
@@ -102,6 +107,16 @@ class CommandLine(LongListTestCase):
         self.assertEqual(out, b"".join(tsv(r) for r in self.records if r[0] == "5550101234"))
 
 
+class LargeListTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.data, cls.records = long_list(20)
+
+
+class LargeCommandLine(LargeListTestCase, CommandLine):
+    pass
+
+
 class FullScreen(LongListTestCase, DialogueTestCase):
     def started(self):
         session = DialguardSession(BINARY)
@@ -139,6 +154,10 @@ class FullScreen(LongListTestCase, DialogueTestCase):
         session.type("DAHL")
         session.enter()
         self.assertEqual(self.shown_in_turn(session, 12), ["Cy Dahl"])
+
+
+class LargeFullScreen(LargeListTestCase, FullScreen):
+    pass
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@
 // the buffer. The first input
 // byte picks how the source hands out its bytes (a cap of 1 to 7 bytes per
 // read, or none), how characters are counted and whether the import reads
-// a header; the result must not depend on the cap. Rows of three fields
+// a header, and the separator (a comma, ';', TAB, or the first row's);
+// the result must not depend on the cap. Rows of three fields
 // written out again as export writes them must read back the same, and the
 // import's rows must be records the list can hold, each bad row refused
 // alone with its bytes inside the input.
@@ -35,9 +36,9 @@ long lines_in(const std::string& bytes) {
   return lines;
 }
 
-Transcript read_all(const std::string& bytes, std::size_t cap, dg::CharacterCount counting) {
+Transcript read_all(const std::string& bytes, std::size_t cap, dg::CharacterCount counting, char separator = ',') {
   dg::testing::CappedBytes source(bytes, cap);
-  dg::CsvReader reader(source, counting);
+  dg::CsvReader reader(source, counting, separator);
   Transcript transcript;
   for (;;) {
     try {
@@ -110,13 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cap = data[0] & 7;
   const auto counting = (data[0] & 8) != 0 ? dg::CharacterCount::kBytes : dg::CharacterCount::kUtf8;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const Transcript whole = read_all(bytes, 0, counting);
-  if (cap != 0 && read_all(bytes, cap, counting) != whole) __builtin_trap();
-  if (counting == dg::CharacterCount::kBytes) check_written_rows_read_back(whole);
+  // The two high bits: a comma, the first row's separator, ';' or TAB.
+  constexpr char kSeparators[] = {',', dg::CsvReader::kSeparatorOfFirstRow, ';', '\t'};
+  const char separator = kSeparators[data[0] >> 6];
+  const Transcript whole = read_all(bytes, 0, counting, separator);
+  if (cap != 0 && read_all(bytes, cap, counting, separator) != whole) __builtin_trap();
+  if (counting == dg::CharacterCount::kBytes && separator == ',') check_written_rows_read_back(whole);
   dg::ImportSettings settings;
   settings.encoding = counting == dg::CharacterCount::kBytes ? dg::TextEncoding::kCp437 : dg::TextEncoding::kUtf8;
   settings.header = (data[0] & 16) == 0;
   settings.digits = (data[0] & 32) != 0;
+  settings.separator = separator;
   check_import_rows(bytes, cap, settings);
   return 0;
 }

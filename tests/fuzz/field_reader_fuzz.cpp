@@ -175,8 +175,8 @@ void compare_classifiers(const std::string& bytes, const std::vector<dg::RecordF
     if (!dg::classifier_available(classifier)) continue;
     for (const dg::RecordFilter& filter : filters) {
       const dg::PlainScanStop expected =
-          dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter);
-      const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter);
+          dg::scan_plain_records_with(dg::ByteClassifier::kPlainLoop, begin, end, filter.prefilter());
+      const dg::PlainScanStop got = dg::scan_plain_records_with(classifier, begin, end, filter.prefilter());
       if (got.at != expected.at || got.passed_over != expected.passed_over ||
           got.irregular_until != expected.irregular_until) {
         __builtin_trap();

@@ -1,7 +1,5 @@
 #include "platform/linux/printing/cups_queue_facts.h"
 
-#ifdef DIALGUARD_HAVE_CUPS
-
 #include <sys/socket.h>
 
 #include <memory>
@@ -49,15 +47,3 @@ PrintQueueFacts default_print_queue_facts(std::chrono::milliseconds timeout) {
 }
 
 }  // namespace dg
-
-#else
-
-namespace dg {
-
-PrintQueueFacts default_print_queue_facts(std::chrono::milliseconds) {
-  return {"", "this build of dialguard cannot print to a print queue"};
-}
-
-}  // namespace dg
-
-#endif  // DIALGUARD_HAVE_CUPS

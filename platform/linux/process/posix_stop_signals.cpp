@@ -21,6 +21,12 @@ bool g_have_saved_modes = false;
 // the cursor, start a fresh line: what endwin would have sent on xterm-like
 // terminals, without the help of curses, which is not safe in a handler.
 constexpr char kRestoreSequence[] = "\x1b[0m\x1b[?1l\x1b>\x1b[?1049l\x1b[?25h\r\n";
+// A BBS caller's terminal has no alternate screen or keypad mode to leave:
+// the colours reset, in ANSI-BBS, is all it gets.
+constexpr char kCallerResetSequence[] = "\x1b[0m\r\n";
+
+const char* g_crash_words = kRestoreSequence;
+std::size_t g_crash_words_size = sizeof kRestoreSequence - 1;
 
 constexpr std::array<int, 2> kTerminationSignals = {SIGHUP, SIGTERM};
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
@@ -51,7 +57,7 @@ extern "C" void on_termination(int signal_number) {
 extern "C" void on_crash(int signal_number) {
   // Only async-signal-safe calls: tcsetattr, write, sigaction, raise.
   if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
-  const ssize_t written = write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+  const ssize_t written = write(STDOUT_FILENO, g_crash_words, g_crash_words_size);
   (void)written;
   end_at_once(signal_number);
 }
@@ -89,11 +95,25 @@ void PosixStopSignals::install_crash_handlers() {
   }
 }
 
-void PosixStopSignals::own_terminal() {
+void PosixStopSignals::own_caller_line() {
   g_second_signal_ends_at_once = 0;
-  if (crash_handlers_installed_) return;
-  crash_handlers_installed_ = true;
-  install_crash_handlers();
+  g_crash_words = kCallerResetSequence;
+  g_crash_words_size = sizeof kCallerResetSequence - 1;
+  if (!crash_handlers_installed_) {
+    crash_handlers_installed_ = true;
+    install_crash_handlers();
+  }
+  // The caller's line sends no SIGQUIT while it is raw; once the BBS's
+  // modes are back, in the moments before the exit, a 0x1C the caller
+  // types must not end the door as a crash. Ignored until the process
+  // ends, the destructor included.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGQUIT, &ignore, nullptr);
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    if (kCrashSignals[i] == SIGQUIT) g_previous_crash[i] = ignore;
+  }
 }
 
 PosixStopSignals::~PosixStopSignals() {

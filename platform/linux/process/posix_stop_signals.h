@@ -42,10 +42,12 @@ class PosixStopSignals final : public StopSignals {
   PosixStopSignals(const PosixStopSignals&) = delete;
   PosixStopSignals& operator=(const PosixStopSignals&) = delete;
 
-  // The process takes the terminal over after starting as the command line
-  // (the door): from now on a second signal only marks, as the first does,
-  // and a crash puts the terminal modes of this moment back.
-  void own_terminal();
+  // The process takes a BBS caller's line over after starting as the
+  // command line (the door): from now on a second signal only marks, as the
+  // first does, and a crash puts the terminal modes of this moment back and
+  // sends the caller only a colour reset (ESC[0m), never the console's
+  // restoring sequence; SIGQUIT is ignored from then on.
+  void own_caller_line();
 
   bool break_marked() override;
   int termination_requested() override;

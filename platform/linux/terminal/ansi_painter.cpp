@@ -174,31 +174,18 @@ void AnsiPainter::move_to(std::string& out, int row, int column) {
 
 void AnsiPainter::change_pen(std::string& out, const Pen& pen, bool from_unknown) {
   if (pen == pen_ && !from_unknown) return;
-  const auto codes_from = [&pen](const Pen& from, bool reset) {
-    std::string codes = reset ? "0" : "";
-    const auto add = [&codes](int code) {
-      if (!codes.empty()) codes += ';';
-      codes += std::to_string(code);
-    };
-    if (is_bold(pen.foreground) && !is_bold(from.foreground)) add(1);
-    if (pen.blink && !from.blink) add(5);
-    if (ansi_base_colour(pen.foreground) != ansi_base_colour(from.foreground)) {
-      add(30 + ansi_base_colour(pen.foreground));
-    }
-    if (pen.background != from.background) add(40 + ansi_base_colour(pen.background));
-    return codes;
-  };
-  // Bold and blink go off only with a reset; where neither must, the reset
-  // is still taken when it is shorter.
-  std::string codes = codes_from(Pen{}, true);
-  const bool reset_needed =
+  // Bold and blink go off only with a reset. The foreground and the
+  // background are named every time, so that no cell relies on the colours
+  // a caller's terminal takes by default.
+  const bool reset =
       from_unknown || (is_bold(pen_.foreground) && !is_bold(pen.foreground)) || (pen_.blink && !pen.blink);
-  if (!reset_needed) {
-    std::string without_reset = codes_from(pen_, false);
-    if (without_reset.size() <= codes.size()) codes = std::move(without_reset);
-  }
   out += "\x1b[";
-  out += codes;
+  if (reset) out += "0;";
+  if (is_bold(pen.foreground) && (reset || !is_bold(pen_.foreground))) out += "1;";
+  if (pen.blink && (reset || !pen_.blink)) out += "5;";
+  out += std::to_string(30 + ansi_base_colour(pen.foreground));
+  out += ';';
+  out += std::to_string(40 + ansi_base_colour(pen.background));
   out += 'm';
   pen_ = pen;
 }

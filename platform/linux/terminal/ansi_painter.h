@@ -1,7 +1,8 @@
 #pragma once
 // The console model as ANSI-BBS output, for a door's caller: absolute
 // cursor moves (ESC[row;colH), SGR colours (the eight base colours, bold
-// for DOS 8-15, blink, the eight backgrounds), and each glyph as its code
+// for DOS 8-15, blink, the eight backgrounds; the foreground and the
+// background both named at every change), and each glyph as its code
 // page 437 byte or as UTF-8. No terminfo: BBS terminals speak this one
 // dialect whatever TERM says.
 //

@@ -1,31 +1,13 @@
 #include "platform/linux/terminal/door_key_decoder.h"
 
-#include <array>
-
 namespace dg {
 
 namespace {
 
 constexpr std::uint8_t kBreakByte = 0x03;
 constexpr std::uint8_t kUnknownKey = 0;  // a two-part code no entry accepts
-constexpr std::uint8_t kAltLeftBracket = 26;
-constexpr std::uint8_t kAltO = 24;
 // A control sequence longer than this is not from a key.
 constexpr std::size_t kLongestParameters = 32;
-
-// Alt with a letter: the scan code of the letter's key, 'a' to 'z'.
-constexpr std::array<std::uint8_t, 26> kAltLetter = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-std::optional<Key> alt_key(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return Key::scan(kAltLetter[byte - 'a']);
-  if (byte >= 'A' && byte <= 'Z') return Key::scan(kAltLetter[byte - 'A']);
-  if (byte >= '1' && byte <= '9') return Key::scan(static_cast<std::uint8_t>(120 + (byte - '1')));
-  if (byte == '0') return Key::scan(129);
-  if (byte == '-') return Key::scan(130);
-  if (byte == '=') return Key::scan(131);
-  return std::nullopt;
-}
 
 // The keys a final letter names, after ESC[ or ESC O.
 Key lettered_key(std::uint8_t final_byte) {
@@ -82,6 +64,10 @@ bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 }  // namespace
 
 void DoorKeyDecoder::feed(std::uint8_t byte, Clock::time_point now) {
+  if (const std::optional<std::uint8_t> data = telnet_.take(byte)) step(*data, now);
+}
+
+void DoorKeyDecoder::step(std::uint8_t byte, Clock::time_point now) {
   switch (state_) {
     case State::kGround: ground(byte, now); return;
     case State::kAfterCr:
@@ -105,7 +91,7 @@ void DoorKeyDecoder::feed(std::uint8_t byte, Clock::time_point now) {
 
 void DoorKeyDecoder::ground(std::uint8_t byte, Clock::time_point now) {
   if (byte == kBreakByte) {
-    decoded_.push_back(Input{true, Key{}});
+    decoded_.push_back(Input{Input::Kind::kBreak, Key{}});
     return;
   }
   switch (byte) {
@@ -139,9 +125,8 @@ void DoorKeyDecoder::escape(std::uint8_t byte, Clock::time_point now) {
     parameters_.clear();
   } else if (byte == 'O') {
     state_ = State::kSs3;
-  } else if (std::optional<Key> alt = alt_key(byte)) {
-    emit(*alt);
   } else {
+    // No key sequence begins so: a fast typist's Esc and next key.
     emit_and_reread(Key::character(key_code::kEscape), byte, now);
   }
 }
@@ -150,6 +135,8 @@ void DoorKeyDecoder::csi(std::uint8_t byte, Clock::time_point now) {
   if (is_final(byte)) {
     if (byte == '~') {
       emit(numbered_key(parameters_));
+    } else if (byte == 'R' && parameters_.find(';') != std::string::npos) {
+      emit_report();
     } else {
       emit(parameters_.empty() ? lettered_key(byte) : Key::scan(kUnknownKey));
     }
@@ -173,8 +160,14 @@ void DoorKeyDecoder::tick(Clock::time_point now) {
   if (!due || now < *due) return;
   switch (state_) {
     case State::kEscape: emit(Key::character(key_code::kEscape)); break;
-    case State::kCsi: emit(Key::scan(parameters_.empty() ? kAltLeftBracket : kUnknownKey)); break;
-    case State::kSs3: emit(Key::scan(kAltO)); break;
+    case State::kCsi:
+      if (!parameters_.empty()) {
+        emit(Key::scan(kUnknownKey));
+        break;
+      }
+      emit_and_reread(Key::character(key_code::kEscape), '[', now);
+      break;
+    case State::kSs3: emit_and_reread(Key::character(key_code::kEscape), 'O', now); break;
     default: break;
   }
 }
@@ -193,7 +186,12 @@ DoorKeyDecoder::Input DoorKeyDecoder::take() {
 }
 
 void DoorKeyDecoder::emit(Key key) {
-  decoded_.push_back(Input{false, key});
+  decoded_.push_back(Input{Input::Kind::kKey, key});
+  state_ = State::kGround;
+}
+
+void DoorKeyDecoder::emit_report() {
+  decoded_.push_back(Input{Input::Kind::kReport, Key{}});
   state_ = State::kGround;
 }
 

@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include "platform/cells.h"
-#include "platform/linux/terminal/terminal_size.h"
 
 namespace dg {
 
 ScreenSize door_screen_size(std::optional<ScreenSize> terminal, std::optional<int> drop_file_rows) {
-  if (terminal && terminal->rows >= kNeededRows && terminal->columns >= kNeededColumns) return *terminal;
+  if (terminal && terminal->rows > 0 && terminal->columns > 0) return *terminal;
   if (drop_file_rows && *drop_file_rows > 0) return ScreenSize{*drop_file_rows, kScreenColumns};
   return ScreenSize{kScreenRows, kScreenColumns};
 }

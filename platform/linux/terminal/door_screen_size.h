@@ -1,8 +1,9 @@
 #pragma once
-// How big a door caller's screen is. A BBS often runs its doors on a
-// pseudo-terminal whose size nobody set, so that size counts only when it
-// is a real screen's (at least 80 x 24); else the drop file's screen
-// length; else the 80 x 25 of a BBS terminal.
+// How big a door caller's screen is: the pseudo-terminal's size when it has
+// one (a BBS that knows the caller's screen sets it); a BBS that runs its
+// doors on a pseudo-terminal whose size nobody set leaves it 0 x 0, and
+// then the drop file's screen length counts; else the 80 x 25 of a BBS
+// terminal.
 #include <optional>
 
 namespace dg {

@@ -10,7 +10,10 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 
+#include "platform/linux/terminal/output_queue.h"
+#include "platform/linux/terminal/telnet_stream.h"
 #include "platform/program_exit.h"
 
 namespace dg {
@@ -24,6 +27,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRepaintInterval = std::chrono::milliseconds(100);
 // How long the reader sleeps in one poll when nothing is due.
 constexpr int kReaderPollMs = 200;
+// How often the end looks again at a queue the BBS has not yet emptied.
+constexpr auto kDrainPoll = std::chrono::milliseconds(10);
+// Asks the caller's terminal where its cursor stands; it answers only
+// after it has shown everything sent before.
+constexpr std::string_view kCursorPositionRequest = "\x1b[6n";
 
 int milliseconds_until(Clock::time_point when, Clock::time_point now) {
   if (when <= now) return 0;
@@ -52,6 +60,7 @@ DoorTerminal::DoorTerminal(const DoorSettings& settings)
   // the middle of a record.
   std::signal(SIGPIPE, SIG_IGN);
   set_raw_mode();
+  if (settings_.line == DoorLine::kTelnet) write_out(telnet_opening());
   if (pipe2(wake_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
   reader_ = std::thread([this] { read_input(); });
 }
@@ -70,7 +79,7 @@ DoorTerminal::~DoorTerminal() {
   for (const int fd : wake_pipe_) {
     if (fd >= 0) close(fd);
   }
-  if (saved_modes_) tcsetattr(settings_.input_fd, TCSANOW, &*saved_modes_);
+  restore_modes();
 }
 
 void DoorTerminal::set_raw_mode() {
@@ -83,6 +92,13 @@ void DoorTerminal::set_raw_mode() {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(settings_.input_fd, TCSANOW, &modes);
+}
+
+void DoorTerminal::restore_modes() {
+  if (!saved_modes_) return;
+  // The line goes back to the BBS's modes only once nothing more is sent.
+  tcsetattr(settings_.input_fd, TCSANOW, &*saved_modes_);
+  saved_modes_.reset();
 }
 
 void DoorTerminal::present(const CellGrid& cells, int cursor_row, int cursor_column) {
@@ -139,17 +155,28 @@ void DoorTerminal::read_input() {
     }
     read_available(lock, wait);
     decoder_.tick(Clock::now());
-    bool keys = false;
+    bool heard = false;
     while (decoder_.has_input()) {
       const DoorKeyDecoder::Input input = decoder_.take();
-      if (input.is_break) {
+      heard = true;
+      if (input.kind == DoorKeyDecoder::Input::Kind::kReport) {
+        ++reports_;
+        continue;
+      }
+      last_input_ = Clock::now();  // only the caller's keys are activity
+      if (input.kind == DoorKeyDecoder::Input::Kind::kBreak) {
         kill(getpid(), SIGINT);
-      } else {
+      } else if (pending_.size() < kTypeAheadKeys) {
         pending_.push_back(input.key);
-        keys = true;
       }
     }
-    if (keys) keys_came_.notify_all();
+    const std::string replies = decoder_.take_telnet_replies();
+    if (!replies.empty() && settings_.line == DoorLine::kTelnet) {
+      lock.unlock();
+      write_out(replies);
+      lock.lock();
+    }
+    if (heard) keys_came_.notify_all();
   }
 }
 
@@ -178,11 +205,15 @@ void DoorTerminal::read_available(std::unique_lock<std::mutex>& lock, int timeou
     return;
   }
   const Clock::time_point now = Clock::now();
-  last_input_ = now;
   for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[static_cast<std::size_t>(i)], now);
 }
 
 void DoorTerminal::send(const std::string& bytes) {
+  write_out(settings_.line == DoorLine::kTelnet ? telnet_escaped(bytes) : bytes);
+}
+
+void DoorTerminal::write_out(const std::string& bytes) {
+  const std::lock_guard<std::mutex> lock(output_mutex_);
   std::size_t done = 0;
   while (!hung_up_ && done < bytes.size()) {
     const ssize_t written = write(settings_.output_fd, bytes.data() + done, bytes.size() - done);
@@ -199,6 +230,7 @@ void DoorTerminal::send(const std::string& bytes) {
 
 void DoorTerminal::hang_up() {
   if (hung_up_.exchange(true)) return;
+  keys_came_.notify_all();  // the end's wait for the BBS is over
   kill(getpid(), SIGHUP);
 }
 
@@ -236,7 +268,28 @@ void DoorTerminal::shutdown(const CellGrid& cells, int cursor_row, int cursor_co
   present(cells, cursor_row, cursor_column);
   send(painter_.farewell());
   ended_ = true;
-  if (saved_modes_) tcsetattr(settings_.input_fd, TCSANOW, &*saved_modes_);
+  wait_until_read();
+  restore_modes();
+}
+
+void DoorTerminal::wait_until_read() {
+  // A BBS that stops reading when the door ends (WWIV) would lose what is
+  // still queued: the door stays until the queue is empty, or for the
+  // limit at most.
+  const Clock::time_point until = Clock::now() + settings_.drain_limit;
+  while (!hung_up_ && !output_queue_empty(settings_.output_fd) && Clock::now() < until) {
+    std::this_thread::sleep_for(kDrainPoll);
+  }
+  if (hung_up_ || settings_.line == DoorLine::kTelnet || isatty(settings_.output_fd) == 0) return;
+  // A pseudo-terminal's queue reads empty while the BBS may not yet have
+  // read a byte of it: the caller's terminal answering a position request
+  // shows that the BBS has passed everything on.
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int reports_before = reports_;
+  lock.unlock();
+  send(std::string(kCursorPositionRequest));
+  lock.lock();
+  keys_came_.wait_until(lock, until, [this, reports_before] { return reports_ > reports_before || hung_up_; });
 }
 
 }  // namespace dg

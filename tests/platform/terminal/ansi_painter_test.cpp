@@ -83,7 +83,9 @@ class StrictAnsiTerminal {
 
   void colour(int code) {
     if (code == 0) {
-      pen_ = Cell{};
+      // A client whose own colours are not the PC's light grey on black:
+      // a cell that leaves either colour to the reset shows wrong.
+      pen_ = Cell{' ', 2, false, 5};
     } else if (code == 1) {
       pen_.foreground |= 8;
     } else if (code == 5) {
@@ -110,7 +112,7 @@ class StrictAnsiTerminal {
 
   int rows_;
   CellGrid cells_{};
-  Cell pen_{};
+  Cell pen_{' ', 2, false, 5};
   int row_ = 0;
   int column_ = 0;
 };
@@ -186,7 +188,9 @@ TEST(AnsiPainter, ATypedKeyCostsItsGlyphAndAtMostAColourChange) {
   model[6][13] = Cell{'x', 15, false, 0};
   EXPECT_EQ(painter.paint(model, 7, 15), "x");  // the cursor stood there
   model[6][14] = Cell{'y', 3, false, 0};
-  EXPECT_EQ(painter.paint(model, 7, 16), "\x1b[0;36my");
+  EXPECT_EQ(painter.paint(model, 7, 16), "\x1b[0;36;40my");
+  model[6][15] = Cell{'z', 11, false, 0};
+  EXPECT_EQ(painter.paint(model, 7, 17), "\x1b[1;36;40mz") << "both colours named again";
 }
 
 TEST(AnsiPainter, GlyphsGoAsCodePage437BytesOrAsUtf8) {
@@ -210,7 +214,7 @@ TEST(AnsiPainter, ForgetSendsTheWholeScreenAgainFromAClear) {
   painter.paint(model, 1, 1);
   painter.forget();
   const std::string again = painter.paint(model, 1, 1);
-  EXPECT_EQ(again.rfind("\x1b[0m\x1b[2J", 0), 0u) << again;
+  EXPECT_EQ(again.rfind("\x1b[0;37;40m\x1b[2J", 0), 0u) << again;
   EXPECT_NE(again.find('Q'), std::string::npos);
 }
 

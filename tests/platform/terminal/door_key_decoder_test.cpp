@@ -8,16 +8,18 @@
 namespace dg {
 namespace {
 
+using namespace std::string_literals;
 using Clock = DoorKeyDecoder::Clock;
 using Input = DoorKeyDecoder::Input;
 
-Input key(Key k) { return Input{false, k}; }
+Input key(Key k) { return Input{Input::Kind::kKey, k}; }
 Input ch(char c) { return key(Key::character(static_cast<std::uint8_t>(c))); }
 Input scan(std::uint8_t s) { return key(Key::scan(s)); }
 const Input kEnter = ch('\r');
 const Input kBackspace = ch('\b');
 const Input kEsc = ch('\x1b');
-const Input kBreak{true, Key{}};
+const Input kBreak{Input::Kind::kBreak, Key{}};
+const Input kReport{Input::Kind::kReport, Key{}};
 
 // Feeds bytes all at once or one byte per read some milliseconds apart,
 // then lets the pause pass; returns what came out.
@@ -58,8 +60,15 @@ TEST(DoorKeyDecoder, BbsTerminalBytesAreTheConsolesKeys) {
       {"\x1b[99~\x1b[1;5C", {scan(0), scan(0)}, "sequences of no PC key: one dropped key each"},
       {"\x1b", {kEsc}, "Esc alone once the pause has passed"},
       {"\x1b\x1b", {kEsc, kEsc}, "two Escs"},
-      {"\x1bx", {scan(45)}, "Esc with a letter is Alt with it, as at the console"},
-      {"\x1b[", {scan(26)}, "ESC [ and nothing more"},
+      {"\x1bx", {kEsc, ch('x')}, "Esc and a letter typed fast are both kept"},
+      {"\x1b"
+       "1",
+       {kEsc, ch('1')},
+       "Esc and a digit typed fast are both kept"},
+      {"\x1b[", {kEsc, ch('[')}, "ESC [ and nothing more"},
+      {"\x1bO", {kEsc, ch('O')}, "ESC O and nothing more"},
+      {"\x1b[24;80R", {kReport}, "the answer to ESC[6n is no key"},
+      {"\x1b[1R", {scan(0)}, "ESC[1R is no report"},
       {"\x1b\r", {kEsc, kEnter}, "Esc then Enter"},
       {"a\x03"
        "b",
@@ -73,6 +82,57 @@ TEST(DoorKeyDecoder, BbsTerminalBytesAreTheConsolesKeys) {
     // A BBS relaying a slow line: one byte per read, well inside the pause.
     EXPECT_EQ(decode(c.bytes, 40), c.keys) << c.why << " (one byte per read)";
   }
+}
+
+TEST(DoorKeyDecoder, TelnetCommandsAreNeverKeys) {
+  struct Case {
+    std::string bytes;
+    std::vector<Input> keys;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"\xff\xfb\x03"
+       "a",
+       {ch('a')},
+       "IAC WILL SUPPRESS-GO-AHEAD: its 0x03 is no break"},
+      {"\xff\xfd\x01\xff\xfe\x1f\xff\xfc\x18"
+       "b",
+       {ch('b')},
+       "DO ECHO, DONT NAWS, WONT TTYPE"},
+      {"\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"
+       "c"s,
+       {ch('c')},
+       "a subnegotiation whole, its 0x00 bytes and all"},
+      {"\xff\xfa\x18\xff\xff\x0d\xff\xf0"
+       "d",
+       {ch('d')},
+       "IAC IAC inside a subnegotiation ends nothing"},
+      {"\xff\xf1\xff\xf9"
+       "e",
+       {ch('e')},
+       "NOP and GA"},
+      {"\xff\xff", {scan(0)}, "IAC IAC is a 0xFF byte (no PC key)"},
+      {"\x1b[\xff\xfb\x03"
+       "A",
+       {scan(72)},
+       "a command inside a key's sequence leaves the key whole"},
+      {"\r\xff\xf1\x00"s, {kEnter}, "CR, a command, NUL: one Enter"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(c.bytes), c.keys) << c.why;
+    EXPECT_EQ(decode(c.bytes, 40), c.keys) << c.why << " (one byte per read)";
+  }
+}
+
+TEST(DoorKeyDecoder, EscFollowedByAByteNoSequenceBeginsWithIsDecidedAtOnce) {
+  DoorKeyDecoder decoder(false);
+  const Clock::time_point start{};
+  decoder.feed(0x1B, start);
+  decoder.feed('q', start);
+  ASSERT_TRUE(decoder.has_input()) << "no pause needed";
+  EXPECT_EQ(decoder.take(), kEsc);
+  EXPECT_EQ(decoder.take(), ch('q'));
+  EXPECT_FALSE(decoder.deadline());
 }
 
 TEST(DoorKeyDecoder, EscFollowedAfterThePauseIsEscAndThenTheKeys) {

@@ -263,8 +263,8 @@ TEST(BulkScan, EveryClassifierStopsWhereThePlainLoopStops) {
       for (const RecordFilter& filter : kFilters) {
         const char* begin = buffer.data();
         const PlainScanStop expected =
-            scan_plain_records_with(ByteClassifier::kPlainLoop, begin, begin + end, filter);
-        const PlainScanStop got = scan_plain_records_with(classifier, begin, begin + end, filter);
+            scan_plain_records_with(ByteClassifier::kPlainLoop, begin, begin + end, filter.prefilter());
+        const PlainScanStop got = scan_plain_records_with(classifier, begin, begin + end, filter.prefilter());
         ASSERT_EQ(got.at - begin, expected.at - begin) << "end " << end;
         ASSERT_EQ(got.passed_over, expected.passed_over) << "end " << end;
         ASSERT_EQ(got.irregular_until - begin, expected.irregular_until - begin) << "end " << end;

@@ -93,6 +93,34 @@ TEST_F(ChangeLogTest, ListTextIsWrittenInUtf8UnlessTheListsBytesAreAsked) {
             "2026-12-22T06:30:05Z\tpts/3\tsysop\xc3\xa9\tadd\t5550101234\tJos\\x82 \\x9b\xe1\t\xdb\n");
 }
 
+// The node and user come from the system or a drop file: UTF-8 stays
+// UTF-8, a BBS's code page 437 bytes are converted, and no control (C0,
+// DEL, C1 in either form) is written as it is.
+TEST_F(ChangeLogTest, TheNodeAndUserAreUtf8WithEveryControlEscaped) {
+  host.variables[kLogVariable] = "changes.log";
+  const struct {
+    std::string user;
+    std::string written;
+  } cases[] = {
+      {"Jo\x9bn \x82", "Jo\xc2\xa2n \xc3\xa9"},  // a drop file's code page 437: "Jo¢n é"
+      {"Zo\xc3\xab", "Zo\xc3\xab"},              // UTF-8 as it is
+      {"a\xc2\x9b"
+       "31m",
+       "a\\u009b31m"},                          // a C1 control in UTF-8
+      {"x\x1b[2J\x7f\t", "x\\x1b[2J\\x7f\\t"},  // C0, DEL, TAB
+      {"\x9b\x1b", "\xc2\xa2\\x1b"},            // not UTF-8, and a control
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    disk.set_file("changes.log", "");
+    host.user = c.user;
+    host.variables[kNodeVariable] = c.user;
+    ChangeLog(disk, host).record("add", kAnn);
+    EXPECT_EQ(disk.file("changes.log"),
+              "2026-12-22T06:30:05Z\t" + c.written + "\t" + c.written + "\tadd\t5550101234\tAnn Lee\tQuill\n");
+  }
+}
+
 TEST_F(ChangeLogTest, SyslogGetsTheLineWithoutItsEnd) {
   host.variables[kLogVariable] = "syslog";
   ChangeLog(disk, host).record("remove", kAnn);

@@ -63,8 +63,7 @@ TEST_F(PhoneListTest, OpeningWhileOpenRaises55) {
   const int requests = disk.requests();
   EXPECT_EQ(error_of([&] { list.open_list_for_reading(); }), 55);
   EXPECT_THROW(list.append_record(kBo, steps), CommandAbandoned);
-  EXPECT_THROW(list.create_list(kBo, steps), CommandAbandoned);
-  EXPECT_EQ(steps.errors(), (std::vector<int>{55, 55}));
+  EXPECT_EQ(steps.errors(), (std::vector<int>{55}));
   EXPECT_EQ(disk.requests(), requests);
   EXPECT_FALSE(disk.exists("DGLIST.DAT"));
   ASSERT_TRUE(list.is_open());
@@ -82,15 +81,6 @@ TEST_F(PhoneListTest, ClosingTwiceRaisesNothing) {
   EXPECT_EQ(read_whole_list(), std::vector<PhoneRecord>{kAnn});
 }
 
-TEST_F(PhoneListTest, CreateOverAnExistingListLeavesOnlyTheNewRecord) {
-  disk.set_file("dglist.dat", kAnnLines + kBoLines);
-  const PhoneRecord sysop{"5550100000", "Sam Sysop", "Root"};
-  list.create_list(sysop, steps);
-  EXPECT_EQ(disk.paths(), std::vector<std::string>{"dglist.dat"});
-  EXPECT_EQ(disk.file("dglist.dat"), "5550100000\r\nSam Sysop\r\nRoot\r\n");
-  EXPECT_EQ(read_whole_list(), std::vector<PhoneRecord>{sysop});
-}
-
 TEST_F(PhoneListTest, AppendToAMissingListCreatesItWithOneRecord) {
   list.append_record(kAnn, steps);
   EXPECT_EQ(disk.paths(), std::vector<std::string>{"DGLIST.DAT"});
@@ -102,7 +92,7 @@ TEST_F(PhoneListTest, AppendToAMissingListCreatesItWithOneRecord) {
 // record (a crash leaves all of it or none), nothing after the last line,
 // all of it synced and unlocked.
 TEST_F(PhoneListTest, WritesTheWorkedExampleByteForByte) {
-  list.create_list(kAnn, steps);
+  list.append_record(kAnn, steps);
   list.append_record(kBo, steps);
   const std::string bytes = disk.file("DGLIST.DAT");
   EXPECT_EQ(bytes, kAnnLines + kBoLines);
@@ -115,7 +105,7 @@ TEST_F(PhoneListTest, WritesTheWorkedExampleByteForByte) {
 }
 
 TEST_F(PhoneListTest, EmptyFieldsAreWrittenAsALineEndAlone) {
-  list.create_list(PhoneRecord{"5550101234", "", ""}, steps);
+  list.append_record(PhoneRecord{"5550101234", "", ""}, steps);
   EXPECT_EQ(disk.file("DGLIST.DAT"), "5550101234\r\n\r\n\r\n");
 }
 

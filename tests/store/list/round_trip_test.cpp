@@ -59,7 +59,8 @@ TEST(StoredForm, AwkwardTextsAreStoredSoThatTheyReadBack) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(stored_form(row.typed), row.stored);
     EXPECT_EQ(read_back_form(row.typed), row.read_back);  // what a typed number is compared in
-    list.create_list(PhoneRecord{row.typed, row.typed, "end"}, steps);
+    disk.set_file("DGLIST.DAT", "");
+    list.append_record(PhoneRecord{row.typed, row.typed, "end"}, steps);
     EXPECT_EQ(disk.file("DGLIST.DAT"), row.stored + "\r\n" + row.stored + "\r\nend\r\n");
     list.open_list_for_reading();
     EXPECT_EQ(list.read_record(steps), (PhoneRecord{row.read_back, row.read_back, "end"}));

@@ -29,10 +29,8 @@ using testing::kCyLines;
 using testing::MemoryFileSystem;
 using testing::ScriptedSteps;
 
-enum class Writing { kAppend, kCreate };
-
 struct Fault {
-  FileOperation operation;  // kOpenForAppending stands for the writing's own open
+  FileOperation operation;
   int nth;
   int error;
   std::size_t bytes_through = 0;
@@ -75,22 +73,9 @@ class WriteFaultsTest : public ::testing::Test {
     disk.watch_unlocks([this](const std::string&, const std::string& bytes) { seen_at_unlock.push_back(bytes); });
   }
 
-  void inject(const FaultCase& row, Writing writing) {
-    for (const Fault& fault : row.faults) {
-      FileOperation operation = fault.operation;
-      if (operation == FileOperation::kOpenForAppending && writing == Writing::kCreate) {
-        operation = FileOperation::kCreate;
-      }
-      disk.fail_call(operation, fault.nth, fault.error, fault.bytes_through);
-    }
-  }
-
-  void write(Writing writing, const PhoneRecord& record, StepRunner& steps) {
-    if (writing == Writing::kAppend) {
-      list.append_record(record, steps);
-    } else {
-      list.create_list(record, steps);
-    }
+  void inject(const FaultCase& row) {
+    for (const Fault& fault : row.faults)
+      disk.fail_call(fault.operation, fault.nth, fault.error, fault.bytes_through);
   }
 
   // Whenever the writer let its lock go, the file held whole records only.
@@ -106,56 +91,47 @@ class WriteFaultsTest : public ::testing::Test {
   std::vector<std::string> seen_at_unlock;
 };
 
-// One fixture per row and writing, so that no fault outlives its row.
-class WriteFaultTableTest : public WriteFaultsTest,
-                            public ::testing::WithParamInterface<std::tuple<FaultCase, Writing>> {
+// One fixture per row, so that no fault outlives its row.
+class WriteFaultTableTest : public WriteFaultsTest, public ::testing::WithParamInterface<FaultCase> {
  protected:
-  const FaultCase& row() const { return std::get<0>(GetParam()); }
-  Writing writing() const { return std::get<1>(GetParam()); }
+  const FaultCase& row() const { return GetParam(); }
 };
 
 TEST_P(WriteFaultTableTest, RetryAddsExactlyOneCompleteRecord) {
-  inject(row(), writing());
+  inject(row());
   ScriptedSteps steps(1);
-  write(writing(), kBo, steps);
-  const std::string before = writing() == Writing::kAppend ? kAnnLines : "";
+  list.append_record(kBo, steps);
+  const std::string before = kAnnLines;
   EXPECT_EQ(steps.errors(), std::vector<int>{row().error});
   EXPECT_EQ(disk.file("DGLIST.DAT"), before + kBoLines);
   EXPECT_EQ(disk.synced_file("DGLIST.DAT"), before + kBoLines);
   EXPECT_FALSE(list.is_open());
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
-  expect_whole_at_every_unlock({before, before + kBoLines, kAnnLines});
+  expect_whole_at_every_unlock({before, before + kBoLines});
 }
 
 TEST_P(WriteFaultTableTest, AbandonLeavesNoFragment) {
-  inject(row(), writing());
+  inject(row());
   ScriptedSteps steps(0);
-  EXPECT_THROW(write(writing(), kBo, steps), CommandAbandoned);
-  // An append keeps the list's records; a create puts its new list in
-  // place of the old one only once the record is on disk, so the old list
-  // stays whole until then.
-  const bool kept = row().record_kept_when_abandoned;
-  const std::string after =
-      writing() == Writing::kAppend ? kAnnLines + (kept ? kBoLines : "") : (kept ? kBoLines : kAnnLines);
+  EXPECT_THROW(list.append_record(kBo, steps), CommandAbandoned);
+  // The list's records stay, and the new one only once it is on disk.
+  const std::string after = kAnnLines + (row().record_kept_when_abandoned ? kBoLines : "");
   EXPECT_EQ(steps.errors(), std::vector<int>{row().error});
   EXPECT_EQ(disk.file("DGLIST.DAT"), after);
   EXPECT_FALSE(list.is_open());
   EXPECT_FALSE(disk.locked("DGLIST.DAT"));
-  expect_whole_at_every_unlock({kAnnLines, kAnnLines + kBoLines, kBoLines, ""});
+  expect_whole_at_every_unlock({kAnnLines, kAnnLines + kBoLines});
 }
 
-std::string case_name(const ::testing::TestParamInfo<std::tuple<FaultCase, Writing>>& info) {
-  std::string name = std::get<0>(info.param).name;
+std::string case_name(const ::testing::TestParamInfo<FaultCase>& info) {
+  std::string name = info.param.name;
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
-  return name + (std::get<1>(info.param) == Writing::kAppend ? "_append" : "_create");
+  return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOpenAndWrite, WriteFaultTableTest,
-                         ::testing::Combine(::testing::ValuesIn(kFaultCases),
-                                            ::testing::Values(Writing::kAppend, Writing::kCreate)),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(EveryOpenAndWrite, WriteFaultTableTest, ::testing::ValuesIn(kFaultCases), case_name);
 
 // The run may end while the error is on the screen (a termination signal
 // at the trap's key wait): the record is cut back on the way out.
