@@ -3,7 +3,9 @@
 // after a failure. Operations that consist of several steps (reading the
 // three fields of a record, writing its three lines) take a StepRunner and
 // hand it each step; the caller chooses how failures are met.
+#include <exception>
 #include <functional>
+#include <utility>
 
 #include "platform/raised_error.h"
 
@@ -22,14 +24,12 @@ class StepRunner {
   void run(Step&& step) {
     try {
       step();
-    } catch (const RaisedError& error) {
-      // The runner sees the failure it missed, then goes on by its rules.
-      bool replaying_failure = true;
+    } catch (const RaisedError&) {
+      // The runner sees the failure it missed, as it was thrown (its own
+      // type too: a DataAfterEndMark stays one), then goes on by its rules.
+      std::exception_ptr failure = std::current_exception();
       run_step([&] {
-        if (replaying_failure) {
-          replaying_failure = false;
-          throw error;
-        }
+        if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
         step();
       });
     }

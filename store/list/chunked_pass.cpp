@@ -318,7 +318,9 @@ ChunkedPassShape chunked_pass_shape_for(std::uint64_t data_size) {
   ChunkedPassShape shape;
   const std::uint64_t chunks = (data_size + shape.chunk_size - 1) / shape.chunk_size;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  shape.threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, chunks, 8}));
+  // A thread for every 8 MiB: each costs its start and its buffers' pages.
+  const std::uint64_t worth = 1 + data_size / (std::uint64_t{8} << 20);
+  shape.threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, chunks, worth, 8}));
   return shape;
 }
 

@@ -20,7 +20,7 @@
 namespace dg {
 
 struct ChunkedPassShape {
-  std::size_t chunk_size = std::size_t{512} << 10;  // bytes, at least 1
+  std::size_t chunk_size = std::size_t{256} << 10;  // bytes, at least 1
   unsigned threads = 1;                             // 1: walked on the calling thread
 };
 
@@ -37,7 +37,7 @@ struct ChunkedPassReach {
 // How the program's own passes are shaped on this machine for a list of
 // data_size bytes: a thread per core, up to eight (more only wait on a busy
 // machine: the copies from the page cache are the limit), at most one per
-// chunk.
+// chunk and per 8 MiB.
 ChunkedPassShape chunked_pass_shape_for(std::uint64_t data_size);
 
 class ChunkWalker {

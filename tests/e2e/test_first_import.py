@@ -133,14 +133,19 @@ class FirstImport(unittest.TestCase):
                          "\u00e5sa\r\n")
         self.assertEqual(self.scratch.bytes_of("DGLIST.DAT"), SYSOP + b"5550109876\r\nJ\x82r\x93me\r\njd\r\n")
 
-    def test_a_csv_file_named_as_the_list_is_only_read_by_readers(self):
+    def test_a_csv_file_named_as_the_list_is_read_but_never_written(self):
         export = b"number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n"
         self.scratch.file("users.csv", export)
         for args in (["check", "5550109876"], ["find", "Bo"], ["export"], ["dupes"]):
             self.dialguard("--list", "users.csv", *args)
             self.dialguard(args[0], "--list", "users.csv", *args[1:])  # the option after the command too
         self.assertEqual(self.scratch.bytes_of("users.csv"), export)
-        self.assertEqual(self.listed(), ["users.csv"])  # no lock file made beside it
+        self.assertEqual(self.listed(), ["users.csv"])  # no lock file made beside it by a reader
+        # A writer refuses it, naming what it found.
+        status, _, err = self.dialguard("add", "--list", "users.csv", "5551117777", "A", "B")
+        self.assertEqual(status, 2)
+        self.assertIn("users.csv: not a phone list: record 1's number is 'number' (10 characters expected)", err)
+        self.assertEqual(self.scratch.bytes_of("users.csv"), export)
 
     def test_a_leading_blank_survives_export_and_import(self):
         self.scratch.file("DGLIST.DAT", SYSOP + record_bytes("5550109876", '" Bo Tran"', '"  Kite"'))

@@ -161,6 +161,30 @@ class PrintedListingTest(ViewTestCase):
         session.type("A")
         self.quit(session)
 
+    def test_a_command_that_ends_before_reading_the_listing_is_a_device_error_and_retry_goes_on(self):
+        paper = tempfile.mkdtemp(prefix="dialguard-paper-")
+        self.addCleanup(shutil.rmtree, paper, True)
+        out, gate = os.path.join(paper, "piped.txt"), os.path.join(paper, "gate")
+        # The first run takes one line (sh's read takes a pipe's bytes one
+        # at a time), then ends with status 0; later runs copy their input.
+        command = (f"|if [ -e '{gate}' ]; then cat >> '{out}'; else touch '{gate}'; "
+                   f"IFS= read -r line; printf '%s\\n' \"$line\" >> '{out}'; sleep 0.5; exit 0; fi")
+        records = numbered_records(60)
+        session = self.started(records, env={"DIALGUARD_PRINTER": command})
+        self.view(session, "p")
+        session.wait_for("Ready printer")
+        session.type(" ")
+        screen = session.wait_for("ERROR - Device I/O")
+        self.assertEqual(screen.row_trimmed(24).strip(), "[R]etry or [A]bort")
+        session.type("r")
+        session.wait_for(lambda s: "End of File" in s.row_text(23))
+        lines = b"".join(f"{n}  {name}".ljust(44).encode() + handle.encode() + b"\r\n"
+                         for n, name, handle in records)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), HEADER + lines)
+        session.type(" ")
+        self.quit(session)
+
     def test_a_command_that_cannot_run_is_a_device_error(self):
         session = self.started(self.RECORDS, env={"DIALGUARD_PRINTER": "|/nonexistent/lp -d office"})
         self.view(session, "P")

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "platform/linux/calls/errno_mapping.h"
@@ -57,6 +60,20 @@ class SpawnSettings {
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attributes_;
 };
+
+// Bytes written to the pipe that its reader has not taken.
+std::size_t unread_in(int pipe_end) {
+  int unread = 0;
+  if (::ioctl(pipe_end, FIONREAD, &unread) != 0 || unread < 0) return 0;
+  return static_cast<std::size_t>(unread);
+}
+
+// How much of the run's last bytes is kept: all a pipe can hold (64 KiB
+// unless it was made larger), and the line before.
+std::size_t recent_bytes_kept(int pipe_end) {
+  const int capacity = ::fcntl(pipe_end, F_GETPIPE_SZ);
+  return static_cast<std::size_t>(capacity > 0 ? capacity : 65536) + 2 * kPrinterChunk;
+}
 
 int error_for_exit(int status) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
@@ -116,25 +133,61 @@ void PipePrinter::start_command() {
   fcntl(our_end.get(), F_SETFL, fcntl(our_end.get(), F_GETFL) | O_NONBLOCK);
   pipe_fd_ = std::move(our_end);
   command_ = child;
+  ended_status_ = -1;
+  recent_.clear();
+  held_.insert(0, replay_);
+  replay_.clear();
 }
 
 void PipePrinter::close_pipe() { pipe_fd_.reset(); }
 
 // The run is ended, its command stopped.
 void PipePrinter::give_up_run(int errno_value) {
-  held_.clear();
+  keep_unread_for_next_run();
   close_pipe();
   stop_command();
   throw printer_error(errno_value, destination());
+}
+
+void PipePrinter::keep_unread_for_next_run() {
+  const std::size_t unread = std::min(unread_in(pipe_fd_.get()), recent_.size());
+  std::size_t from = recent_.size() - unread;
+  const std::size_t line_end = from == 0 ? std::string::npos : recent_.rfind('\n', from - 1);
+  from = line_end == std::string::npos ? 0 : line_end + 1;
+  replay_ = recent_.substr(from) + held_;
+  held_.clear();
+  recent_.clear();
 }
 
 void PipePrinter::write_held() {
   std::size_t written = 0;
   const int failure =
       write_all_to_pipe(pipe_fd_.get(), held_.data(), held_.size(), written, PrinterWait(timeout_, stops_));
+  recent_.append(held_, 0, written);
+  // Cut back now and then, not at every line: each cut moves what stays.
+  const std::size_t kept = recent_bytes_kept(pipe_fd_.get());
+  if (recent_.size() > 2 * kept) recent_.erase(0, recent_.size() - kept);
   held_.erase(0, written);
   if (failure == ETIMEDOUT) throw printer_error(failure, destination());
   if (failure != 0) give_up_run(failure);  // the command has gone: this run is over
+}
+
+bool PipePrinter::wait_until_read() {
+  std::size_t unread = unread_in(pipe_fd_.get());
+  auto wait = std::make_unique<PrinterWait>(timeout_, stops_);
+  while (unread != 0) {
+    int status = 0;
+    if (::waitpid(command_, &status, WNOHANG) == command_) {
+      ended_status_ = status;
+      return unread_in(pipe_fd_.get()) == 0;
+    }
+    if (wait->over()) return true;  // the wait for its end says so
+    wait->pause(kExitPoll);
+    const std::size_t now_unread = unread_in(pipe_fd_.get());
+    if (now_unread < unread) wait = std::make_unique<PrinterWait>(timeout_, stops_);  // it is reading
+    unread = now_unread;
+  }
+  return true;
 }
 
 void PipePrinter::send(std::uint8_t character) {
@@ -147,12 +200,18 @@ void PipePrinter::send(std::uint8_t character) {
   try {
     write_held();
   } catch (const RaisedError& error) {
-    if (error.number() == error_number::kDeviceTimeout) held_.pop_back();  // this character failed
+    // This character failed: it is sent again.
+    if (error.number() == error_number::kDeviceTimeout) held_.pop_back();
+    if (error.number() != error_number::kDeviceTimeout && !replay_.empty()) replay_.pop_back();
     throw;
   }
 }
 
 int PipePrinter::wait_for_command() {
+  if (ended_status_ >= 0) {
+    command_ = -1;
+    return error_for_exit(std::exchange(ended_status_, -1));
+  }
   const PrinterWait wait(timeout_, stops_);
   for (;;) {
     int status = 0;
@@ -171,8 +230,19 @@ int PipePrinter::wait_for_command() {
 }
 
 void PipePrinter::end_job() {
+  if (!pipe_fd_.valid() && !replay_.empty()) {
+    forget_unfinished_run();
+    start_command();  // a run that ended short, started again where it stopped
+  }
   if (pipe_fd_.valid()) {
     if (!held_.empty()) write_held();
+    if (!wait_until_read()) {
+      keep_unread_for_next_run();
+      close_pipe();
+      command_ = -1;
+      ended_status_ = -1;
+      throw printer_error(EPIPE, destination());
+    }
     close_pipe();
   }
   if (command_ <= 0) return;

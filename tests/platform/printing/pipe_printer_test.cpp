@@ -66,24 +66,54 @@ TEST(PipePrinterTest, ACommandThatCannotRunOrFailsIs57) {
   EXPECT_EQ(error_printing_to("kill -9 $$"), 57) << "killed";
 }
 
-TEST(PipePrinterTest, ABrokenPipeIs57AndTheNextCharacterStartsANewRun) {
+// The View sends a character that failed again (Retry): the new run is
+// given the listing again from the first line the command did not read.
+TEST(PipePrinterTest, ABrokenPipeIs57AndRetryStartsANewRunFromTheLineNotRead) {
   TempDirectory directory;
   const std::string out = directory.path("out.txt");
   const std::string gate = directory.path("gate");
   // The first run takes nothing and ends; later runs copy their input.
   PipePrinter printer("if [ -e '" + gate + "' ]; then cat >> '" + out + "'; else touch '" + gate + "'; fi", 5s);
+  std::string sent = "x";
   printer.send('x');  // held: the run starts, nothing is written yet
-  // The first line end may still fit in the pipe before the command has
-  // ended, or meet the pipe it has broken already.
-  int error = error_of([&] { printer.send('\n'); });
+  // The line ends may still fit in the pipe before the command has ended,
+  // or meet the pipe it has broken already.
+  int error = 0;
   for (int tries = 0; tries < 200 && error == 0; ++tries) {
     error = error_of([&] { printer.send('\n'); });
+    if (error == 0) sent += '\n';
     if (error == 0) std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(error, 57);
+  printer.send('\n');  // Retry
   send_text(printer, "again\r\n");
   printer.end_job();
-  EXPECT_EQ(file_bytes(out), "again\r\n");
+  EXPECT_EQ(file_bytes(out), sent + "\nagain\r\n");
+}
+
+// A command that ends with part of the listing unread in the pipe (status
+// 0 or not) has not printed it: 57 at the listing's end, and Retry runs the
+// command again from the line it did not read.
+TEST(PipePrinterTest, ACommandThatEndsBeforeReadingTheListingIs57AndRetryGoesOnFromTheLineNotRead) {
+  TempDirectory directory;
+  const std::string out = directory.path("out.txt");
+  const std::string gate = directory.path("gate");
+  const std::string read_one = directory.path("read-one");
+  // The first run reads one line, says so, waits while the rest is written
+  // into the pipe, and ends; later runs copy their input.
+  PipePrinter printer("if [ -e '" + gate + "' ]; then cat >> '" + out + "'; else touch '" + gate +
+                          "'; head -n 1 >> '" + out + "'; touch '" + read_one + "'; sleep 0.3; exit 0; fi",
+                      5s);
+  std::string listing;
+  for (int line = 1; line <= 40; ++line) listing += "line " + std::to_string(line) + "\n";
+  send_text(printer, "line 0 is read by head at once, alone\n");
+  for (int tries = 0; tries < 500 && file_bytes(read_one).empty() && !std::ifstream(read_one); ++tries) {
+    std::this_thread::sleep_for(10ms);
+  }
+  send_text(printer, listing);
+  EXPECT_EQ(error_of([&] { printer.end_job(); }), 57);
+  printer.end_job();  // Retry
+  EXPECT_EQ(file_bytes(out), "line 0 is read by head at once, alone\n" + listing);
 }
 
 TEST(PipePrinterTest, ACommandThatTakesNothingTimesOutWith24) {
