@@ -201,7 +201,7 @@ class DropFileTest(DoorTestCase):
         with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
             f.write(door_sys())
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-            f.write(record("5550109876", "Bo Tran", "Kite"))
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
         subprocess.run(["/bin/sh", "-c", "printf '' > DGLIST.LCK; chmod 666 DGLIST.LCK"], cwd=session.workdir,
                        user=65534, group=65534, check=True)
         session.start()
@@ -210,8 +210,8 @@ class DropFileTest(DoorTestCase):
         self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
         session.wait_for("Another")
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), record("5550109876", "Bo Tran", "Kite") +
-                             record("5550101234", "Eve Quist", "Nighthawk"))
+            self.assertEqual(f.read(), record_bytes("5550109876", "Bo Tran", "Kite") +
+                             record_bytes("5550101234", "Eve Quist", "Nighthawk"))
         lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
         self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
 
