@@ -5,11 +5,13 @@ back cell by cell and the file's bytes compared afterwards.
 Run: python3 tests/e2e/test_check_add.py path/to/dialguard
 """
 
+import fcntl
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cli_harness import hold_list_lock  # noqa: E402
 from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
 from tmux_harness import DialguardSession  # noqa: E402
 
@@ -151,6 +153,25 @@ class AddTest(ListCommandTestCase):
 
 
 class FindTest(ListCommandTestCase):
+    def test_a_number_added_on_another_node_during_the_add_gets_the_duplicate_warning(self):
+        # Another node holds the list's lock shared while the Add scans, so
+        # the Add's append waits for it; meanwhile that node's record with
+        # the same number lands. The append's look under its lock finds it.
+        session = self.started_with_list(FIXTURE)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        other = record("5550105555", "Gil Other", "Elsewhere")
+        with hold_list_lock(self.list_path, fcntl.LOCK_SH):
+            self.type_add_entry(session, "Gil Hart", "Heron", "5550105555")
+            session.wait_for("Waiting for the list")
+            with open(self.list_path, "ab") as f:
+                f.write(other)
+        screen = session.wait_for("Number already exists")
+        self.assertEqual(screen.row_trimmed(19), "Real Name: Gil Other")
+        self.assert_band(screen, 24, "a[B]ort   [A]dd", YELLOW, RED)
+        session.type("b")
+        session.wait_for("Another")
+        self.assertEqual(self.list_bytes(), FIXTURE + other)
+
     def test_find_matches_digits_across_punctuation_and_names_in_any_case(self):
         session = self.started_with_list(FIXTURE)
         screen = self.command(session, ".f", lambda s: s.row_trimmed(7) == "Find:")
