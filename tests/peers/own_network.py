@@ -7,7 +7,9 @@ enter() re-runs the calling script under `unshare -n` unless it already
 runs in such a namespace; then it brings `lo` up.
 """
 
+import ctypes
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -26,3 +28,10 @@ def enter():
     # As root a plain new namespace; otherwise one in a user namespace.
     unshare = ["unshare", "-n"] if os.geteuid() == 0 else ["unshare", "-r", "-n"]
     os.execvp(unshare[0], unshare + ["--", sys.executable] + sys.argv)
+
+
+def die_with_parent():
+    """For a BBS's preexec_fn: the kernel kills it when the test ends, however
+    the test ends, so that no BBS outlives its run in the namespace."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)

@@ -80,7 +80,52 @@ run_tests() {
   fi
 }
 
+# Why ENiGMA½ cannot run here, or nothing.
+enigma_missing() {
+  command -v node >/dev/null || { echo "no Node.js (node) on the PATH"; return; }
+  local major
+  major="$(node -p 'process.versions.node.split(".")[0]')"
+  [ "$major" -ge 20 ] 2>/dev/null || { echo "Node.js $(node --version) is older than 20"; return; }
+  command -v npm >/dev/null || { echo "no npm on the PATH"; return; }
+  [ -f "$gyp" ] || echo "no node-gyp at $gyp"
+}
+
+build_enigma() {
+  local archive=$1 peer="$cache/enigma-peer"
+  rm -rf "$peer" "$cache/enigma.stamp"
+  mkdir -p "$peer"
+  # The native modules build against the Node headers in /usr/include/node;
+  # npm's own run of node-gyp crashes there, so they are built by hand.
+  tar xzf "$archive" -C "$peer" --strip-components=1 &&
+    (cd "$peer/enigma" &&
+      npm_config_nodedir=/usr npm install --no-audit --no-fund --ignore-scripts &&
+      (cd node_modules/better-sqlite3 && npm_config_nodedir=/usr node "$gyp" rebuild --release) &&
+      (cd node_modules/node-pty && npm_config_nodedir=/usr node "$gyp" rebuild && node scripts/post-install.js)
+    ) >"$cache/enigma-build.log" 2>&1 && stamp enigma "$archive"
+}
+
+run_enigma() {
+  local archive missing
+  archive="$(tarball enigma-bbs-peer)"
+  if [ -z "$archive" ]; then
+    skipped+=("ENiGMA½: no enigma-bbs-peer tarball in ${peers:-../shared/peers}")
+    return
+  fi
+  missing="$(enigma_missing)"
+  if [ -n "$missing" ]; then
+    skipped+=("ENiGMA½: $missing")
+    return
+  fi
+  if ! current enigma "$archive"; then
+    echo "installing ENiGMA½ from $archive and its npm packages (build-bbs/enigma-build.log)"
+    build_enigma "$archive" || { echo "ENiGMA½ did not install"; tail -30 "$cache/enigma-build.log"; failed=1; return; }
+  fi
+  run_tests ENiGMA½ "$here/test_enigma.py" "$binary" "$cache/enigma-peer"
+}
+
+gyp="${DIALGUARD_NODE_GYP:-/usr/lib/node_modules/npm/node_modules/node-gyp/bin/node-gyp.js}"
 run_wwiv
+run_enigma
 
 for reason in "${skipped[@]}"; do
   summary+=("${reason%%:*} skipped")

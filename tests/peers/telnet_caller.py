@@ -23,7 +23,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from door_harness import BlinkingScreen, EmulatedScreen, KEY_BYTES, pyte  # noqa: E402
+from harness import BlinkingScreen, EmulatedScreen, KEY_BYTES, pyte  # noqa: E402
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA, TTYPE, NAWS = 0, 1, 3, 24, 31
@@ -46,6 +46,12 @@ class ReportingScreen(BlinkingScreen):
 
     def sco_restore_cursor(self, *_):
         self.restore_cursor()
+
+    def cursor_back(self, count=None, *more):
+        # CSI Ps ; Ps SP D is SyncTERM's font selection, which pyte reads
+        # as a cursor move; a real cursor move has one parameter.
+        if not more:
+            super().cursor_back(count)
 
     def write_process_input(self, data):
         self._answer(data.encode("ascii"))
@@ -71,6 +77,7 @@ class TelnetCaller:
         self._ours, self._theirs = set(), set()
         self._pending = bytearray()
         self._sent_at = 0  # how much had arrived when the caller last sent
+        self.emulator_errors = []
         deadline = time.monotonic() + 10
         while True:
             try:
@@ -106,7 +113,10 @@ class TelnetCaller:
             if data:
                 with self._lock:
                     self.received += data
-                    self._stream.feed(self._decoder.decode(data))
+                    try:
+                        self._stream.feed(self._decoder.decode(data))
+                    except TypeError as error:  # a sequence pyte cannot take
+                        self.emulator_errors.append(f"{error} in {data[-80:]!r}")
         self.closed.set()
 
     def _take_telnet(self):

@@ -24,6 +24,7 @@ import subprocess
 import tempfile
 import time
 
+import own_network
 from telnet_caller import TelnetCaller
 
 PORT = 2323
@@ -98,7 +99,8 @@ class WwivBoard:
         self._log = open(self.path("wwivd-test.log"), "wb")
         self._process = subprocess.Popen([self.path("wwivd"), f"--bbsdir={self.root}"], cwd=self.root,
                                          stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log,
-                                         start_new_session=True)
+                                         start_new_session=True,
+                                         preexec_fn=own_network.die_with_parent)
         return self
 
     def stop(self):
