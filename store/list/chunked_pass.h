@@ -57,10 +57,10 @@ class ChunkWalker {
   // plain records stop (end, when all are) and how many lie before that.
   // Never throws.
   virtual Walked walk(std::size_t chunk, const char* begin, const char* end, std::uint64_t offset) = 0;
-  // Once every thread is done, on the calling thread, in list order: the
-  // records that walk() kept for chunk, of which the first is record
-  // first_record of the pass (from 0). Answers false to refuse them, which
-  // ends the pass before them.
+  // On the calling thread, in list order, while other chunks are still
+  // walked: the records that walk() kept for chunk, of which the first is
+  // record first_record of the pass (from 0). Answers false to refuse them,
+  // which ends the pass before them.
   virtual bool take(std::size_t chunk, std::uint64_t first_record, std::size_t records) = 0;
 };
 

@@ -14,7 +14,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes, run  # noqa: E402
+from harness import read_records, record_bytes, run, Scratch  # noqa: E402
 
 BINARY = None
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")

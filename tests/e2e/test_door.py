@@ -19,8 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import COMMAND_BAR, PROMPT, DialogueTestCase, main_screen_shown, record  # noqa: E402
-from door_harness import DoorSession, pyte  # noqa: E402
+from harness import COMMAND_BAR, DialogueTestCase, DoorSession, main_screen_shown, PROMPT, pyte, record_bytes  # noqa: E402
 
 BINARY = None
 GOODBYE = "Thank you for using DIALGUARD v.01"
@@ -106,7 +105,7 @@ class SplitKeysTest(DoorTestCase):
 
 class HangUpTest(DoorTestCase):
     def test_a_hang_up_ends_the_door_at_once_with_the_list_as_it_was(self):
-        fixture = record("5550101234", "Ann Lee", "Quill")
+        fixture = record_bytes("5550101234", "Ann Lee", "Quill")
         cases = (("the terminal's line drops (EIO)", {}), ("the socket ends (end of input)", {"relay": True}))
         for why, options in cases:
             with self.subTest(why):
@@ -181,7 +180,7 @@ class DropFileTest(DoorTestCase):
                 with open(os.path.join(session.workdir, name), "wb") as f:
                     f.write(drop)
                 with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-                    f.write(record("5550109876", "Bo Tran", "Kite"))
+                    f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
                 session.start()
                 session.wait_for(main_screen_shown)
                 self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
@@ -202,7 +201,7 @@ class DropFileTest(DoorTestCase):
         with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
             f.write(door_sys())
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-            f.write(record("5550109876", "Bo Tran", "Kite"))
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
         subprocess.run(["/bin/sh", "-c", "printf '' > DGLIST.LCK; chmod 666 DGLIST.LCK"], cwd=session.workdir,
                        user=65534, group=65534, check=True)
         session.start()
@@ -211,10 +210,32 @@ class DropFileTest(DoorTestCase):
         self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
         session.wait_for("Another")
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), record("5550109876", "Bo Tran", "Kite") +
-                             record("5550101234", "Eve Quist", "Nighthawk"))
+            self.assertEqual(f.read(), record_bytes("5550109876", "Bo Tran", "Kite") +
+                             record_bytes("5550101234", "Eve Quist", "Nighthawk"))
         lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
         self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
+
+    def test_a_callers_code_page_437_name_is_logged_as_utf8_and_no_control_passes(self):
+        session = DoorSession(BINARY, arguments=["door.sys"])
+        self.addCleanup(session.close)
+        log = os.path.join(session.workdir, "changes.log")
+        session.extra_env = {"DIALGUARD_LOG": log}
+        # 0x9B is the cent sign in code page 437, and a terminal's CSI as a raw byte.
+        drop = door_sys(user="Jo#n\x1b[2J").replace(b"Jo#n", b"Jo\x9bn")
+        with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
+            f.write(drop)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record("5550109876", "Bo Tran", "Kite"))
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
+        session.wait_for("Another")
+        with open(log, "rb") as f:
+            line = f.read()
+        self.assertEqual(line.split(b"\t")[2], "Jo\u00a2n\\x1b[2J".encode("utf-8"))
+        line.decode("utf-8")  # the whole line is UTF-8
+        self.assertFalse(any(b < 0x20 and b not in (0x09, 0x0A) for b in line), line)
 
     def test_a_drop_file_of_another_name_or_missing_is_a_command_line_error(self):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):

@@ -15,15 +15,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import record  # noqa: E402
-from door_harness import DoorSession  # noqa: E402
+from harness import DoorSession, record_bytes  # noqa: E402
 
 BINARY = None
 ASKED = "Input your 10 digit phone number"
 ADDED = "Thank you: your number is on the list now."
 ON_THE_LIST = "That number is on this board's list already."
 BANNED = "That number may not call this board."
-KNOWN = record("5550109876", "Bo Tran", "Kite")
+KNOWN = record_bytes("5550109876", "Bo Tran", "Kite")
 # Writes its arguments, as it got them, to argv.json in its folder.
 RECORDER = [sys.executable, "-c",
             "import json, sys; json.dump(sys.argv[1:], open('argv.json', 'w'))"]
@@ -87,7 +86,7 @@ class NewUserTest(NewUserTestCase):
         self.assertEqual(screen.row_trimmed(9), "Phone number: 5550101234")
         session.type("x")
         self.assertEqual(session.wait_exit(), 0)
-        self.assertEqual(self.list_bytes(session), KNOWN + record("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
+        self.assertEqual(self.list_bytes(session), KNOWN + record_bytes("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
         self.assertFalse(os.path.exists(os.path.join(session.workdir, "argv.json")), "no refusal, no command")
         self.assertEqual(session.standard_error(), b"")
 
@@ -130,7 +129,7 @@ class NewUserTest(NewUserTestCase):
         session.wait_for(ADDED)
         session.type(" ")
         self.assertEqual(session.wait_exit(), 0)
-        self.assertEqual(self.list_bytes(session), KNOWN + record("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
+        self.assertEqual(self.list_bytes(session), KNOWN + record_bytes("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
 
     def test_a_hang_up_before_the_number_adds_nothing_and_refuses(self):
         session = self.session(on_refused=RECORDER + ["{handle}"])

@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import read_records, record_bytes  # noqa: E402
+from harness import read_records, record_bytes  # noqa: E402
 
 BINARY = None
 ATTACKER = 65534  # nobody

@@ -17,8 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_init_and_errors import ANN, BO, LIST_NAME, InitDialogueTestCase, list_spellings  # noqa: E402
 import test_init_and_errors  # noqa: E402
-from dialogue_test_case import main_screen_shown  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, main_screen_shown  # noqa: E402
 
 BINARY = None
 

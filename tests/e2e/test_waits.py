@@ -22,16 +22,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import hold_list_lock  # noqa: E402
-from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, hold_list_lock, main_screen_shown, record_bytes  # noqa: E402
 
 BINARY = None
 
 RED, YELLOW = 4, 14
 NOTICE = "Waiting for the list..."
 NUMBER_PROMPT = "Input 10 digit phone number. Q to exit."
-FIXTURE = record("5550101234", "Ann Lee", "Quill") + record("5550109876", "Bo Tran", "Kite")
+FIXTURE = record_bytes("5550101234", "Ann Lee", "Quill") + record_bytes("5550109876", "Bo Tran", "Kite")
 
 
 def notice_shown(screen):
