@@ -109,6 +109,7 @@ bool ImportBatches::fill(ImportRowSource& rows) {
 void ImportBatches::commit() {
   Clock::duration scanning{};
   Clock::duration writing{};
+  Clock::duration copying{};
   try {
     match_bans();  // before the lock: a large ban file costs the other nodes nothing
     if (settings_.dry_run) {
@@ -118,6 +119,8 @@ void ImportBatches::commit() {
       choose_rows();
     } else {
       const ScanBeforeLock before = settings_.force ? ScanBeforeLock{} : scan_before_lock();
+      // Only to size the next batch: the lock need not be held for it.
+      if (settings_.force) locked_mark_ = list_.mark();
       Clock::time_point start;
       list_.append_after_look([&]() -> std::span<const PhoneRecord> {
         if (!settings_.force) scanning = check_under_lock(before);
@@ -126,7 +129,7 @@ void ImportBatches::commit() {
         return chosen_;
       });
       writing = Clock::now() - start;
-      note_written();
+      copying = copied_share(writing, note_written());
     }
   } catch (const CliFailure& failure) {
     if (!failure.message().empty()) err_ << failure.message() << '\n';
@@ -136,7 +139,18 @@ void ImportBatches::commit() {
   tally_.skipped += static_cast<long>(batch_.size() - chosen_.size());
   tally_.banned += batch_banned_;
   for (const std::string& line : reports_) err_ << line;
-  resize_batch(writing, scanning);
+  resize_batch(writing - copying, scanning + copying);
+}
+
+// A batch written whole by replacement copied the list before its own
+// records: that copy's share of the write is as fixed a cost of the batch
+// as the scan, not a cost of its rows.
+Clock::duration ImportBatches::copied_share(Clock::duration writing,
+                                            const std::optional<CliList::Mark>& after) const {
+  if (!locked_mark_ || !after || after->identity == locked_mark_->identity || after->size == 0) return {};
+  const double copied =
+      static_cast<double>(std::min(locked_mark_->size, after->size)) / static_cast<double>(after->size);
+  return std::chrono::duration_cast<Clock::duration>(writing * copied);
 }
 
 // The list is scanned for the batch's numbers as any reader scans it
@@ -166,6 +180,7 @@ ImportBatches::ScanBeforeLock ImportBatches::scan_before_lock() {
 // nothing changes nothing. Answers how long the lock was held for scanning.
 Clock::duration ImportBatches::check_under_lock(const ScanBeforeLock& before) {
   const std::optional<CliList::Mark> locked = list_.mark();
+  locked_mark_ = locked;
   // A list replaced by another file (a record removed or edited) has its
   // records elsewhere: this import's own are no longer told apart.
   if (!locked || (last_identity_ && locked->identity != *last_identity_)) written_.clear();
@@ -182,9 +197,25 @@ void ImportBatches::mark_numbers_on_list() {
   numbers_.clear();
   for (const ImportRow& row : batch_) numbers_.try_emplace(compared_number(row));
   if (settings_.list_absent) return;
+  // Most of the list's numbers are none of the batch's: a bit for each
+  // number's hash, about one in sixteen set, turns most of them away
+  // before the table is searched.
+  std::size_t bit_count = 1024;
+  while (bit_count < numbers_.size() * 16) bit_count *= 2;
+  number_bits_.assign(bit_count / 64, 0);
+  const std::hash<std::string> hash_of;
+  for (const auto& [number, verdict] : numbers_) {
+    const std::size_t bit = hash_of(number) & (bit_count - 1);
+    number_bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
   std::uint64_t index = 0;
   list_.scan(
       [&](const PhoneRecord& record) {
+        const std::size_t bit = hash_of(record.number) & (bit_count - 1);
+        if ((number_bits_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
+          ++index;
+          return true;
+        }
         auto found = numbers_.find(record.number);
         if (found != numbers_.end())
           (written_by_this_import(index) ? found->second.added_by_this_import : found->second.on_list) = true;
@@ -272,14 +303,18 @@ bool ImportBatches::insert_hash(std::uint64_t hash) {
 
 // The batch's records follow the records_on_list_ that its check counted
 // under the lock: where they stand tells this import's own records later.
-void ImportBatches::note_written() {
-  if (chosen_.empty()) return;
+// Answers the list's mark after the write (nothing when none was made).
+std::optional<CliList::Mark> ImportBatches::note_written() {
+  if (chosen_.empty()) return std::nullopt;
   written_.emplace_back(records_on_list_, records_on_list_ + chosen_.size());
   // A large batch replaces the list's file: the new file is this import's
   // own doing, not another's change, and its records are still told apart.
-  if (const std::optional<CliList::Mark> after = list_.mark()) last_identity_ = after->identity;
-  if (!settings_.stored) return;
-  for (const PhoneRecord& record : chosen_) settings_.stored(record);
+  const std::optional<CliList::Mark> after = list_.mark();
+  if (after) last_identity_ = after->identity;
+  if (settings_.stored) {
+    for (const PhoneRecord& record : chosen_) settings_.stored(record);
+  }
+  return after;
 }
 
 // The lock is held for the list's scan, which does not grow with the batch,

@@ -4,7 +4,9 @@
 // then written in one write and synced once, and the lock is let go, so that
 // other nodes wait for one batch at most, never for the whole import. The
 // batch is sized from the time the last one held the lock (aiming at about
-// 50 ms), and holds at most the environment's import_batch_rows rows.
+// 50 ms; the scan and a copy of the list count as fixed costs of a batch,
+// not of its rows), and holds at most the environment's import_batch_rows
+// rows.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -78,7 +80,9 @@ class ImportBatches {
   bool written_by_this_import(std::uint64_t index) const;
   void match_bans();
   void choose_rows();
-  void note_written();
+  std::optional<CliList::Mark> note_written();
+  std::chrono::steady_clock::duration copied_share(std::chrono::steady_clock::duration writing,
+                                                   const std::optional<CliList::Mark>& after) const;
   bool note_would_add(const ImportRow& row);
   bool insert_hash(std::uint64_t hash);
   void resize_batch(std::chrono::steady_clock::duration writing, std::chrono::steady_clock::duration scanning);
@@ -97,12 +101,14 @@ class ImportBatches {
   std::vector<PhoneRecord> chosen_;
   std::vector<std::string> reports_;  // of the batch, told once it is stored
   std::unordered_map<std::string, Verdict> numbers_;
-  std::uint64_t records_on_list_ = 0;  // as the last check counted them
+  std::vector<std::uint64_t> number_bits_;  // of the numbers_' hashes, for the scan
+  std::uint64_t records_on_list_ = 0;       // as the last check counted them
   // Where this import's batches went, as record numbers [first, end).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> written_;
   std::optional<FileIdentity> last_identity_;
-  bool end_told_ = false;                 // --dry-run: the list's end, before the first batch
-  std::vector<std::uint64_t> would_add_;  // --dry-run: hashes of the numbers, open addressing
+  std::optional<CliList::Mark> locked_mark_;  // the list before the last batch's write
+  bool end_told_ = false;                     // --dry-run: the list's end, before the first batch
+  std::vector<std::uint64_t> would_add_;      // --dry-run: hashes of the numbers, open addressing
   std::size_t would_add_count_ = 0;
   long batch_banned_ = 0;
   ImportTally tally_;

@@ -69,6 +69,39 @@ class ConcurrentWriters(unittest.TestCase):
         with open(self.list_path, "ab") as out:
             out.write(filler)
 
+    def test_an_add_and_a_remove_beside_a_long_import_both_survive(self):
+        # The import replaces the list for each batch; an add and a remove
+        # by another node between its batches must stay in the final list,
+        # and a number added meanwhile is skipped by the import, not doubled.
+        self.add_filler(200000)
+        rows = [(f"7{i:09d}", f"Imported {i}", "Row") for i in range(150000)]
+        raced = rows[-1][0]
+        source = self.scratch.file("rows.csv", csv_of(rows))
+        importing = self.start("import", "--no-header", source)
+        size_before = os.path.getsize(self.list_path)
+        deadline = time.monotonic() + 60
+        while os.path.getsize(self.list_path) == size_before and importing.poll() is None \
+                and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertIsNone(importing.poll(), "the import ended before another node could work beside it")
+        node = self.start("add", raced, "Other Node", "Raced")
+        _, err = node.communicate(timeout=60)
+        self.assertEqual(node.returncode, 0, err)
+        node = self.start("remove", "4000000007")
+        _, err = node.communicate(timeout=60)
+        self.assertEqual(node.returncode, 0, err)
+        self.assertIsNone(importing.poll(), "the import ended before the other node's changes")
+        _, err = importing.communicate(timeout=300)
+        self.assertEqual(importing.returncode, 1, err)  # a row skipped
+        self.assertIn(f"{raced} is already on the list; skipped".encode(), err)
+        self.assertTrue(err.endswith(f"import: {len(rows) - 1} added, 1 skipped\n".encode()), err)
+        records = read_records(self.scratch.bytes_of("DGLIST.DAT"))
+        numbers = [record[0] for record in records]
+        self.assertNotIn(b"4000000007", numbers)
+        self.assertEqual([r for r in records if r[0] == raced.encode()], [(raced.encode(), b"Other Node", b"Raced")])
+        self.assertEqual(len(numbers), 1 + 200000 - 1 + len(rows))
+        self.assertEqual(len(set(numbers)), len(numbers))
+
     def test_two_nodes_adding_one_number_at_once_cannot_both_succeed(self):
         # Both nodes are held at their first lock and let go together, so
         # their duplicate scans run side by side.
