@@ -102,7 +102,7 @@ class NotAPhoneList(CliTestCase):
         csv = b"number,real_name,handle\r\n5551117777,A,B\r\n"
         users = self.scratch.file("bbs_export.csv", csv)
         self.scratch.file("rows.csv", b"number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n")
-        refusal = ("dialguard: bbs_export.csv: not a phone list: record 1's number is 'number' "
+        refusal = ("dialguard: bbs_export.csv: not a phone list: record 1's number line is 'number,real_name,handle' "
                    "(10 characters expected); --any-file writes to it anyway\n")
         runs = [
             (["--list", "bbs_export.csv", "add", "5550109876", "Bo Tran", "Kite"], {}),

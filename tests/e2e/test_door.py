@@ -215,6 +215,28 @@ class DropFileTest(DoorTestCase):
         lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
         self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
 
+    def test_a_callers_code_page_437_name_is_logged_as_utf8_and_no_control_passes(self):
+        session = DoorSession(BINARY, arguments=["door.sys"])
+        self.addCleanup(session.close)
+        log = os.path.join(session.workdir, "changes.log")
+        session.extra_env = {"DIALGUARD_LOG": log}
+        # 0x9B is the cent sign in code page 437, and a terminal's CSI as a raw byte.
+        drop = door_sys(user="Jo#n\x1b[2J").replace(b"Jo#n", b"Jo\x9bn")
+        with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
+            f.write(drop)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
+        session.wait_for("Another")
+        with open(log, "rb") as f:
+            line = f.read()
+        self.assertEqual(line.split(b"\t")[2], "Jo\u00a2n\\x1b[2J".encode("utf-8"))
+        line.decode("utf-8")  # the whole line is UTF-8
+        self.assertFalse(any(b < 0x20 and b not in (0x09, 0x0A) for b in line), line)
+
     def test_a_drop_file_of_another_name_or_missing_is_a_command_line_error(self):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):
             with self.subTest(arguments=arguments):
