@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import DoorSession, record_bytes  # noqa: E402
+from harness import DoorSession, hold_list_lock, record_bytes  # noqa: E402
 
 BINARY = None
 ASKED = "Input your 10 digit phone number"
@@ -137,6 +137,31 @@ class NewUserTest(NewUserTestCase):
         session.type("55501")
         session.hang_up()
         self.assertEqual(session.wait_exit(), 129)
+        self.assertEqual(self.list_bytes(session), KNOWN)
+        self.assertEqual(self.recorded_arguments(session), ["Night Owl; rm -rf $HOME"])
+
+    def test_another_nodes_lock_is_waited_for_in_view_and_a_hang_up_ends_the_wait(self):
+        session = self.session(on_refused=RECORDER + ["{handle}"])
+        holder = hold_list_lock(os.path.join(session.workdir, "DGLIST.DAT"))
+        self.addCleanup(holder.close)
+        session.wait_for(ASKED)
+        session.type("5550101234")
+        session.enter()
+        session.wait_for("Waiting for the list...")
+        holder.close()
+        session.wait_for(ADDED)
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), 0)
+        session = self.session(on_refused=RECORDER + ["{handle}"])
+        holder = hold_list_lock(os.path.join(session.workdir, "DGLIST.DAT"))
+        self.addCleanup(holder.close)
+        session.wait_for(ASKED)
+        session.type("5550101234")
+        session.enter()
+        session.wait_for("Waiting for the list...")
+        session.hang_up()
+        self.assertEqual(session.wait_exit(), 129)
+        holder.close()
         self.assertEqual(self.list_bytes(session), KNOWN)
         self.assertEqual(self.recorded_arguments(session), ["Night Owl; rm -rf $HOME"])
 
