@@ -225,7 +225,7 @@ class DropFileTest(DoorTestCase):
         with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
             f.write(drop)
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-            f.write(record("5550109876", "Bo Tran", "Kite"))
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
         session.start()
         session.wait_for(main_screen_shown)
         self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
