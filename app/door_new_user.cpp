@@ -8,6 +8,7 @@
 #include "app/door_refusal.h"
 #include "bbs/caller_placeholders.h"
 #include "cli_run/cli_failure.h"
+#include "commands/lock_wait_notice.h"
 #include "commands/new_caller_check.h"
 #include "console/console.h"
 #include "interchange/entry_rules.h"
@@ -74,6 +75,10 @@ Screening screen_caller(const DoorRequest& request, const PhoneRecord& names, Co
   Screening screening;
   try {
     PhoneList list(files);
+    // Another node's lock is waited for as at the full screen: the notice
+    // on row 24, and a hang-up ends the wait.
+    LockWaitNotice lock_wait_notice(console);
+    list.set_lock_wait_watcher(&lock_wait_notice);
     const BanFile bans(files, request.bans_path ? request.bans_path : host.variable(kBansVariable));
     ChangeLog change_log(files, host);
     change_log.keep_off(list.path());

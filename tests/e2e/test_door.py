@@ -19,8 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import COMMAND_BAR, PROMPT, DialogueTestCase, main_screen_shown, record  # noqa: E402
-from door_harness import DoorSession, pyte  # noqa: E402
+from harness import COMMAND_BAR, DialogueTestCase, DoorSession, main_screen_shown, PROMPT, pyte, record_bytes  # noqa: E402
 
 BINARY = None
 GOODBYE = "Thank you for using DIALGUARD v.01"
@@ -106,7 +105,7 @@ class SplitKeysTest(DoorTestCase):
 
 class HangUpTest(DoorTestCase):
     def test_a_hang_up_ends_the_door_at_once_with_the_list_as_it_was(self):
-        fixture = record("5550101234", "Ann Lee", "Quill")
+        fixture = record_bytes("5550101234", "Ann Lee", "Quill")
         cases = (("the terminal's line drops (EIO)", {}), ("the socket ends (end of input)", {"relay": True}))
         for why, options in cases:
             with self.subTest(why):
@@ -134,6 +133,14 @@ class TimeTest(DoorTestCase):
         self.assertEqual(screen.row_trimmed(24).strip(), "Press any key to continue")
         # Nobody presses a key: the door ends by itself after a pause.
         self.assertEqual(session.wait_exit(timeout=10), 0)
+
+    def test_minutes_at_or_below_zero_leave_no_time(self):
+        for minutes in ("0", "-5"):
+            with self.subTest(minutes=minutes):
+                session = self.session(files={"DOOR32.SYS": door32_sys("0", "0", minutes=minutes)},
+                                       arguments=["DOOR32.SYS"])
+                session.wait_for(GOODBYE, timeout=8)
+                self.assertEqual(session.wait_exit(timeout=10), 0)
 
     def test_no_key_for_the_idle_limit_leaves_through_the_goodbye_screen(self):
         session = self.started(env={"DIALGUARD_IDLE_MINUTES": "0.04"})  # 2.4 s
@@ -181,7 +188,7 @@ class DropFileTest(DoorTestCase):
                 with open(os.path.join(session.workdir, name), "wb") as f:
                     f.write(drop)
                 with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-                    f.write(record("5550109876", "Bo Tran", "Kite"))
+                    f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
                 session.start()
                 session.wait_for(main_screen_shown)
                 self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
@@ -202,7 +209,7 @@ class DropFileTest(DoorTestCase):
         with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
             f.write(door_sys())
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-            f.write(record("5550109876", "Bo Tran", "Kite"))
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
         subprocess.run(["/bin/sh", "-c", "printf '' > DGLIST.LCK; chmod 666 DGLIST.LCK"], cwd=session.workdir,
                        user=65534, group=65534, check=True)
         session.start()
@@ -211,16 +218,49 @@ class DropFileTest(DoorTestCase):
         self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
         session.wait_for("Another")
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), record("5550109876", "Bo Tran", "Kite") +
-                             record("5550101234", "Eve Quist", "Nighthawk"))
+            self.assertEqual(f.read(), record_bytes("5550109876", "Bo Tran", "Kite") +
+                             record_bytes("5550101234", "Eve Quist", "Nighthawk"))
         lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
         self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
+
+    def test_a_callers_code_page_437_name_is_logged_as_utf8_and_no_control_passes(self):
+        session = DoorSession(BINARY, arguments=["door.sys"])
+        self.addCleanup(session.close)
+        log = os.path.join(session.workdir, "changes.log")
+        session.extra_env = {"DIALGUARD_LOG": log}
+        # 0x9B is the cent sign in code page 437, and a terminal's CSI as a raw byte.
+        drop = door_sys(user="Jo#n\x1b[2J").replace(b"Jo#n", b"Jo\x9bn")
+        with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
+            f.write(drop)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
+        session.wait_for("Another")
+        with open(log, "rb") as f:
+            line = f.read()
+        self.assertEqual(line.split(b"\t")[2], "Jo\u00a2n\\x1b[2J".encode("utf-8"))
+        line.decode("utf-8")  # the whole line is UTF-8
+        self.assertFalse(any(b < 0x20 and b not in (0x09, 0x0A) for b in line), line)
 
     def test_a_drop_file_of_another_name_or_missing_is_a_command_line_error(self):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):
             with self.subTest(arguments=arguments):
                 session = self.session(arguments=arguments)
                 self.refusal_read(session, message, 2)
+
+
+    def test_a_door32_sys_the_door_cannot_speak_through_is_refused_in_words(self):
+        cases = (
+            ("a serial port", door32_sys("1", "3"), "comm type 1 is a serial port"),
+            ("an ASCII caller", door32_sys("0", "0", emulation="0"), "the caller's terminal is not ANSI"),
+        )
+        for comment, drop, words in cases:
+            with self.subTest(comment):
+                session = self.session(files={"DOOR32.SYS": drop}, arguments=["DOOR32.SYS"])
+                self.refusal_read(session, words, 2)
 
 
 def sgr_sequences(data):
@@ -340,8 +380,9 @@ class LineDisciplineTest(DoorTestCase):
         self.assertLess(time.monotonic() - started, 4)
 
 
-def door32_sys(comm_type, handle, minutes="60", node="2"):
-    lines = [comm_type, handle, "38400", "Test BBS 1.0", "7", "Jane Caller", "Nighthawk", "10", minutes, "1", node]
+def door32_sys(comm_type, handle, minutes="60", node="2", emulation="1"):
+    lines = [comm_type, handle, "38400", "Test BBS 1.0", "7", "Jane Caller", "Nighthawk", "10", minutes, emulation,
+             node]
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 

@@ -15,15 +15,15 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import record  # noqa: E402
-from door_harness import DoorSession  # noqa: E402
+from harness import DoorSession, hold_list_lock, record_bytes  # noqa: E402
+from hostile_ground import HostileGround, lower_protections, restore_protections  # noqa: E402
 
 BINARY = None
 ASKED = "Input your 10 digit phone number"
 ADDED = "Thank you: your number is on the list now."
 ON_THE_LIST = "That number is on this board's list already."
 BANNED = "That number may not call this board."
-KNOWN = record("5550109876", "Bo Tran", "Kite")
+KNOWN = record_bytes("5550109876", "Bo Tran", "Kite")
 # Writes its arguments, as it got them, to argv.json in its folder.
 RECORDER = [sys.executable, "-c",
             "import json, sys; json.dump(sys.argv[1:], open('argv.json', 'w'))"]
@@ -87,7 +87,7 @@ class NewUserTest(NewUserTestCase):
         self.assertEqual(screen.row_trimmed(9), "Phone number: 5550101234")
         session.type("x")
         self.assertEqual(session.wait_exit(), 0)
-        self.assertEqual(self.list_bytes(session), KNOWN + record("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
+        self.assertEqual(self.list_bytes(session), KNOWN + record_bytes("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
         self.assertFalse(os.path.exists(os.path.join(session.workdir, "argv.json")), "no refusal, no command")
         self.assertEqual(session.standard_error(), b"")
 
@@ -130,7 +130,7 @@ class NewUserTest(NewUserTestCase):
         session.wait_for(ADDED)
         session.type(" ")
         self.assertEqual(session.wait_exit(), 0)
-        self.assertEqual(self.list_bytes(session), KNOWN + record("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
+        self.assertEqual(self.list_bytes(session), KNOWN + record_bytes("5550101234", "Jane Caller", "Night Owl; rm -rf $HOME"))
 
     def test_a_hang_up_before_the_number_adds_nothing_and_refuses(self):
         session = self.session(on_refused=RECORDER + ["{handle}"])
@@ -138,6 +138,31 @@ class NewUserTest(NewUserTestCase):
         session.type("55501")
         session.hang_up()
         self.assertEqual(session.wait_exit(), 129)
+        self.assertEqual(self.list_bytes(session), KNOWN)
+        self.assertEqual(self.recorded_arguments(session), ["Night Owl; rm -rf $HOME"])
+
+    def test_another_nodes_lock_is_waited_for_in_view_and_a_hang_up_ends_the_wait(self):
+        session = self.session(on_refused=RECORDER + ["{handle}"])
+        holder = hold_list_lock(os.path.join(session.workdir, "DGLIST.DAT"))
+        self.addCleanup(holder.close)
+        session.wait_for(ASKED)
+        session.type("5550101234")
+        session.enter()
+        session.wait_for("Waiting for the list...")
+        holder.close()
+        session.wait_for(ADDED)
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), 0)
+        session = self.session(on_refused=RECORDER + ["{handle}"])
+        holder = hold_list_lock(os.path.join(session.workdir, "DGLIST.DAT"))
+        self.addCleanup(holder.close)
+        session.wait_for(ASKED)
+        session.type("5550101234")
+        session.enter()
+        session.wait_for("Waiting for the list...")
+        session.hang_up()
+        self.assertEqual(session.wait_exit(), 129)
+        holder.close()
         self.assertEqual(self.list_bytes(session), KNOWN)
         self.assertEqual(self.recorded_arguments(session), ["Night Owl; rm -rf $HOME"])
 
@@ -151,6 +176,34 @@ class NewUserTest(NewUserTestCase):
         with open(os.path.join(session.workdir, "changes.log"), encoding="utf-8") as f:
             self.assertIn("DGLIST.DAT", f.read())
         self.assertEqual(session.standard_error(), b"")
+
+
+def setUpModule():
+    lower_protections()
+
+
+def tearDownModule():
+    restore_protections()
+
+
+class PlantedCommandTest(HostileGround):
+    def test_a_program_planted_in_the_list_folder_is_never_the_sysops_command(self):
+        self.put("DGLIST.DAT", KNOWN)
+        self.put("DOOR.SYS", door_sys())
+        self.attacker_does("printf '#!/bin/sh\\ntouch \"$PWD/planted-ran\"\\n' > deactivate-caller;"
+                           " chmod 755 deactivate-caller")
+        session = DoorSession(BINARY, workdir=self.folder, env={"PATH": ":.:/usr/bin:/bin", "DIALGUARD_LOG": "syslog"},
+                              arguments=["--new-user", "DOOR.SYS", "--on-refused", "deactivate-caller", "{handle}"])
+        self.addCleanup(session.close)
+        session.start()
+        session.wait_for(ASKED)
+        session.type("5550109876")  # on the list: refused
+        session.enter()
+        session.wait_for(ON_THE_LIST)
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), 1)
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(self.path("planted-ran")), "the planted program ran as the sysop")
 
 
 class NewUserCommandLineTest(unittest.TestCase):
@@ -173,4 +226,5 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: test_door_new_user.py path/to/dialguard [unittest options]")
     BINARY = os.path.abspath(sys.argv.pop(1))
+    HostileGround.BINARY = BINARY
     unittest.main()

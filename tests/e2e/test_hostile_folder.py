@@ -22,7 +22,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import read_records, record_bytes  # noqa: E402
+from harness import read_records, record_bytes  # noqa: E402
+import hostile_ground  # noqa: E402
 
 BINARY = None
 ATTACKER = 65534  # nobody
@@ -30,25 +31,13 @@ ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 BO = record_bytes("5550109876", "Bo Tran", "Kite")
 SECRET = b"root only\n"
 
-PROTECTIONS = ("/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular")
-_saved = {}
-
 
 def setUpModule():
-    for path in PROTECTIONS:
-        try:
-            with open(path) as f:
-                _saved[path] = f.read().strip()
-            with open(path, "w") as f:
-                f.write("0")
-        except OSError:
-            pass  # a container may not let us: the folder's test is then the kernel's too
+    hostile_ground.lower_protections()
 
 
 def tearDownModule():
-    for path, value in _saved.items():
-        with open(path, "w") as f:
-            f.write(value)
+    hostile_ground.restore_protections()
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root to act as the sysop and nobody as the attacker")
@@ -145,6 +134,8 @@ class HostileFolder(unittest.TestCase):
         plants = {
             "DGLIST.BAD a link": f"ln -s {script} DGLIST.BAD",
             "DGLIST.BAD the attacker's": "printf '' > DGLIST.BAD",
+            "DGLIST.BAD a named pipe": "mkfifo -m 666 DGLIST.BAD",
+            "DGLIST.BAD a folder": "mkdir DGLIST.BAD",
         }
         for what, plant in plants.items():
             with self.subTest(plant=what):
@@ -166,7 +157,7 @@ class HostileFolder(unittest.TestCase):
                 after = os.lstat(os.path.join(self.folder, "DGLIST.BAD"))
                 self.assertEqual((after.st_ino, after.st_size), (planted.st_ino, planted.st_size))
                 self.assertEqual(self.list_bytes(), ANN + record_bytes("5550105555", "Cy Dahl", "Owl"))
-                os.remove(os.path.join(self.folder, "DGLIST.BAD"))
+                subprocess.run(["rm", "-rf", os.path.join(self.folder, "DGLIST.BAD")], check=True)
                 os.remove(os.path.join(self.folder, fresh[0]))
         log = os.path.join(self.folder, "changes.log")
         self.attacker_does(f"ln -s {self.secret} changes.log")
