@@ -17,6 +17,7 @@ Run: python3 tests/peers/test_enigma.py path/to/dialguard path/to/enigma-peer
 
 import json
 import os
+import re
 import sys
 import threading
 import time
@@ -39,7 +40,10 @@ CALLER = ("quill", "Ann Lee", "secret97")
 
 
 def recipe(text, board):
-    return text.replace("/usr/local/bin/dialguard", BINARY).replace(LIST_FOLDER, board.list_folder)
+    """The recipe's text with this board's paths: the program, the list's
+    folder, and ENiGMA's own folder (/enigma/...)."""
+    text = text.replace("/usr/local/bin/dialguard", BINARY).replace(LIST_FOLDER, "\0list\0")
+    return text.replace("/enigma/", board.root + "/").replace("\0list\0", board.list_folder)
 
 
 def door_processes(board):
@@ -63,6 +67,15 @@ def door_nodes(board):
         if "Executing external door" in line:
             nodes.add(json.loads(line)["nodeId"])
     return nodes
+
+
+def door_statuses(board):
+    """The exit statuses of the new-user door, in the order ENiGMA logged them."""
+    statuses = []
+    for line in board.enigma_log().splitlines():
+        if '"Door exited"' in line and "exitCode" in line:
+            statuses.append(json.loads(line)["exitCode"])
+    return statuses
 
 
 def wait_until(condition, seconds):
@@ -113,6 +126,12 @@ class EnigmaTestCase(unittest.TestCase):
 
 def apply(caller, username, real_name, password):
     """Through ENiGMA's new-user application, to the main menu."""
+    fill_application(caller, username, real_name, password)
+    caller.wait_for("Main Menu", timeout=20)
+
+
+def fill_application(caller, username, real_name, password):
+    """ENiGMA's new-user application, filled in and sent."""
     caller.wait_for("apply", timeout=20)
     caller.keys("Down")
     caller.enter()
@@ -125,7 +144,6 @@ def apply(caller, username, real_name, password):
         caller.keys("Tab")
         time.sleep(0.1)
     caller.enter()
-    caller.wait_for("Main Menu", timeout=20)
 
 
 def log_on(caller, username, password):
