@@ -42,6 +42,7 @@ DoorCaller read_door_caller(FileSystem& files, const std::string& path) {
   DoorCaller caller;
   caller.node = drop.node.text;
   caller.user = drop.real_name.text;
+  caller.handle = drop.handle.text;
   caller.seconds_left = drop.seconds_left.value;
   if (drop.screen_rows.value) caller.screen_rows = static_cast<int>(*drop.screen_rows.value);
   if (*kind == DropFileKind::kDoor32Sys) {

@@ -9,8 +9,9 @@ namespace dg {
 
 struct DoorCaller {
   std::optional<std::string> node;
-  std::optional<std::string> user;
-  std::optional<long> seconds_left;  // 0: the caller has no time left
+  std::optional<std::string> user;    // the real name, as the drop file has it
+  std::optional<std::string> handle;  // the alias (the real name where there is none)
+  std::optional<long> seconds_left;   // 0: the caller has no time left
   std::optional<int> screen_rows;
   // DOOR32.SYS comm type 2 with a socket open on the descriptor of line 2:
   // the door speaks telnet to the caller there itself. None: the BBS passes

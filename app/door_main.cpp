@@ -10,6 +10,7 @@
 
 #include "app/door_caller.h"
 #include "app/door_host.h"
+#include "app/door_new_user.h"
 #include "app/door_refusal.h"
 #include "app/full_screen_run.h"
 #include "cli_run/cli_failure.h"
@@ -94,12 +95,14 @@ void prepare(const DoorRequest& request, FileSystem& files, Host& host, DoorCall
   enter_list_folder(request.list_path);
 }
 
-int refuse(const DoorRefused& refused, const DoorSettings& settings, FileSystem& files, Host& posix_host,
-           const DoorCaller& caller, PosixStopSignals& signals) {
+int refuse(const DoorRequest& request, const DoorRefused& refused, const DoorSettings& settings, FileSystem& files,
+           Host& posix_host, const DoorCaller& caller, PosixStopSignals& signals) {
   DropFileHost host(posix_host, caller.node, caller.user);
   log_door_message(files, host, refused.log_line);
   signals.own_caller_line();
   show_refusal(settings, signals, refused.caller_line);
+  // A new caller the door could not screen is not let in.
+  if (request.new_user) run_on_refused_command(request, caller, files, host);
   return refused.status;
 }
 
@@ -114,16 +117,17 @@ int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignal
   try {
     prepare(request, files, posix_host, caller, settings);
   } catch (const DoorRefused& refused) {
-    return refuse(refused, settings, files, posix_host, caller, signals);
+    return refuse(request, refused, settings, files, posix_host, caller, signals);
   } catch (const CliFailure& failure) {
     const DoorRefused refused{failure.status(), failure.message(), failure.message()};
-    return refuse(refused, settings, files, posix_host, caller, signals);
+    return refuse(request, refused, settings, files, posix_host, caller, signals);
   } catch (const RaisedError& error) {
     const CliFailure failure = error_failure(error);
     const DoorRefused refused{failure.status(), failure.message(), failure.message()};
-    return refuse(refused, settings, files, posix_host, caller, signals);
+    return refuse(request, refused, settings, files, posix_host, caller, signals);
   }
   signals.own_caller_line();
+  if (request.new_user) return run_new_user_door(request, caller, settings, files, posix_host, signals);
   DropFileHost host(posix_host, caller.node, caller.user);
   DoorTerminal terminal(settings);
   FullScreenWiring wiring{terminal, signals, host, request.bans_path};

@@ -152,9 +152,9 @@ def full_screen_row(measures, size, folder):
 
 
 # What a chunked pass over a large list holds on each of its threads (two
-# read buffers of a 512 KiB chunk and its tail), on up to eight threads:
+# read buffers of a 256 KiB chunk and its tail), on up to eight threads:
 # fixed, whatever the list's size (store/list/chunked_pass.h).
-CHUNK_BUFFERS_KIB = 2 * (512 + 2) * min(os.cpu_count() or 1, 8)
+CHUNK_BUFFERS_KIB = 2 * (256 + 2) * min(os.cpu_count() or 1, 8)
 
 
 def memory_rows(measures, sizes):

@@ -54,11 +54,19 @@ std::string choices_in_words(std::string_view choices) {
   return words;
 }
 
-// Takes the option args[i] names: a flag, or an option and its value.
+// Takes the option args[i] names: a flag, or an option and its value, or
+// one that takes every argument after it (i is then left past the end).
 void take_option(const OptionSpec& option, const std::vector<std::string>& args, std::size_t& i,
                  Invocation& invocation) {
   const std::string& arg = args[i];
   std::string name(option.name);
+  if (option.takes_the_rest) {
+    if (option_name(arg) != arg) throw usage_failure("option " + name + " takes the words after it, not =");
+    if (i + 1 >= args.size()) throw usage_failure("option " + name + " needs a command after it");
+    invocation.rests[name].assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+    i = args.size();
+    return;
+  }
   if (option.value_name.empty()) {
     if (option_name(arg) != arg) throw usage_failure("option " + name + " takes no value");
     invocation.flags.insert(name);

@@ -12,6 +12,14 @@ int run_door(const Invocation& invocation, CliEnvironment& environment) {
   if (!invocation.operands.empty()) request.drop_file = invocation.operands.front();
   request.list_path = invocation.list_path;
   request.bans_path = invocation.bans_path;
+  request.new_user = invocation.has("--new-user");
+  request.digits = invocation.has("--digits");
+  if (const auto rest = invocation.rests.find("--on-refused"); rest != invocation.rests.end())
+    request.on_refused = rest->second;
+  if (!request.new_user && (request.digits || !request.on_refused.empty()))
+    throw usage_failure("door: --digits and --on-refused go with --new-user");
+  if (request.new_user && !request.drop_file)
+    throw usage_failure("door: --new-user takes the DROPFILE the BBS wrote for the new caller");
   return environment.run_door(request);
 }
 

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,20 +41,22 @@ class FingerprintWalker final : public ChunkWalker {
     Stretch& stretch = chunks_[chunk];
     RecordView records[kPlaceEvery];
     const char* at = begin;
+    // Gathered in a vector of the thread's own, then copied at their size:
+    // the list's worth of them holds no room to spare.
+    thread_local std::vector<std::uint32_t> fingerprints;
+    fingerprints.clear();
     try {
-      // Records are seldom under 24 bytes; shrunk to fit afterwards.
-      stretch.fingerprints.reserve(static_cast<std::size_t>(end - begin) / 24);
       while (at < end) {
         const PlainTakeStop taken = take_plain_records(at, end, records, kPlaceEvery);
         if (taken.taken == 0) break;
         stretch.places.push_back(offset + static_cast<std::uint64_t>(at - begin));
-        for (std::size_t i = 0; i < taken.taken; ++i) {
-          stretch.fingerprints.push_back(number_fingerprint(records[i].number));
-        }
+        for (std::size_t i = 0; i < taken.taken; ++i)
+          fingerprints.push_back(number_fingerprint(records[i].number));
         at = taken.at;
         if (taken.taken < kPlaceEvery) break;
       }
-      stretch.fingerprints.shrink_to_fit();
+      stretch.fingerprints.assign(fingerprints.begin(), fingerprints.end());
+      stretch.places.shrink_to_fit();
     } catch (const std::bad_alloc&) {
       stretch = Stretch{};  // the reader takes these records instead
       return Walked{begin, 0};
@@ -104,18 +107,20 @@ std::vector<Stretch> fingerprint_stretches(CliList& list) {
   return stretches;
 }
 
-RepeatedFingerprints repeated_fingerprints(const std::vector<Stretch>& stretches) {
-  std::vector<std::span<const std::uint32_t>> all;
+// A thread per 256 Ki records, up to one per core (and eight).
+unsigned threads_for(const std::vector<Stretch>& stretches) {
   std::size_t count = 0;
-  for (const Stretch& stretch : stretches) {
-    all.emplace_back(stretch.fingerprints);
-    count += stretch.fingerprints.size();
-  }
-  // A thread per 256 Ki records, up to one per core (and eight).
+  for (const Stretch& stretch : stretches) count += stretch.fingerprints.size();
   constexpr std::size_t kRecordsPerThread = std::size_t{256} * 1024;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto threads = static_cast<unsigned>(std::min<std::size_t>({cores, 8, 1 + count / kRecordsPerThread}));
-  return RepeatedFingerprints(all, threads);
+  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, 1 + count / kRecordsPerThread}));
+}
+
+RepeatedFingerprints repeated_fingerprints(const std::vector<Stretch>& stretches) {
+  std::vector<std::span<const std::uint32_t>> all;
+  all.reserve(stretches.size());
+  for (const Stretch& stretch : stretches) all.emplace_back(stretch.fingerprints);
+  return RepeatedFingerprints(all, threads_for(stretches));
 }
 
 // Groups the records by number in the order of each number's first record.
@@ -135,30 +140,53 @@ class Groups {
   std::unordered_map<std::string, std::size_t> group_of_number_;
 };
 
+// The repeats of one stretch, read again where the pass found them, in
+// order; false when one lies where no place was kept, or is no longer
+// there (the list changed since).
+bool read_stretch_repeats(const CliList& list, const Stretch& stretch, const RepeatedFingerprints& repeated,
+                          std::vector<PhoneRecord>& found) {
+  for (std::size_t place = 0; place * kPlaceEvery < stretch.fingerprints.size(); ++place) {
+    const std::size_t first = place * kPlaceEvery;
+    const std::size_t count = std::min(kPlaceEvery, stretch.fingerprints.size() - first);
+    bool any = false;
+    for (std::size_t i = first; i < first + count && !any; ++i) any = repeated.contains(stretch.fingerprints[i]);
+    if (!any) continue;
+    if (stretch.places.empty()) return false;
+    bool same = true;
+    // Up to the next place, where there is one.
+    const std::uint64_t length =
+        place + 1 < stretch.places.size() ? stretch.places[place + 1] - stretch.places[place] : 0;
+    const bool read =
+        list.read_plain_records_at(stretch.places[place], count, length, [&](std::span<const RecordView> records) {
+          for (std::size_t i = 0; i < count && same; ++i) {
+            const std::uint32_t fingerprint = stretch.fingerprints[first + i];
+            same = number_fingerprint(records[i].number) == fingerprint;
+            if (same && repeated.contains(fingerprint)) found.push_back(records[i].copy());
+          }
+        });
+    if (!read || !same) return false;
+  }
+  return true;
+}
+
 // The records whose fingerprint is repeated, each read again where the
-// pass found it; false when one of them lies where no place was kept, or
-// is no longer there (the list changed since).
+// pass found it, the stretches on several threads; false as
+// read_stretch_repeats.
 bool read_repeats_again(CliList& list, const std::vector<Stretch>& stretches, const RepeatedFingerprints& repeated,
                         Groups& groups) {
-  for (const Stretch& stretch : stretches) {
-    for (std::size_t place = 0; place * kPlaceEvery < stretch.fingerprints.size(); ++place) {
-      const std::size_t first = place * kPlaceEvery;
-      const std::size_t count = std::min(kPlaceEvery, stretch.fingerprints.size() - first);
-      bool any = false;
-      for (std::size_t i = first; i < first + count && !any; ++i) any = repeated.contains(stretch.fingerprints[i]);
-      if (!any) continue;
-      if (stretch.places.empty()) return false;
-      bool same = true;
-      const bool read =
-          list.read_plain_records_at(stretch.places[place], count, [&](std::span<const RecordView> records) {
-            for (std::size_t i = 0; i < count && same; ++i) {
-              const std::uint32_t fingerprint = stretch.fingerprints[first + i];
-              same = number_fingerprint(records[i].number) == fingerprint;
-              if (same && repeated.contains(fingerprint)) groups.add(records[i]);
-            }
-          });
-      if (!read || !same) return false;
+  if (!list.open_for_placed_reads()) return false;
+  std::vector<std::vector<PhoneRecord>> found(stretches.size());
+  std::atomic<bool> whole{true};
+  run_on_threads(stretches.size(), threads_for(stretches), [&](std::size_t stretch) {
+    try {
+      if (whole && !read_stretch_repeats(list, stretches[stretch], repeated, found[stretch])) whole = false;
+    } catch (const std::bad_alloc&) {
+      whole = false;
     }
+  });
+  if (!whole) return false;
+  for (const std::vector<PhoneRecord>& records : found) {
+    for (const PhoneRecord& record : records) groups.add(RecordView::of(record));
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include <array>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -99,15 +100,16 @@ class RowsWalker final : public ChunkWalker {
   RowsWalker(RecordFormat format, OutputForm form, bool spreadsheet_safe, RecordOutput& output)
       : format_(format), form_(form), spreadsheet_safe_(spreadsheet_safe), output_(output) {}
 
-  void make_slots(std::size_t chunks) override {
-    if (rows_.size() < chunks) rows_.resize(chunks);
-  }
+  void make_slots(std::size_t chunks) override { rows_.assign(chunks, std::string()); }
 
   Walked walk(std::size_t chunk, const char* begin, const char* end, std::uint64_t) override {
     std::size_t records = 0;
     const char* at = begin;
     try {
-      rows_[chunk].clear();
+      rows_[chunk] = room_taken();
+      // CSV and TSV rows are no longer than their records; JSON's are.
+      const auto bytes = static_cast<std::size_t>(end - begin);
+      rows_[chunk].reserve(format_ == RecordFormat::kJson ? 2 * bytes : bytes + 64);
       AppendingBuffer buffer(rows_[chunk]);
       std::ostream rows(&buffer);
       RecordOutput output(rows, format_, form_);
@@ -136,6 +138,9 @@ class RowsWalker final : public ChunkWalker {
 
   bool take(std::size_t chunk, std::uint64_t, std::size_t) override {
     output_.write_made_rows(rows_[chunk]);
+    rows_[chunk].clear();
+    const std::lock_guard<std::mutex> lock(room_mutex_);
+    room_.push_back(std::move(rows_[chunk]));
     return true;
   }
 
@@ -145,13 +150,23 @@ class RowsWalker final : public ChunkWalker {
   bool spreadsheet_safe_;
   RecordOutput& output_;
   std::vector<std::string> rows_;
+  // Texts whose rows have been written, kept for their room: the chunks
+  // are taken as they are done, so a few serve the whole list.
+  std::mutex room_mutex_;
+  std::vector<std::string> room_;
+
+  std::string room_taken() {
+    const std::lock_guard<std::mutex> lock(room_mutex_);
+    if (room_.empty()) return {};
+    std::string text = std::move(room_.back());
+    room_.pop_back();
+    return text;
+  }
 };
 
-// How far one chunked pass of export goes: its rows are held until it
-// ends. Below twice that, the rows' fresh memory costs more than the cores
-// save.
-constexpr std::uint64_t kExportPassBytes = std::uint64_t{32} << 20;
-constexpr ChunkedPassReach kExportReach{2 * kExportPassBytes, kExportPassBytes};
+// How far one chunked pass of export goes at most: the rows of chunks done
+// before the ones ahead of them are held until those are.
+constexpr ChunkedPassReach kExportReach{kChunkedPassThreshold, std::uint64_t{256} << 20};
 
 }  // namespace
 

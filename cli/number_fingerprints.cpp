@@ -95,36 +95,55 @@ void run_on_threads(std::size_t count, unsigned threads, const std::function<voi
 RepeatedFingerprints::RepeatedFingerprints(std::span<const std::span<const std::uint32_t>> parts,
                                            unsigned threads) {
   const std::vector<std::array<std::size_t, kGroups>> counts = group_counts(parts, threads);
-  // Where each part's values of each group go in the copy.
   std::vector<std::array<std::size_t, kGroups>> starts(parts.size());
   std::array<std::size_t, kGroups + 1> group_start{};
-  std::size_t at = 0;
-  for (std::size_t group = 0; group < kGroups; ++group) {
-    group_start[group] = at;
-    for (std::size_t part = 0; part < parts.size(); ++part) {
-      starts[part][group] = at;
-      at += counts[part][group];
-    }
-  }
-  group_start[kGroups] = at;
-  std::vector<std::uint32_t> grouped(at);
-  run_on_threads(parts.size(), threads, [&](std::size_t part) {
-    std::array<std::size_t, kGroups>& to = starts[part];
-    for (std::uint32_t value : parts[part]) grouped[to[value >> 24]++] = value;
-  });
+  std::vector<std::uint32_t> grouped;
   std::vector<std::vector<std::uint32_t>> repeats(kGroups);
-  run_on_threads(kGroups, threads, [&](std::size_t group) {
-    const auto begin = grouped.begin() + static_cast<std::ptrdiff_t>(group_start[group]);
-    const auto end = grouped.begin() + static_cast<std::ptrdiff_t>(group_start[group + 1]);
-    sort_low_bytes(&*begin, static_cast<std::size_t>(end - begin));
-    for (auto value = begin; value != end; ++value) {
-      if (value != begin && *value == value[-1] && (repeats[group].empty() || repeats[group].back() != *value)) {
-        repeats[group].push_back(*value);
+  // A quarter of the values (by their top two bits) at a time, so that the
+  // copy is a quarter of their size.
+  constexpr std::size_t kQuarter = kGroups / 4;
+  for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+    const std::size_t first_group = quarter * kQuarter;
+    const std::size_t end_group = first_group + kQuarter;
+    // Where each part's values of each group go in the copy.
+    std::size_t at = 0;
+    for (std::size_t group = first_group; group < end_group; ++group) {
+      group_start[group] = at;
+      for (std::size_t part = 0; part < parts.size(); ++part) {
+        starts[part][group] = at;
+        at += counts[part][group];
       }
     }
-  });
-  for (const std::vector<std::uint32_t>& group : repeats)
+    group_start[end_group] = at;
+    grouped.resize(at);
+    run_on_threads(parts.size(), threads, [&](std::size_t part) {
+      std::array<std::size_t, kGroups>& to = starts[part];
+      std::uint32_t* const into = grouped.data();
+      // The values of the other quarters are put here, and overwritten: a
+      // branch on each value's quarter would go either way at random.
+      std::uint32_t elsewhere = 0;
+      for (std::uint32_t value : parts[part]) {
+        const std::uint32_t group = value >> 24;
+        const bool in_quarter = group >> 6 == quarter;
+        *(in_quarter ? into + to[group] : &elsewhere) = value;
+        to[group] += in_quarter ? 1 : 0;
+      }
+    });
+    run_on_threads(kQuarter, threads, [&](std::size_t in_quarter) {
+      const std::size_t group = first_group + in_quarter;
+      const auto begin = grouped.begin() + static_cast<std::ptrdiff_t>(group_start[group]);
+      const auto end = grouped.begin() + static_cast<std::ptrdiff_t>(group_start[group + 1]);
+      sort_low_bytes(&*begin, static_cast<std::size_t>(end - begin));
+      for (auto value = begin; value != end; ++value) {
+        if (value != begin && *value == value[-1] && (repeats[group].empty() || repeats[group].back() != *value)) {
+          repeats[group].push_back(*value);
+        }
+      }
+    });
+  }
+  for (const std::vector<std::uint32_t>& group : repeats) {
     repeated_.insert(repeated_.end(), group.begin(), group.end());
+  }
   make_low_bits();
 }
 

@@ -55,9 +55,9 @@ class RepeatedFingerprints {
  public:
   RepeatedFingerprints() { low_bits_.assign((std::size_t{1} << 16) / 64, 0); }
   explicit RepeatedFingerprints(std::vector<std::uint32_t>& fingerprints);
-  // The same among all of parts, left as they are: one copy of the values
-  // is made, grouped by their top byte, and the groups sorted on up to
-  // threads threads.
+  // The same among all of parts, left as they are: a copy of a quarter of
+  // the values at a time is made, grouped by their top byte, and the
+  // groups sorted on up to threads threads.
   RepeatedFingerprints(std::span<const std::span<const std::uint32_t>> parts, unsigned threads);
   bool contains(std::uint32_t fingerprint) const {
     const std::uint32_t low = fingerprint & low_mask_;

@@ -126,6 +126,17 @@ constexpr OptionSpec kDoorOptions[] = {
     {"--charset", "", "CHARSET", "cp437 utf8",
      "what the caller's terminal takes: cp437 (the default, as BBS\n"
      "terminals have it) or utf8"},
+    {"--new-user", "", "", "",
+     "screen a caller the BBS has just signed up: ask the number,\n"
+     "add the caller (names from DROPFILE) unless it is on the\n"
+     "list or banned; status 0 added, 1 on the list, 3 banned,\n"
+     "129 hung up"},
+    {"--digits", "", "", "", "with --new-user: take any punctuation, store the 10 digits"},
+    {"--on-refused", "", "CMD ARG...", "",
+     "with --new-user, last: run CMD (no shell) when the caller is\n"
+     "not added; {handle}, {real_name} and {node} are replaced\n"
+     "inside each ARG",
+     true},
 };
 
 constexpr OptionSpec kDoctorOptions[] = {
@@ -193,8 +204,9 @@ const std::array<Subcommand, 14> kSubcommands{{
      run_init},
     {"door", "[DROPFILE]", 0, 1, kDoorOptions,
      "the full screen for a BBS caller on standard input and output\n"
-     "(ANSI, whatever TERM says); DROPFILE (DOOR.SYS or XTRN.DAT)\n"
-     "gives the caller's time left, screen length, node and name",
+     "(ANSI, whatever TERM says); DROPFILE (DOOR.SYS, XTRN.DAT or\n"
+     "DOOR32.SYS) gives the caller's time left, screen length, node\n"
+     "and name",
      run_door},
     {"doctor", "", 0, 0, kDoctorOptions,
      "read the setup (the list and its folder, the ban file, the\n"

@@ -24,6 +24,9 @@ struct OptionSpec {
   std::string_view value_name;  // "FORMAT" for an option with a value; empty for a flag
   std::string_view choices;     // the values it takes, blank-separated; empty: any
   std::string_view help;        // one line for --help
+  // The option takes every argument after it as its value: a command and
+  // its arguments, which may begin with '-' (door --on-refused CMD ARG...).
+  bool takes_the_rest = false;
 };
 
 struct Subcommand {

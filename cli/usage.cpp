@@ -29,8 +29,14 @@ std::string option_in_usage(const OptionSpec& option) {
 
 std::string usage_line(const Subcommand& subcommand) {
   std::string line = "       dialguard [--list PATH] " + std::string(subcommand.name);
-  for (const OptionSpec& option : subcommand.options) line += " " + option_in_usage(option);
+  for (const OptionSpec& option : subcommand.options) {
+    if (!option.takes_the_rest) line += " " + option_in_usage(option);
+  }
   if (!subcommand.operands.empty()) line += " " + std::string(subcommand.operands);
+  // What takes the rest of the line can only come last.
+  for (const OptionSpec& option : subcommand.options) {
+    if (option.takes_the_rest) line += " " + option_in_usage(option);
+  }
   return line + "\n";
 }
 
@@ -71,6 +77,7 @@ std::string subcommand_entry(const Subcommand& subcommand) {
   std::string text = help_entry("  ", subcommand.name, subcommand.help);
   for (const OptionSpec& option : subcommand.options) {
     std::string shown(option.short_name.empty() ? option.name : option.short_name);
+    if (option.takes_the_rest) shown += " " + std::string(option.value_name);
     text += help_entry("    ", shown, option.help);
   }
   return text;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/host.h"
@@ -23,6 +24,12 @@ struct DoorRequest {
   std::optional<std::string> drop_file;  // DOOR.SYS or XTRN.DAT, when given
   std::optional<std::string> list_path;  // --list, else DIALGUARD_LIST
   std::optional<std::string> bans_path;  // --bans
+  // --new-user: screen the caller the drop file names, rather than the
+  // full screen; --digits: the number typed with any punctuation.
+  bool new_user = false;
+  bool digits = false;
+  // --on-refused: the command and its arguments, placeholders unreplaced.
+  std::vector<std::string> on_refused = {};
 };
 
 // What a command-line run works with: the file system (the list, an import

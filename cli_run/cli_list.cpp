@@ -108,21 +108,32 @@ PhoneList::Batch CliList::next_batch(long record_number) {
   return batch;
 }
 
-bool CliList::read_plain_records_at(std::uint64_t offset, std::size_t count,
-                                    const std::function<void(std::span<const RecordView>)>& visit) {
-  // Three plain lines are under 3 * 128 bytes.
-  const std::size_t most = count * 3 * 128;
-  std::vector<RecordView> records(count);
+bool CliList::open_for_placed_reads() {
   try {
     if (!placed_reads_) placed_reads_ = files_.open_for_reading(list_.path());
-    placed_bytes_.resize(most + kPlainScanPadding);
+    return true;
+  } catch (const RaisedError&) {
+    return false;
+  }
+}
+
+bool CliList::read_plain_records_at(std::uint64_t offset, std::size_t count, std::uint64_t length,
+                                    const std::function<void(std::span<const RecordView>)>& visit) const {
+  // Three plain lines are under 3 * 128 bytes.
+  const std::size_t longest = count * 3 * 128;
+  const std::size_t most = length != 0 && length < longest ? static_cast<std::size_t>(length) : longest;
+  std::vector<RecordView> records(count);
+  thread_local std::vector<char> bytes;
+  try {
+    if (!placed_reads_) return false;
+    bytes.resize(most + kPlainScanPadding);
     std::size_t got = 0;
     while (got < most) {
-      const std::size_t read = placed_reads_->read_at(offset + got, placed_bytes_.data() + got, most - got);
+      const std::size_t read = placed_reads_->read_at(offset + got, bytes.data() + got, most - got);
       if (read == 0) break;
       got += read;
     }
-    const char* begin = placed_bytes_.data();
+    const char* begin = bytes.data();
     if (take_plain_records(begin, begin + got, records.data(), count).taken != count) return false;
   } catch (const RaisedError&) {
     return false;

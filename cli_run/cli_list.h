@@ -66,9 +66,14 @@ class CliList {
   // list as it is now, as views good for that call, for a scan that found
   // where they lie in a chunked pass; false, having visited nothing, when
   // the bytes there are not such records (any more), or cannot be read.
+  // length: how many bytes they take, where known (0: not known). May be
+  // called on several threads at once, once open_for_placed_reads has
+  // answered true. Raises nothing.
+  bool read_plain_records_at(std::uint64_t offset, std::size_t count, std::uint64_t length,
+                             const std::function<void(std::span<const RecordView>)>& visit) const;
+  // Opens the list for read_plain_records_at; false when it cannot be.
   // Raises nothing.
-  bool read_plain_records_at(std::uint64_t offset, std::size_t count,
-                             const std::function<void(std::span<const RecordView>)>& visit);
+  bool open_for_placed_reads();
   // Fails unless the list exists (53).
   void require_existing();
   // Whether the list exists; fails on any other fault than its absence.
@@ -156,8 +161,7 @@ class CliList {
   bool told_end_mark_ = false;
   std::chrono::milliseconds lock_wait_limit_;
   StopSignals* stop_signals_;
-  std::unique_ptr<File> placed_reads_;  // read_plain_records_at's, opened at its first call
-  std::vector<char> placed_bytes_;
+  std::unique_ptr<File> placed_reads_;  // read_plain_records_at's
   bool phone_lists_only_ = true;
 };
 

@@ -52,7 +52,7 @@ std::string moved_part_text(std::string_view part, std::uint64_t offset, std::st
 std::string not_a_phone_list_text(std::uint64_t record, std::string_view number) {
   std::string shown;
   for (const char c : number) shown += c >= 0x20 && c != 0x7F ? c : '?';
-  return "not a phone list: record " + std::to_string(record) + "'s number is '" + shown + "' (" +
+  return "not a phone list: record " + std::to_string(record) + "'s number line is '" + shown + "' (" +
          std::to_string(kPhoneNumberLength) + " characters expected); --any-file writes to it anyway";
 }
 

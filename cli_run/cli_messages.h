@@ -40,7 +40,7 @@ enum class MoveTense { kMoved, kWouldMove };
 std::string moved_part_text(std::string_view part, std::uint64_t offset, std::string_view kept_in,
                             MoveTense tense);
 
-// "not a phone list: record 1's number is 'number' (10 characters
+// "not a phone list: record 1's number line is 'number,real_name,handle' (10 characters
 // expected); --any-file writes to it anyway": why a writer refuses a file
 // that does not read as a phone list (a CSV named as the list).
 std::string not_a_phone_list_text(std::uint64_t record, std::string_view number);

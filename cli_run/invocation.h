@@ -20,6 +20,8 @@ struct Invocation {
   std::set<std::string> flags;                // "--digits", "--quiet", "--force"
   std::map<std::string, std::string> values;  // "--format" -> "tsv"
   std::vector<std::string> operands;
+  // An option that takes the rest of the command line, and those words.
+  std::map<std::string, std::vector<std::string>> rests;
 
   bool has(const std::string& flag) const { return flags.count(flag) != 0; }
   // The value given for option, or fallback when it was not given.

@@ -79,7 +79,8 @@ class Pass {
         line_feeds_(chunks_),
         lines_before_(chunks_ + 1),
         outcomes_(chunks_),
-        stop_at_(chunks_) {
+        stop_at_(chunks_),
+        end_{from, 0} {
     lines_before_[0] = 0;
   }
 
@@ -101,14 +102,14 @@ class Pass {
     int buffer;  // which of the thread's two holds it
   };
 
-  void work(char* first_buffer, char* second_buffer);
+  void work(char* first_buffer, char* second_buffer, bool takes);
   std::optional<Read> read_chunk(std::size_t chunk, char* buffer);
   void walk_chunk(std::size_t chunk, const Read& read, std::uint64_t lines_before);
   std::uint64_t offset_of(std::size_t chunk, const Read& read, const char* at) const {
     return begin_of(chunk) + static_cast<std::uint64_t>(at - read.begin);
   }
   std::uint64_t begin_of(std::size_t chunk) const { return from_.offset + chunk * std::uint64_t{chunk_size_}; }
-  ChunkedPassEnd taken_in_order();
+  void take_ready();
 
   // The shared state, under mutex_.
   std::optional<std::size_t> claim_chunk();
@@ -133,6 +134,11 @@ class Pass {
   bool chain_broken_ = false;                             // a chunk went unread
   std::vector<ChunkOutcome> outcomes_;
   std::size_t stop_at_;  // no chunk from here on is wanted
+
+  // The calling thread's alone: the chunks taken so far, in order.
+  ChunkedPassEnd end_;
+  std::size_t next_take_ = 0;
+  bool taking_done_ = false;
 };
 
 std::optional<Pass::Read> Pass::read_chunk(std::size_t chunk, char* buffer) {
@@ -194,8 +200,10 @@ void Pass::walk_chunk(std::size_t chunk, const Read& read, std::uint64_t lines_b
 
 // Reads chunks while there are any, walking each as soon as its place is
 // known; one that must wait is put by in the second buffer, and the thread
-// waits only when both hold such chunks.
-void Pass::work(char* first_buffer, char* second_buffer) {
+// waits only when both hold such chunks. The calling thread (takes) also
+// takes the chunks done so far between its own, so that what the walker
+// keeps for them can go.
+void Pass::work(char* first_buffer, char* second_buffer, bool takes) {
   char* const buffers[2] = {first_buffer, second_buffer};
   std::optional<PutBy> put_by;
   auto walk_put_by = [&](bool wait) {
@@ -207,6 +215,7 @@ void Pass::work(char* first_buffer, char* second_buffer) {
   };
   for (;;) {
     walk_put_by(false);
+    if (takes) take_ready();
     const std::optional<std::size_t> chunk = claim_chunk();
     if (!chunk) break;
     const int buffer = put_by ? 1 - put_by->buffer : 0;
@@ -268,22 +277,36 @@ void Pass::publish_outcome(std::size_t chunk, const ChunkOutcome& outcome) {
   }
 }
 
-ChunkedPassEnd Pass::taken_in_order() {
-  ChunkedPassEnd end{from_, 0};
-  for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-    const ChunkOutcome& outcome = outcomes_[chunk];
-    // A chunk that went unread, or that does not begin where the one
-    // before ended (the file changed under a writer that takes no lock),
-    // is left to the sequential reader.
-    if (outcome.state != ChunkOutcome::State::kWalked || outcome.walk_begin != end.resume.offset) break;
-    if (!walker_.take(chunk, end.records, outcome.records)) break;
-    end.records += outcome.records;
-    if (outcome.walk_end != end.resume.offset) {
-      end.resume = RecordBoundary{outcome.walk_end, RecordBoundary::LineEndOwed::kLineFeeds};
+// Takes the chunks walked so far, in order, up to the first not yet done.
+// Taking ends at a chunk that went unread, or that does not begin where the
+// one before ended (the file changed under a writer that takes no lock),
+// both left to the sequential reader; at one the walker refuses; or after
+// the last; no chunk after it is wanted then.
+void Pass::take_ready() {
+  while (!taking_done_ && next_take_ < chunks_) {
+    ChunkOutcome outcome;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      outcome = outcomes_[next_take_];
     }
-    if (outcome.last) break;
+    if (outcome.state == ChunkOutcome::State::kPending) return;
+    const std::size_t chunk = next_take_;
+    taking_done_ = outcome.state != ChunkOutcome::State::kWalked || outcome.walk_begin != end_.resume.offset ||
+                   !walker_.take(chunk, end_.records, outcome.records);
+    if (!taking_done_) {
+      ++next_take_;
+      end_.records += outcome.records;
+      if (outcome.walk_end != end_.resume.offset) {
+        end_.resume = RecordBoundary{outcome.walk_end, RecordBoundary::LineEndOwed::kLineFeeds};
+      }
+      taking_done_ = outcome.last;
+    }
+    if (taking_done_) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_at_ = std::min(stop_at_, chunk + 1);
+      if (waiting_ != 0) lines_known_changed_.notify_all();
+    }
   }
-  return end;
 }
 
 ChunkedPassEnd Pass::run(unsigned threads) {
@@ -291,25 +314,22 @@ ChunkedPassEnd Pass::run(unsigned threads) {
   walker_.make_slots(chunks_);
   // Each thread makes its own buffers, so that their pages are its
   // processor's to fault in.
-  auto work_with_buffers = [this] {
+  auto work_with_buffers = [this](bool takes) {
     try {
       const ChunkBuffer first = chunk_buffer(chunk_size_);
       const ChunkBuffer second = chunk_buffer(chunk_size_);
-      work(first.get(), second.get());
+      work(first.get(), second.get(), takes);
     } catch (const std::bad_alloc&) {
       // The other threads do the work; with none, the sequential reader.
     }
   };
-  if (threads == 1) {
-    work_with_buffers();
-  } else {
-    // The calling thread is one of them.
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work_with_buffers);
-    work_with_buffers();
-    for (std::thread& worker : workers) worker.join();
-  }
-  return taken_in_order();
+  // The calling thread is one of them, the one that takes.
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work_with_buffers, false);
+  work_with_buffers(true);
+  for (std::thread& worker : workers) worker.join();
+  take_ready();
+  return end_;
 }
 
 }  // namespace
@@ -318,7 +338,9 @@ ChunkedPassShape chunked_pass_shape_for(std::uint64_t data_size) {
   ChunkedPassShape shape;
   const std::uint64_t chunks = (data_size + shape.chunk_size - 1) / shape.chunk_size;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  shape.threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, chunks, 8}));
+  // A thread for every 8 MiB: each costs its start and its buffers' pages.
+  const std::uint64_t worth = 1 + data_size / (std::uint64_t{8} << 20);
+  shape.threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, chunks, worth, 8}));
   return shape;
 }
 

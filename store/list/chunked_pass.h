@@ -20,7 +20,7 @@
 namespace dg {
 
 struct ChunkedPassShape {
-  std::size_t chunk_size = std::size_t{512} << 10;  // bytes, at least 1
+  std::size_t chunk_size = std::size_t{256} << 10;  // bytes, at least 1
   unsigned threads = 1;                             // 1: walked on the calling thread
 };
 
@@ -37,7 +37,7 @@ struct ChunkedPassReach {
 // How the program's own passes are shaped on this machine for a list of
 // data_size bytes: a thread per core, up to eight (more only wait on a busy
 // machine: the copies from the page cache are the limit), at most one per
-// chunk.
+// chunk and per 8 MiB.
 ChunkedPassShape chunked_pass_shape_for(std::uint64_t data_size);
 
 class ChunkWalker {
@@ -57,10 +57,10 @@ class ChunkWalker {
   // plain records stop (end, when all are) and how many lie before that.
   // Never throws.
   virtual Walked walk(std::size_t chunk, const char* begin, const char* end, std::uint64_t offset) = 0;
-  // Once every thread is done, on the calling thread, in list order: the
-  // records that walk() kept for chunk, of which the first is record
-  // first_record of the pass (from 0). Answers false to refuse them, which
-  // ends the pass before them.
+  // On the calling thread, in list order, while other chunks are still
+  // walked: the records that walk() kept for chunk, of which the first is
+  // record first_record of the pass (from 0). Answers false to refuse them,
+  // which ends the pass before them.
   virtual bool take(std::size_t chunk, std::uint64_t first_record, std::size_t records) = 0;
 };
 

@@ -26,6 +26,24 @@ struct LineCount {
   bool pending = false;  // bytes after the last line end
   std::uint64_t data_end = 0;
   LineEndOwed owed = LineEndOwed::kNone;
+  // The first record whose number line holds no number as Add stores one.
+  std::optional<ListEnd::OddNumber> odd_number;
+  std::uint64_t records = 0;
+  std::size_t line_length = 0;  // of the line being read, its line end not counted
+  std::string line_shown;       // its first bytes, for the message
+  char line_last = 0;
+
+  static constexpr std::size_t kShownBytes = 40;
+
+  // 10 characters, or a field in double quotes (a number Add quoted).
+  bool line_holds_a_number() const {
+    if (line_length == kPhoneNumberLength) return true;
+    return line_length >= kPhoneNumberLength + 2 && line_shown.front() == '"' && line_last == '"';
+  }
+  void number_line_ends() {
+    ++records;
+    if (!odd_number && !line_holds_a_number()) odd_number = ListEnd::OddNumber{records, line_shown};
+  }
 
   // The line end just met, or the bytes that still belong to it, end at at.
   void line_end_reaches(std::uint64_t at) {
@@ -37,6 +55,9 @@ struct LineCount {
   }
   void line_end_at(std::uint64_t at) {
     pending = false;
+    if (lines_after == 0) number_line_ends();
+    line_length = 0;
+    line_shown.clear();
     if (lines_after == 2) {
       lines_after = 0;
       whole_end = at;
@@ -68,6 +89,9 @@ bool LineCount::take(const char* bytes, std::size_t size, std::uint64_t offset) 
       owed = c == '\r' ? LineEndOwed::kLineFeeds : LineEndOwed::kOneMoreThenLineFeeds;
     } else {
       pending = true;
+      if (line_length < kShownBytes) line_shown += c;
+      ++line_length;
+      line_last = c;
     }
   }
   data_end = offset + size;
@@ -99,14 +123,8 @@ ListEnd find_end_by_reading_rules(File& file, const RecordBoundary& start) {
   FieldReader reader;
   reader.start_locked_by_caller(file, start);
   std::array<RecordView, 1024> passed;
-  std::string number;
   std::string field;
   ListEnd end;
-  std::uint64_t records = 0;
-  const auto look_at_number = [&](std::string_view read) {
-    ++records;
-    if (!end.odd_number && read.size() != kPhoneNumberLength) end.odd_number = {records, std::string(read)};
-  };
   for (;;) {
     end.boundary = reader.next_boundary();
     end.whole_end = end.boundary.offset;
@@ -114,20 +132,14 @@ ListEnd find_end_by_reading_rules(File& file, const RecordBoundary& start) {
       end.data_end = reader.offset();
       break;
     }
-    if (const std::size_t count = reader.take_buffered_records(passed.data(), passed.size())) {
-      for (std::size_t i = 0; i < count; ++i) look_at_number(passed[i].number);
-      continue;
-    }
+    if (reader.take_buffered_records(passed.data(), passed.size()) != 0) continue;
     try {
-      reader.read_field(number);
-      reader.read_field(field);
-      reader.read_field(field);
+      for (int i = 0; i < 3; ++i) reader.read_field(field);
     } catch (const RaisedError& error) {
       if (error.number() != error_number::kInputPastEnd) throw;
       end.data_end = reader.offset();  // the failed read used every byte
       break;
     }
-    look_at_number(number);
   }
   end.end_mark = reader.end_mark_offset();
   return end;
@@ -139,6 +151,7 @@ ListEnd find_list_end(File& file, const RecordBoundary& start) {
   ListEnd end = find_end_by_reading_rules(file, start);
   const LineCount lines = count_lines(file, start, end.data_end);
   end.rules_agree = lines.whole_end == end.whole_end;
+  end.odd_number = lines.odd_number;
   if (lines.whole_end > end.whole_end) {
     end.whole_end = lines.whole_end;
     end.boundary = RecordBoundary{lines.whole_end, LineEndOwed::kNone};

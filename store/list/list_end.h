@@ -36,10 +36,13 @@ struct ListEnd {
   bool torn() const { return whole_end != data_end; }
   // The reading rules' state at whole_end, to go on from there next time.
   RecordBoundary boundary;
-  // The first whole record whose number is not kPhoneNumberLength
-  // characters, as every Add stores it: then the file may not be a phone
-  // list at all (a CSV named as the list). record counts from the scan's
-  // start, 1 for the first; number is as read.
+  // The first record whose number line, counted three lines to a record
+  // as the tail is, is not kPhoneNumberLength characters (or a field in
+  // double quotes), as every Add stores it: then the file may not be a
+  // phone list at all (a CSV named as the list). An earlier record's comma
+  // or quote never makes a list odd. record counts from the scan's start, 1
+  // for the first; number is the line's first 40 bytes. find_list_end
+  // alone sets it.
   struct OddNumber {
     std::uint64_t record = 0;
     std::string number;

@@ -267,9 +267,14 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
 // anything is changed. The scan stops at the first Ctrl-Z, so it finds the
 // same end before the marks alone at the very end are cut as after.
 void RecordWriter::repair_end(File& file, EndCheck check, const PartKeeper& keep_part) {
-  const ListEnd end = find_list_end(file, scan_start(file));
+  const RecordBoundary start = scan_start(file);
+  const ListEnd end = find_list_end(file, start);
   if (check == EndCheck::kRepairPhoneListOnly && end.odd_number) {
-    throw NotAPhoneList(end.odd_number->record, end.odd_number->number);
+    // Counted from the first record, which a scan that went on from this
+    // writer's last records did not see.
+    const ListEnd counted = start.offset == 0 ? end : find_list_end(file);
+    const ListEnd::OddNumber& odd = counted.odd_number ? *counted.odd_number : *end.odd_number;
+    throw NotAPhoneList(odd.record, odd.number);
   }
   if (end.end_mark && data_after_mark(file, *end.end_mark)) throw DataAfterEndMark(*end.end_mark);
   cut_trailing_end_of_data_marks(file);

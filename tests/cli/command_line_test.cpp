@@ -125,6 +125,24 @@ TEST(DoubleHyphen, EndsTheOptionsOfEverySubcommand) {
   }
 }
 
+// door --on-refused takes the sysop's command whole: its words may look
+// like options of the door's, or be "--".
+TEST(OptionTakingTheRest, TakesEveryWordAfterItAsTheCommand) {
+  const Invocation invocation = parse_arguments(
+      {"door", "--new-user", "DOOR.SYS", "--on-refused", "oputil.js", "--digits", "--", "-q", "{handle}"});
+  EXPECT_EQ(invocation.operands, std::vector<std::string>{"DOOR.SYS"});
+  EXPECT_TRUE(invocation.has("--new-user"));
+  EXPECT_FALSE(invocation.has("--digits"));
+  EXPECT_EQ(invocation.rests.at("--on-refused"),
+            (std::vector<std::string>{"oputil.js", "--digits", "--", "-q", "{handle}"}));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"door", "--new-user", "DOOR.SYS", "--on-refused"},
+           {"door", "--new-user", "DOOR.SYS", "--on-refused=true"},
+       }) {
+    EXPECT_THROW(parse_arguments(args), CliFailure) << args.back();
+  }
+}
+
 TEST(DoubleHyphen, HelpSaysANameMayBeginWithAHyphenAfterIt) {
   EXPECT_NE(usage_text().find("  --           ends the options: an operand after it may begin with '-'\n"
                               "               (dialguard add -- 5550101234 -Ann- Quill)\n"),

@@ -44,6 +44,40 @@ TEST_F(DupesTest, HeldNumbersComeInOrderOfFirstRecordEachWithItsRecordsInFileOrd
             "5550101234\tFay Orr\tLark\n");
 }
 
+// A list large enough to be read in chunks on several threads (16 MiB):
+// the repeats are found in that one read and read again where they lie,
+// or, where one lies among records that are not plain, by a second read.
+TEST_F(DupesTest, ALargeListGivesTheSameGroupsWhetherItsRepeatsArePlainOrNot) {
+  // odd: a record in between that the scanners leave to the reader.
+  auto large_list = [](const std::string& odd) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < (std::size_t{17} << 20); ++i) {
+      if (i == 7 || i == 250000 || i == 470000) {
+        bytes += stored("5550101234", "Repeat " + std::to_string(i), "R");
+      } else if (i == 300000) {
+        bytes += stored("5550109876", "Once here", "O") + odd;
+      } else {
+        bytes += stored(std::to_string(6000000000 + i), "Caller " + std::to_string(i), "H");
+      }
+    }
+    return bytes;
+  };
+  const std::string repeats =
+      "5550101234\tRepeat 7\tR\n"
+      "5550101234\tRepeat 250000\tR\n"
+      "5550101234\tRepeat 470000\tR\n";
+  disk.set_file("DGLIST.DAT", large_list(""));
+  auto run = run_cli(disk, {"dupes"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, repeats);
+  disk.set_file("DGLIST.DAT", large_list("\"5550109876\",\"Quoted, too\",Q\r\n"));
+  run = run_cli(disk, {"dupes"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, repeats +
+                         "5550109876\tOnce here\tO\n"
+                         "5550109876\tQuoted, too\tQ\n");
+}
+
 TEST_F(DupesTest, FailuresAreStatus2WithoutOutput) {
   auto missing = run_cli(disk, {"dupes"});
   EXPECT_EQ(missing.status, 2);

@@ -27,7 +27,8 @@ TEST(NotAPhoneListTest, AppendersRefuseAFileThatIsNotAListAndChangeNothing) {
     std::string refusal;  // the first line on standard error
   };
   const std::string csv_refusal =
-      "dialguard: users.csv: not a phone list: record 1's number is 'number' (10 characters expected); "
+      "dialguard: users.csv: not a phone list: record 1's number line is 'number,real_name,handle' (10 characters "
+      "expected); "
       "--any-file writes to it anyway\n";
   const Case cases[] = {
       {"add to a CSV", kCsv, {"--list", "users.csv", "add", "5550109876", "Bo Tran", "Kite"}, csv_refusal},
@@ -39,7 +40,8 @@ TEST(NotAPhoneListTest, AppendersRefuseAFileThatIsNotAListAndChangeNothing) {
       {"a record of 12 characters",
        kAnnLines + stored("555-010-1234", "Cy", "Owl"),
        {"--list", "users.csv", "add", "5550109876", "Bo Tran", "Kite"},
-       "dialguard: users.csv: not a phone list: record 2's number is '555-010-1234' (10 characters expected); "
+       "dialguard: users.csv: not a phone list: record 2's number line is '555-010-1234' (10 characters "
+       "expected); "
        "--any-file writes to it anyway\n"},
   };
   for (const Case& c : cases) {
@@ -51,6 +53,24 @@ TEST(NotAPhoneListTest, AppendersRefuseAFileThatIsNotAListAndChangeNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.refusal);
     EXPECT_EQ(disk.file("users.csv"), c.file);
+  }
+}
+
+// The list is judged by its lines, three to a record, as its end is: a
+// name stored with a comma, as a DOS tool typed it, or a number in double
+// quotes keeps a list a list. (--force: the duplicate scan reads such a
+// list by the field rules, which end inside it.)
+TEST(NotAPhoneListTest, ACommaOrQuoteInARecordNeverMakesAListOdd) {
+  const std::string lists[] = {
+      kAnnLines + "5550106666\r\nLee, Ann\r\nOwl\r\n" + kAnnLines,
+      kAnnLines + "\"5550106666\"\r\n\"Ace\r\nOwl\r\n",
+  };
+  for (const std::string& list : lists) {
+    MemoryFileSystem disk;
+    disk.set_file("DGLIST.DAT", list);
+    auto run = run_cli(disk, {"add", "--force", "5550109876", "Bo Tran", "Kite"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(disk.file("DGLIST.DAT"), list + stored("5550109876", "Bo Tran", "Kite"));
   }
 }
 

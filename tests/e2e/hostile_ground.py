@@ -14,6 +14,8 @@ import subprocess
 import tempfile
 import unittest
 
+from harness import run
+
 ATTACKER = 65534  # nobody
 PROTECTIONS = ("/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular")
 _saved = {}
@@ -71,10 +73,7 @@ class HostileGround(unittest.TestCase):
     def sysop(self, *args, env=None, stdout=None, user=None):
         """Runs dialguard in the folder (as root, or as user); returns
         (status, stdout bytes, stderr text)."""
-        done = subprocess.run([self.BINARY] + list(args), cwd=self.folder, stdout=stdout or subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=60, env=dict(os.environ, **(env or {})),
-                              user=user, group=user)
-        return done.returncode, done.stdout, done.stderr.decode("latin-1")
+        return run(self.BINARY, args, self.folder, env=env, user=user, stdout=stdout or subprocess.PIPE)
 
     def attacker(self, script):
         """Runs a shell script as nobody in the folder; returns its process."""

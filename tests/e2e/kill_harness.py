@@ -28,8 +28,7 @@ import signal
 import subprocess
 import time
 
-from cli_harness import Scratch, read_records, record_bytes
-from tmux_harness import DialguardSession
+from harness import DialguardSession, read_records, record_bytes, run, Scratch
 
 SYSOP = record_bytes("5550101234", "Sysop", "Root")
 # What a writer killed between the lines of a record left, in the days
@@ -64,9 +63,8 @@ class Judge:
         return f"7{os.getpid() % 100:02d}{self.serial % 10_000_000:07d}"
 
     def cli(self, *args, timeout=30):
-        done = subprocess.run([self.binary] + list(args), cwd=self.folder, capture_output=True,
-                              timeout=timeout)
-        return done.returncode, done.stderr.decode("latin-1")
+        status, _, err = run(self.binary, args, self.folder, timeout=timeout)
+        return status, err
 
     def judge(self, what):
         """After a kill: the next add succeeds, every stored record is

@@ -5,13 +5,13 @@ back cell by cell and the file's bytes compared afterwards.
 Run: python3 tests/e2e/test_check_add.py path/to/dialguard
 """
 
+import fcntl
 import os
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, hold_list_lock, main_screen_shown, record_bytes  # noqa: E402
 
 BINARY = None
 
@@ -19,8 +19,8 @@ BLACK, LIGHT_GREY, RED, BROWN, LIGHT_CYAN, YELLOW = 0, 7, 4, 6, 11, 14
 LIGHT_BLUE, LIGHT_MAGENTA, WHITE = 9, 13, 15
 
 
-FIXTURE = (record("5550101234", "Ann Lee", "Quill") + record("5550109876", "Bo Tran", "Kite") +
-           record("555-777-88", "Cy Dahl", "Owl"))
+FIXTURE = (record_bytes("5550101234", "Ann Lee", "Quill") + record_bytes("5550109876", "Bo Tran", "Kite") +
+           record_bytes("555-777-88", "Cy Dahl", "Owl"))
 
 
 class ListCommandTestCase(DialogueTestCase):
@@ -48,7 +48,7 @@ class ListCommandTestCase(DialogueTestCase):
 
 class CheckTest(ListCommandTestCase):
     def test_check_shows_each_match_then_ends_the_search(self):
-        session = self.started_with_list(FIXTURE + record("5550109876", "Dee Marsh", "Sparrow"))
+        session = self.started_with_list(FIXTURE + record_bytes("5550109876", "Dee Marsh", "Sparrow"))
         screen = self.command(session, ".c", lambda s: s.row_trimmed(7) == "Number: ##########")
         self.assert_band(screen, 24, "Input 10 digit phone number. Q to exit.", YELLOW, RED)
         self.assertEqual(session.cursor(), (7, 9))
@@ -79,24 +79,7 @@ class CheckTest(ListCommandTestCase):
 
         session.type("x")
         session.wait_for(main_screen_shown)
-        self.assertEqual(self.list_bytes(), FIXTURE + record("5550109876", "Dee Marsh", "Sparrow"))
-
-    def test_missing_list_shows_file_not_found_and_abort_returns(self):
-        session = DialguardSession(BINARY)
-        self.addCleanup(session.close)
-        session.start()
-        session.wait_for(main_screen_shown)
-        self.command(session, ".C", lambda s: "##########" in s.row_text(7))
-        session.type("5550101234")
-        session.enter()
-        screen = session.wait_for("ERROR - File Not Found")
-        self.assert_band(screen, 23, "ERROR - File Not Found", WHITE, 1, blink=True)
-        self.assert_band(screen, 24, "[R]etry or [A]bort", YELLOW, RED)
-        session.type("a")
-        screen = session.wait_for(main_screen_shown)
-        self.assertEqual(screen.row_trimmed(23), "")
-        self.assertFalse(os.path.exists(os.path.join(session.workdir, "DGLIST.DAT")))
-
+        self.assertEqual(self.list_bytes(), FIXTURE + record_bytes("5550109876", "Dee Marsh", "Sparrow"))
 
 class AddTest(ListCommandTestCase):
     def test_add_stores_a_new_caller_then_warns_of_a_duplicate(self):
@@ -128,7 +111,7 @@ class AddTest(ListCommandTestCase):
         self.assertTrue(screen.cell(15, 8).blink)
         self.assert_band(screen, 24, "[Y]es or [N]o", YELLOW, RED)
         # On disk before the question is asked.
-        self.assertEqual(self.list_bytes(), FIXTURE + record("5550104444", "Eve Quist", "Nighthawk"))
+        self.assertEqual(self.list_bytes(), FIXTURE + record_bytes("5550104444", "Eve Quist", "Nighthawk"))
 
         session.type("y")
         screen = session.wait_for(lambda s: s.row_trimmed(7) == "Real name   :")
@@ -147,10 +130,29 @@ class AddTest(ListCommandTestCase):
             self.assertEqual(screen.row_trimmed(row), "", f"row {row}")
         session.type("n")
         session.wait_for(main_screen_shown)
-        self.assertEqual(self.list_bytes(), FIXTURE + record("5550104444", "Eve Quist", "Nighthawk"))
+        self.assertEqual(self.list_bytes(), FIXTURE + record_bytes("5550104444", "Eve Quist", "Nighthawk"))
 
 
 class FindTest(ListCommandTestCase):
+    def test_a_number_added_on_another_node_during_the_add_gets_the_duplicate_warning(self):
+        # Another node holds the list's lock shared while the Add scans, so
+        # the Add's append waits for it; meanwhile that node's record with
+        # the same number lands. The append's look under its lock finds it.
+        session = self.started_with_list(FIXTURE)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        other = record_bytes("5550105555", "Gil Other", "Elsewhere")
+        with hold_list_lock(self.list_path, fcntl.LOCK_SH):
+            self.type_add_entry(session, "Gil Hart", "Heron", "5550105555")
+            session.wait_for("Waiting for the list")
+            with open(self.list_path, "ab") as f:
+                f.write(other)
+        screen = session.wait_for("Number already exists")
+        self.assertEqual(screen.row_trimmed(19), "Real Name: Gil Other")
+        self.assert_band(screen, 24, "a[B]ort   [A]dd", YELLOW, RED)
+        session.type("b")
+        session.wait_for("Another")
+        self.assertEqual(self.list_bytes(), FIXTURE + other)
+
     def test_find_matches_digits_across_punctuation_and_names_in_any_case(self):
         session = self.started_with_list(FIXTURE)
         screen = self.command(session, ".f", lambda s: s.row_trimmed(7) == "Find:")

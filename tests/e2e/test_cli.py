@@ -15,8 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, hold_list_lock, holder_note, read_records, record_bytes, run  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, hold_list_lock, holder_note, read_records, record_bytes, run, Scratch  # noqa: E402
 
 BINARY = None
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")

@@ -13,7 +13,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, record_bytes  # noqa: E402
+from harness import record_bytes, Scratch  # noqa: E402
 
 BINARY = None
 UTF8 = {"LC_ALL": "C.UTF-8"}

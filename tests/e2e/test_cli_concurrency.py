@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, hold_list_lock, read_records, record_bytes  # noqa: E402
+from harness import hold_list_lock, read_records, record_bytes, Scratch  # noqa: E402
 
 BINARY = None
 RECORDS_PER_WRITER = 1000

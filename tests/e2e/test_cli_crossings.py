@@ -12,9 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, hold_list_lock, holder_note, read_records, record_bytes  # noqa: E402
-from dialogue_test_case import DialogueTestCase, main_screen_shown  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, hold_list_lock, holder_note, main_screen_shown, read_records, record_bytes, Scratch  # noqa: E402
 
 BINARY = None
 UTF8 = {"LC_ALL": "C.UTF-8"}

@@ -14,7 +14,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes, run  # noqa: E402
+from harness import read_records, record_bytes, run, Scratch  # noqa: E402
 
 BINARY = None
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
@@ -102,7 +102,7 @@ class NotAPhoneList(CliTestCase):
         csv = b"number,real_name,handle\r\n5551117777,A,B\r\n"
         users = self.scratch.file("bbs_export.csv", csv)
         self.scratch.file("rows.csv", b"number,real_name,handle\r\n5550109876,Bo Tran,Kite\r\n")
-        refusal = ("dialguard: bbs_export.csv: not a phone list: record 1's number is 'number' "
+        refusal = ("dialguard: bbs_export.csv: not a phone list: record 1's number line is 'number,real_name,handle' "
                    "(10 characters expected); --any-file writes to it anyway\n")
         runs = [
             (["--list", "bbs_export.csv", "add", "5550109876", "Bo Tran", "Kite"], {}),

@@ -16,7 +16,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes, run_on_terminal  # noqa: E402
+from harness import read_records, record_bytes, run_on_terminal, Scratch  # noqa: E402
 
 BINARY = None
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")

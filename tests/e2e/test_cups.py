@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from private_cups import PrivateCupsServer  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession  # noqa: E402
 
 BINARY = None
 PROMPT = "[DIALGUARD]> "

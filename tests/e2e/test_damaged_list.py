@@ -19,16 +19,14 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, run  # noqa: E402
-from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, main_screen_shown, record_bytes, run, Scratch  # noqa: E402
 
 BINARY = None
 
 WHITE, BLUE, YELLOW, RED = 15, 1, 14, 4
-ANN = record("5550101234", "Ann Lee", "Quill")
-BO = record("5550109876", "Bo Tran", "Kite")
-CY = record("5550105555", "Cy Dahl", "Owl")
+ANN = record_bytes("5550101234", "Ann Lee", "Quill")
+BO = record_bytes("5550109876", "Bo Tran", "Kite")
+CY = record_bytes("5550105555", "Cy Dahl", "Owl")
 PART = b"5550107777\r\nHalf"
 UNENDED = b"5550107777\r\nDee Ray\r\nMoth"
 
@@ -150,8 +148,8 @@ class CommandLine(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.scratch.path, "DGLIST.BAD")))
 
     def test_only_lines_short_of_a_whole_record_move(self):
-        quoted = record("5550106666", "Di Quote", '"Ace')
-        comma = record("5550106666", "Lee, Ann", "Owl")
+        quoted = record_bytes("5550106666", "Di Quote", '"Ace')
+        comma = record_bytes("5550106666", "Lee, Ann", "Owl")
         cases = [
             # (the list, what moves to DGLIST.BAD, the notice)
             (ANN + quoted + BO, b"", ""),

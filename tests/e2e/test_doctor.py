@@ -15,10 +15,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import record_bytes  # noqa: E402
+from harness import record_bytes  # noqa: E402
 from hostile_ground import ATTACKER, HostileGround  # noqa: E402
 from private_cups import PrivateCupsServer  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession  # noqa: E402
 
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 

@@ -11,6 +11,7 @@ import os
 import pty
 import re
 import select
+import socket
 import subprocess
 import sys
 import tempfile
@@ -18,8 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import COMMAND_BAR, PROMPT, DialogueTestCase, main_screen_shown, record  # noqa: E402
-from door_harness import DoorSession, pyte  # noqa: E402
+from harness import COMMAND_BAR, DialogueTestCase, DoorSession, main_screen_shown, PROMPT, pyte, record_bytes  # noqa: E402
 
 BINARY = None
 GOODBYE = "Thank you for using DIALGUARD v.01"
@@ -105,7 +105,7 @@ class SplitKeysTest(DoorTestCase):
 
 class HangUpTest(DoorTestCase):
     def test_a_hang_up_ends_the_door_at_once_with_the_list_as_it_was(self):
-        fixture = record("5550101234", "Ann Lee", "Quill")
+        fixture = record_bytes("5550101234", "Ann Lee", "Quill")
         cases = (("the terminal's line drops (EIO)", {}), ("the socket ends (end of input)", {"relay": True}))
         for why, options in cases:
             with self.subTest(why):
@@ -180,7 +180,7 @@ class DropFileTest(DoorTestCase):
                 with open(os.path.join(session.workdir, name), "wb") as f:
                     f.write(drop)
                 with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-                    f.write(record("5550109876", "Bo Tran", "Kite"))
+                    f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
                 session.start()
                 session.wait_for(main_screen_shown)
                 self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
@@ -201,7 +201,7 @@ class DropFileTest(DoorTestCase):
         with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
             f.write(door_sys())
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-            f.write(record("5550109876", "Bo Tran", "Kite"))
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
         subprocess.run(["/bin/sh", "-c", "printf '' > DGLIST.LCK; chmod 666 DGLIST.LCK"], cwd=session.workdir,
                        user=65534, group=65534, check=True)
         session.start()
@@ -210,10 +210,32 @@ class DropFileTest(DoorTestCase):
         self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
         session.wait_for("Another")
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), record("5550109876", "Bo Tran", "Kite") +
-                             record("5550101234", "Eve Quist", "Nighthawk"))
+            self.assertEqual(f.read(), record_bytes("5550109876", "Bo Tran", "Kite") +
+                             record_bytes("5550101234", "Eve Quist", "Nighthawk"))
         lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
         self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
+
+    def test_a_callers_code_page_437_name_is_logged_as_utf8_and_no_control_passes(self):
+        session = DoorSession(BINARY, arguments=["door.sys"])
+        self.addCleanup(session.close)
+        log = os.path.join(session.workdir, "changes.log")
+        session.extra_env = {"DIALGUARD_LOG": log}
+        # 0x9B is the cent sign in code page 437, and a terminal's CSI as a raw byte.
+        drop = door_sys(user="Jo#n\x1b[2J").replace(b"Jo#n", b"Jo\x9bn")
+        with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
+            f.write(drop)
+        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
+            f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
+        session.start()
+        session.wait_for(main_screen_shown)
+        self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
+        self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
+        session.wait_for("Another")
+        with open(log, "rb") as f:
+            line = f.read()
+        self.assertEqual(line.split(b"\t")[2], "Jo\u00a2n\\x1b[2J".encode("utf-8"))
+        line.decode("utf-8")  # the whole line is UTF-8
+        self.assertFalse(any(b < 0x20 and b not in (0x09, 0x0A) for b in line), line)
 
     def test_a_drop_file_of_another_name_or_missing_is_a_command_line_error(self):
         for arguments, message in ((["callinfo.bbs"], "DOOR.SYS, XTRN.DAT or DOOR32.SYS"), (["door.sys"], "door.sys")):
@@ -337,6 +359,55 @@ class LineDisciplineTest(DoorTestCase):
             time.sleep(0.3)
         session.wait_for(GOODBYE, timeout=1)
         self.assertLess(time.monotonic() - started, 4)
+
+
+def door32_sys(comm_type, handle, minutes="60", node="2"):
+    lines = [comm_type, handle, "38400", "Test BBS 1.0", "7", "Jane Caller", "Nighthawk", "10", minutes, "1", node]
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+class TelnetSocketTest(DoorTestCase):
+    def test_on_a_telnet_socket_of_its_own_the_door_negotiates_strips_and_doubles(self):
+        folder = self.enterContext(tempfile.TemporaryDirectory())
+        ours, doors = socket.socketpair()
+        self.addCleanup(ours.close)
+        with open(os.path.join(folder, "DOOR32.SYS"), "wb") as f:
+            f.write(door32_sys("2", str(doors.fileno())))
+        with open(os.path.join(folder, "DGLIST.DAT"), "wb") as f:
+            f.write(b"5550101234\r\nAnn Lee\r\nQu\xffll\r\n")  # 0xFF: a glyph, and telnet's IAC
+        door = subprocess.Popen([BINARY, "door", "DOOR32.SYS"], cwd=folder, pass_fds=[doors.fileno()],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        doors.close()
+        self.addCleanup(door.kill)
+        received = bytearray()
+
+        def read_until(wanted, timeout=5):
+            deadline = time.monotonic() + timeout
+            while wanted not in received:
+                ready, _, _ = select.select([ours], [], [], max(0.0, deadline - time.monotonic()))
+                if not ready:
+                    self.fail(f"no {wanted!r} in {bytes(received[-200:])!r}")
+                chunk = ours.recv(65536)
+                if not chunk:
+                    self.fail(f"the door closed the line before {wanted!r}")
+                received.extend(chunk)
+
+        read_until(b"[DIALGUARD]>")
+        self.assertTrue(received.startswith(b"\xff\xfb\x01\xff\xfb\x03"), "WILL ECHO, WILL SGA first")
+        ours.sendall(b"\xff\xfd\x18\xff\xfb\x03")  # DO TTYPE, WILL SGA
+        read_until(b"\xff\xfc\x18")  # WONT TTYPE
+        self.assertIn(b"\xff\xfd\x03", received)  # DO SGA
+        ours.sendall(b".c\r")
+        read_until(b"##########")
+        ours.sendall(b"5550101234\r\x00")
+        read_until(b"Qu\xff\xffll")
+        ours.sendall(b"q")  # quits the search
+        time.sleep(0.5)
+        ours.sendall(b".q\r")
+        read_until(GOODBYE.encode("ascii"))
+        ours.sendall(b"x")
+        self.assertEqual(door.wait(timeout=5), 0)
+        self.assertEqual(door.stderr.read(), b"")
 
 
 class RefusalTest(DoorTestCase):

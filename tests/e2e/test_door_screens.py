@@ -27,8 +27,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import tmux_harness  # noqa: E402
-from door_harness import DoorSession  # noqa: E402
+import harness  # noqa: E402
+from harness import DoorSession  # noqa: E402
 
 BINARY = None
 DOOR_TERMS = (None, "dumb", "pc3", "ansi")
@@ -58,7 +58,7 @@ class Script:
         self.sessions = 0
 
 
-class RecordingConsole(tmux_harness.DialguardSession):
+class RecordingConsole(harness.DialguardSession):
     script = None
 
     def __init__(self, *args, **kwargs):
@@ -83,7 +83,7 @@ class RecordingConsole(tmux_harness.DialguardSession):
 
     def wait_exit(self, timeout=5.0):
         # A look of the harness's own, which the door's run does not take.
-        ended = tmux_harness.DialguardSession.wait_for(self, lambda s: s.exit_status() is not None, timeout)
+        ended = harness.DialguardSession.wait_for(self, lambda s: s.exit_status() is not None, timeout)
         return ended.exit_status()
 
 
@@ -133,7 +133,7 @@ def screen_difference(console, door, text_only=False):
                 continue
             want = console.cell(row, column)
             if want.char in CONTROL_PICTURES:
-                want = tmux_harness.Cell("?", want.fg, want.bg, want.blink)
+                want = harness.Cell("?", want.fg, want.bg, want.blink)
             got = door.cell(row, column)
             if text_only:
                 got, want = got.char, want.char

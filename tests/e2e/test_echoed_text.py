@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import run_on_terminal  # noqa: E402
+from harness import run_on_terminal  # noqa: E402
 
 BINARY = None
 UTF8 = {"LC_ALL": "C.UTF-8"}

@@ -14,7 +14,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, record_bytes  # noqa: E402
+from harness import record_bytes, Scratch  # noqa: E402
 
 BINARY = None
 
@@ -144,7 +144,7 @@ class FirstImport(unittest.TestCase):
         # A writer refuses it, naming what it found.
         status, _, err = self.dialguard("add", "--list", "users.csv", "5551117777", "A", "B")
         self.assertEqual(status, 2)
-        self.assertIn("users.csv: not a phone list: record 1's number is 'number' (10 characters expected)", err)
+        self.assertIn("users.csv: not a phone list: record 1's number line is 'number,real_name,handle' (10 characters expected)", err)
         self.assertEqual(self.scratch.bytes_of("users.csv"), export)
 
     def test_a_leading_blank_survives_export_and_import(self):

@@ -14,7 +14,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import record_bytes  # noqa: E402
+from harness import record_bytes  # noqa: E402
 import hostile_ground  # noqa: E402
 from hostile_ground import HostileGround  # noqa: E402
 

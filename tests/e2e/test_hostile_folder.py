@@ -22,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import read_records, record_bytes  # noqa: E402
+from harness import read_records, record_bytes  # noqa: E402
 
 BINARY = None
 ATTACKER = 65534  # nobody
@@ -145,6 +145,8 @@ class HostileFolder(unittest.TestCase):
         plants = {
             "DGLIST.BAD a link": f"ln -s {script} DGLIST.BAD",
             "DGLIST.BAD the attacker's": "printf '' > DGLIST.BAD",
+            "DGLIST.BAD a named pipe": "mkfifo -m 666 DGLIST.BAD",
+            "DGLIST.BAD a folder": "mkdir DGLIST.BAD",
         }
         for what, plant in plants.items():
             with self.subTest(plant=what):
@@ -166,7 +168,7 @@ class HostileFolder(unittest.TestCase):
                 after = os.lstat(os.path.join(self.folder, "DGLIST.BAD"))
                 self.assertEqual((after.st_ino, after.st_size), (planted.st_ino, planted.st_size))
                 self.assertEqual(self.list_bytes(), ANN + record_bytes("5550105555", "Cy Dahl", "Owl"))
-                os.remove(os.path.join(self.folder, "DGLIST.BAD"))
+                subprocess.run(["rm", "-rf", os.path.join(self.folder, "DGLIST.BAD")], check=True)
                 os.remove(os.path.join(self.folder, fresh[0]))
         log = os.path.join(self.folder, "changes.log")
         self.attacker_does(f"ln -s {self.secret} changes.log")

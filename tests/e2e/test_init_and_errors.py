@@ -14,8 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, main_screen_shown, record_bytes  # noqa: E402
 
 BINARY = None
 
@@ -35,9 +34,9 @@ EMPTY_FIELD = "Number      : ##########"
 LIST_NAME = "DGLIST.DAT"
 
 
-ANN = record("5550101234", "Ann Lee", "Quill")
-BO = record("5550109876", "Bo Tran", "Kite")
-CY = record("5550105555", "Cy Dahl", "Owl")
+ANN = record_bytes("5550101234", "Ann Lee", "Quill")
+BO = record_bytes("5550109876", "Bo Tran", "Kite")
+CY = record_bytes("5550105555", "Cy Dahl", "Owl")
 
 
 def list_spellings(directory):
@@ -180,6 +179,8 @@ class InitTest(InitDialogueTestCase):
         session.wait_for(main_screen_shown)
         self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
         self.assertEqual(self.list_bytes(), b"")
+        with open(self.path("DGLIST.BAK"), "rb") as f:
+            self.assertEqual(f.read(), BO, "the old list is in the backup")
 
         self.command(session, ".c", lambda s: "##########" in s.row_text(7))
         session.type("5550109876")
@@ -208,24 +209,28 @@ class InitTest(InitDialogueTestCase):
 
 
 class MissingListTrapTest(InitDialogueTestCase):
-    def check_a_missing_list(self, session):
-        self.command(session, ".c", lambda s: "##########" in s.row_text(7))
+    def check_a_missing_list(self, session, command=".c"):
+        self.command(session, command, lambda s: "##########" in s.row_text(7))
         session.type("5550101234")
         session.enter()
         return session.wait_for("ERROR - File Not Found")
 
     def test_file_not_found_is_shown_and_abort_returns_clean(self):
-        session = self.started()
-        screen = self.check_a_missing_list(session)
-        self.assert_band(screen, 23, "ERROR - File Not Found", WHITE, BLUE, blink=True)
-        self.assert_band(screen, 24, RETRY_OR_ABORT, YELLOW, RED)
-        self.assertEqual(screen.row_trimmed(7), "Number: 5550101234", "the command's screen stays")
-        self.assert_unchanged_by(session, screen, "x", "Q", "Enter", "F1", "Escape")
-        session.type("A")
-        screen = session.wait_for(main_screen_shown)
-        self.assertEqual(screen.row_trimmed(23), "")
-        self.assertEqual(screen.backgrounds(23, 1, 80), {BLACK})
-        self.assertEqual(list_spellings(self.workdir), [])
+        # The command and the Abort key in either case.
+        for command, abort in ((".c", "A"), (".C", "a")):
+            with self.subTest(command=command, abort=abort):
+                session = self.started()
+                screen = self.check_a_missing_list(session, command)
+                self.assert_band(screen, 23, "ERROR - File Not Found", WHITE, BLUE, blink=True)
+                self.assert_band(screen, 24, RETRY_OR_ABORT, YELLOW, RED)
+                self.assertEqual(screen.row_trimmed(7), "Number: 5550101234", "the command's screen stays")
+                self.assert_unchanged_by(session, screen, "x", "Q", "Enter", "F1", "Escape")
+                session.type(abort)
+                screen = session.wait_for(main_screen_shown)
+                self.assertEqual(screen.row_trimmed(23), "")
+                self.assertEqual(screen.backgrounds(23, 1, 80), {BLACK})
+                self.assertEqual(list_spellings(self.workdir), [])
+                session.close()
 
     def test_retry_after_the_list_appears_goes_on_with_the_check(self):
         session = self.started()
@@ -258,10 +263,10 @@ def records_of_length(total):
     data = b""
     index = 0
     while total - len(data) > 250:
-        data += record(f"55512{index:05d}", f"Caller {index}", "h" * 200)
+        data += record_bytes(f"55512{index:05d}", f"Caller {index}", "h" * 200)
         index += 1
     rest = total - len(data) - len(f"55512{index:05d}\r\nx\r\n\r\n")
-    return data + record(f"55512{index:05d}", "x", "h" * rest)
+    return data + record_bytes(f"55512{index:05d}", "x", "h" * rest)
 
 
 class FullDiskTest(InitDialogueTestCase):

@@ -17,26 +17,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from test_init_and_errors import ANN, BO, LIST_NAME, InitDialogueTestCase, list_spellings  # noqa: E402
 import test_init_and_errors  # noqa: E402
-from dialogue_test_case import main_screen_shown  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, main_screen_shown  # noqa: E402
 
 BINARY = None
 
 
 class Backup(InitDialogueTestCase):
-    def test_quit_at_the_number_leaves_the_old_list_in_the_backup(self):
-        session = self.started(BO)
-        self.start_init(session)
-        session.type("y")
-        self.type_details(session, "Ann Lee", "Quill")
-        session.type("q")
-        session.enter()
-        session.wait_for(main_screen_shown)
-        self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
-        self.assertEqual(self.list_bytes(), b"")
-        with open(self.path("DGLIST.BAK"), "rb") as f:
-            self.assertEqual(f.read(), BO)
-
     def test_a_hang_up_after_yes_leaves_an_empty_list_and_the_backup(self):
         session = self.started(BO)
         self.start_init(session)

@@ -14,9 +14,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, record_bytes, run  # noqa: E402
-from dialogue_test_case import DialogueTestCase, main_screen_shown  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, main_screen_shown, record_bytes, run, Scratch  # noqa: E402
 
 BINARY = None
 BLOCK = 1 << 20

@@ -14,7 +14,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession  # noqa: E402
 
 try:
     from PIL import Image, ImageDraw, ImageFont

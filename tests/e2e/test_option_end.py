@@ -66,6 +66,9 @@ class OptionEnd(unittest.TestCase):
             with open(os.path.join(fresh, "DGLIST.DAT"), "rb") as f:
                 self.assertEqual(f.read(), b"-555000000\r\n-Sy-\r\n-Op-\r\n")
         runs.append(("init", None, None, None, None))
+        # doctor takes no operand; its answer depends on the machine (a print queue or none).
+        self.assertIn(self.dialguard("doctor", "--")[0], (0, 1))
+        runs.append(("doctor", None, None, None, None))
         # Every subcommand --help lists has had its run.
         listed = re.findall(r"dialguard \[--list PATH\] (\w+)", self.dialguard("--help")[1])
         self.assertEqual(sorted(listed), sorted(name for name, *_ in runs))

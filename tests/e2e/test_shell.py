@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession  # noqa: E402
 
 BINARY = None
 PROMPT = "[DIALGUARD]> "

@@ -15,7 +15,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import read_records, record_bytes  # noqa: E402
+from harness import read_records, record_bytes  # noqa: E402
 import hostile_ground  # noqa: E402
 from hostile_ground import HostileGround  # noqa: E402
 

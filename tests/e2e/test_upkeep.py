@@ -15,9 +15,7 @@ import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cli_harness import Scratch, read_records, record_bytes, run  # noqa: E402
-from dialogue_test_case import DialogueTestCase, main_screen_shown, record  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession, DialogueTestCase, main_screen_shown, read_records, record_bytes, run, Scratch  # noqa: E402
 
 BINARY = None
 
@@ -147,7 +145,7 @@ class FullScreenBanWarning(DialogueTestCase):
         session.type("n")
         session.wait_for(main_screen_shown)
         with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
-            self.assertEqual(f.read(), SYSOP + TROLL + record("9001112222", "New Guy", "Pest"))
+            self.assertEqual(f.read(), SYSOP + TROLL + record_bytes("9001112222", "New Guy", "Pest"))
         with open(self.log) as f:
             lines = f.read().splitlines()
         self.assertEqual(len(lines), 1)

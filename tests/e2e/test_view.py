@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import DialguardSession  # noqa: E402
+from harness import DialguardSession  # noqa: E402
 
 BINARY = None
 PROMPT = "[DIALGUARD]> "

@@ -14,13 +14,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from dialogue_test_case import main_screen_shown, record  # noqa: E402
+from harness import DialguardSession, main_screen_shown, record_bytes  # noqa: E402
 from test_door_screens import screen_difference  # noqa: E402
-from tmux_harness import DialguardSession  # noqa: E402
 
 ENTER = "\r"
-LIST = (record("5550101234", "Ann Lee", "Quill") + record("5550109876", "Bo Tran", "Kite") +
-        record("555-777-88", "Cy Dahl", "Owl"))
+LIST = (record_bytes("5550101234", "Ann Lee", "Quill") + record_bytes("5550109876", "Bo Tran", "Kite") +
+        record_bytes("555-777-88", "Cy Dahl", "Owl"))
 GOODBYE = "Thank you for using"
 
 
@@ -53,7 +52,7 @@ STEPS = (
     ("Init refused", ["n"], main_screen_shown),
     ("Quit says goodbye", [".q", ENTER], GOODBYE),
 )
-LIST_AFTER = LIST + record("5550104444", "Eve Quist", "Nighthawk")
+LIST_AFTER = LIST + record_bytes("5550104444", "Eve Quist", "Nighthawk")
 
 
 def press(session, keys):

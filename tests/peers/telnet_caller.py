@@ -23,7 +23,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from door_harness import BlinkingScreen, EmulatedScreen, KEY_BYTES, pyte  # noqa: E402
+from harness import BlinkingScreen, EmulatedScreen, KEY_BYTES, pyte  # noqa: E402
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA, TTYPE, NAWS = 0, 1, 3, 24, 31

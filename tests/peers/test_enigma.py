@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import own_network  # noqa: E402
 import recipes  # noqa: E402
 import door_walk  # noqa: E402
-from door_walk import ENTER, LIST, LIST_AFTER, STEPS, main_screen_shown, record  # noqa: E402
+from door_walk import ENTER, LIST, LIST_AFTER, STEPS, main_screen_shown, record_bytes  # noqa: E402
 from enigma_board import EnigmaBoard  # noqa: E402
 
 BINARY = None
@@ -223,7 +223,7 @@ class TwoNodesTest(EnigmaTestCase):
             thread.join()
         for caller in callers:
             caller.wait_for("Another")
-        records = {record(n, name, handle) for name, handle, n in entries}
+        records = {record_bytes(n, name, handle) for name, handle, n in entries}
         stored = self.list_bytes()
         self.assertTrue(stored.startswith(LIST), stored)
         tail = stored[len(LIST):]

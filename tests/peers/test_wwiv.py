@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import own_network  # noqa: E402
 import recipes  # noqa: E402
 import door_walk  # noqa: E402
-from door_walk import LIST, record  # noqa: E402
+from door_walk import LIST, record_bytes  # noqa: E402
 from wwiv_board import WwivBoard, run_chain  # noqa: E402
 
 BINARY = None
@@ -86,15 +86,15 @@ class WwivTestCase(unittest.TestCase):
 class NewUserEventTest(WwivTestCase):
     def test_a_new_number_is_added_and_known_or_banned_ones_are_logged_beside_their_match(self):
         board = self.board()
-        known = record("5550001111", "Sam Hart", "Warden")
+        known = record_bytes("5550001111", "Sam Hart", "Warden")
         with open(self.list_path, "ab") as f:
             f.write(known)
         cases = (
             # handle, real name, phone as typed: the list after, what the log gained
             (SYSOP, LIST + known,
              "known number: WARDEN (Sam Hart, 555-000-1111) matched 5550001111 Sam Hart Warden"),
-            (("Quill2", "Ann Lee", "5550201234"), LIST + known + record("5550201234", "Ann Lee", "QUILL2"), None),
-            (("Vandal", "Rex Ruin", "5552223333"), LIST + known + record("5550201234", "Ann Lee", "QUILL2"),
+            (("Quill2", "Ann Lee", "5550201234"), LIST + known + record_bytes("5550201234", "Ann Lee", "QUILL2"), None),
+            (("Vandal", "Rex Ruin", "5552223333"), LIST + known + record_bytes("5550201234", "Ann Lee", "QUILL2"),
              "banned number: VANDAL (Rex Ruin, 555-222-3333) matched"),
         )
         for (handle, real_name, phone), list_after, logged in cases:
@@ -113,7 +113,7 @@ class NewUserEventTest(WwivTestCase):
 
 class DoorChainTest(WwivTestCase):
     def setUp(self):
-        self.wwiv = self.board(LIST + record(SYSOP[2], SYSOP[1], SYSOP[0]))
+        self.wwiv = self.board(LIST + record_bytes(SYSOP[2], SYSOP[1], SYSOP[0]))
         self.sysop = self.wwiv.sign_up(*SYSOP)
         self.list_at_start = self.list_bytes()
 
@@ -136,7 +136,7 @@ class DoorChainTest(WwivTestCase):
         # torn sequence leaves a literal "[2J" or the like on the screen.
         self.assertNotIn("[2J", caller.screen().text(), back)
         self.assertEqual(door_processes(self.wwiv), [])
-        self.assertEqual(self.list_bytes(), self.list_at_start + record("5550104444", "Eve Quist", "Nighthawk"))
+        self.assertEqual(self.list_bytes(), self.list_at_start + record_bytes("5550104444", "Eve Quist", "Nighthawk"))
 
     def test_a_hang_up_in_the_door_ends_it_at_once_and_the_node_comes_back(self):
         for what, keys in (("at the main screen", []), ("in Add's handle", [".a", "\r", "Eve Quist", "\r", "Night"])):

@@ -183,3 +183,37 @@ TEST_F(PhoneListTest, MovedListKeepsItsPlace) {
 
 }  // namespace
 }  // namespace dg
+
+namespace dg {
+namespace {
+
+// An append to phone lists only names the first record of another shape,
+// counted from the list's first record, also when another writer put it
+// after this list's own last append; nothing is written.
+TEST(PhoneListsOnlyTest, AnAppendNamesTheFirstOddRecordFromTheTop) {
+  MemoryFileSystem disk;
+  disk.set_file("DGLIST.DAT", testing::kAnnLines);
+  PhoneList list(disk);
+  list.set_appends_to_phone_lists_only(true);
+  testing::ScriptedSteps steps;
+  list.append_record(testing::kBo, steps);
+  const std::string odd = testing::kAnnLines + testing::kBoLines + testing::stored("555-010", "Cy", "Owl");
+  disk.set_file("DGLIST.DAT", odd);  // another writer's, after this list's last record
+  struct EachStepOnce final : StepRunner {
+    void run_step(const std::function<void()>& step) override { step(); }
+  } once;
+  std::uint64_t record = 0;
+  std::string number;
+  try {
+    list.append_record(testing::kBo, once);
+  } catch (const NotAPhoneList& refused) {
+    record = refused.record();
+    number = refused.number();
+  }
+  EXPECT_EQ(record, 3u);
+  EXPECT_EQ(number, "555-010");
+  EXPECT_EQ(disk.file("DGLIST.DAT"), odd);
+}
+
+}  // namespace
+}  // namespace dg
