@@ -17,6 +17,7 @@ Run: python3 tests/peers/test_enigma.py path/to/dialguard path/to/enigma-peer
 
 import json
 import os
+import re
 import sys
 import threading
 import time
@@ -39,7 +40,10 @@ CALLER = ("quill", "Ann Lee", "secret97")
 
 
 def recipe(text, board):
-    return text.replace("/usr/local/bin/dialguard", BINARY).replace(LIST_FOLDER, board.list_folder)
+    """The recipe's text with this board's paths: the program, the list's
+    folder, and ENiGMA's own folder (/enigma/...)."""
+    text = text.replace("/usr/local/bin/dialguard", BINARY).replace(LIST_FOLDER, "\0list\0")
+    return text.replace("/enigma/", board.root + "/").replace("\0list\0", board.list_folder)
 
 
 def door_processes(board):
@@ -63,6 +67,15 @@ def door_nodes(board):
         if "Executing external door" in line:
             nodes.add(json.loads(line)["nodeId"])
     return nodes
+
+
+def door_statuses(board):
+    """The exit statuses of the new-user door, in the order ENiGMA logged them."""
+    statuses = []
+    for line in board.enigma_log().splitlines():
+        if '"Door exited"' in line and "exitCode" in line:
+            statuses.append(json.loads(line)["exitCode"])
+    return statuses
 
 
 def wait_until(condition, seconds):
@@ -113,6 +126,12 @@ class EnigmaTestCase(unittest.TestCase):
 
 def apply(caller, username, real_name, password):
     """Through ENiGMA's new-user application, to the main menu."""
+    fill_application(caller, username, real_name, password)
+    caller.wait_for("Main Menu", timeout=20)
+
+
+def fill_application(caller, username, real_name, password):
+    """ENiGMA's new-user application, filled in and sent."""
     caller.wait_for("apply", timeout=20)
     caller.keys("Down")
     caller.enter()
@@ -125,7 +144,6 @@ def apply(caller, username, real_name, password):
         caller.keys("Tab")
         time.sleep(0.1)
     caller.enter()
-    caller.wait_for("Main Menu", timeout=20)
 
 
 def log_on(caller, username, password):
@@ -241,6 +259,63 @@ class AccessTest(EnigmaTestCase):
         self.assertEqual(door_processes(board), [])
         self.assertNotIn(b"DIALGUARD", caller.since(mark))
         self.assertNotIn("Executing external door", board.enigma_log())
+
+
+class NewUserDoorTest(EnigmaTestCase):
+    """The recipe's new-user door, right after the application: a new
+    number is added, a known or banned one (or a hang-up) deactivates the
+    new account through --on-refused; every new caller is logged off to
+    call back."""
+
+    def setUp(self):
+        board = EnigmaBoard(PEER, BINARY)
+        self.addCleanup(board.close)
+        board.set_new_user_door(recipe(recipes.block(SECTION, "        dialguardNewUser: {"), board),
+                                recipe(recipes.block(SECTION, "            next: ["), board))
+        board.set_door_entries("")
+        self.list_path = os.path.join(board.list_folder, "DGLIST.DAT")
+        with open(self.list_path, "wb") as f:
+            f.write(LIST)
+        with open(os.path.join(board.list_folder, "DGBANS.DAT"), "wb") as f:
+            f.write(b"555222^\tprank calls\n")
+        self.enigma = board.start()
+        self.sysop(board).close()
+
+    def account_status(self, username):
+        info = self.enigma.oputil("user", "info", username).stdout
+        match = re.search(r"(?im)^\s*status\s*:\s*(\w+)", info)
+        return match.group(1).lower() if match else info
+
+    def test_each_answer_to_the_number_question(self):
+        added = record_bytes("5550207777", "Bo Tran", "kite")
+        cases = (
+            # account, what the caller does, the door's status, the list after, the account after
+            (("kite", "Bo Tran", "secret96"), "5550207777", 0, LIST + added, "active"),
+            (("owl", "Cy Dahl", "secret95"), "5550101234", 1, LIST + added, "inactive"),
+            (("vandal", "Rex Ruin", "secret94"), "5552223333", 3, LIST + added, "inactive"),
+            (("mole", "Dee Marsh", "secret93"), None, 129, LIST + added, "inactive"),
+        )
+        for account, number, status, list_after, account_after in cases:
+            with self.subTest(account=account[0]):
+                caller = self.enigma.call()
+                self.addCleanup(caller.close)
+                fill_application(caller, *account)
+                caller.wait_for("##########", timeout=20)
+                if number is None:
+                    caller.hang_up()
+                else:
+                    caller.line(number)
+                    caller.wait_for(lambda s: "##########" not in s.text())
+                    caller.type(" ")  # past the door's answer, then ENiGMA's
+                    caller.wait_for("check back soon", timeout=20)
+                    caller.type(" ")
+                    caller.wait_closed(timeout=20)
+                self.assertTrue(wait_until(lambda: len(door_statuses(self.enigma)) == len(cases[:cases.index(
+                    (account, number, status, list_after, account_after)) + 1]), 10), self.enigma.enigma_log()[-2000:])
+                self.assertEqual(door_statuses(self.enigma)[-1], status)
+                self.assertEqual(self.list_bytes(), list_after)
+                self.assertTrue(wait_until(lambda: self.account_status(account[0]) == account_after, 30),
+                                self.account_status(account[0]))
 
 
 if __name__ == "__main__":

@@ -291,6 +291,7 @@ void DoorTerminal::wait_until_read() {
   // A BBS that stops reading when the door ends (WWIV) would lose what is
   // still queued: the door stays until the queue is empty, or for the
   // limit at most.
+  if (settings_.stop_signals != nullptr && settings_.stop_signals->termination_requested() != 0) return;
   const Clock::time_point until = Clock::now() + settings_.drain_limit;
   while (!hung_up_ && !output_queue_empty(settings_.output_fd) && Clock::now() < until) {
     std::this_thread::sleep_for(kDrainPoll);

@@ -38,6 +38,7 @@
 #include "platform/linux/terminal/ansi_painter.h"
 #include "platform/linux/terminal/door_key_decoder.h"
 #include "platform/linux/terminal/handed_terminal.h"
+#include "platform/stop_signals.h"
 
 namespace dg {
 
@@ -63,6 +64,10 @@ struct DoorSettings {
   // The longest the door waits at the end for the BBS to take its last
   // bytes.
   std::chrono::milliseconds drain_limit{2000};
+  // SIGHUP or SIGTERM means the caller is gone (a BBS signals its door when
+  // the caller hangs up, the line still open): the door then leaves without
+  // waiting for its last bytes to be read. Not owned; may be null.
+  StopSignals* stop_signals = nullptr;
   DoorLine line = DoorLine::kPassedThrough;
   // The caller's bytes come from input_fd and go to output_fd (the same
   // socket on a telnet line). The door does not close them.
