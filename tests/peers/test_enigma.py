@@ -9,7 +9,10 @@ docs/bbs-recipes.md gives, word for word but for the paths:
   and the node takes the next call;
 - two sysops on two nodes adding at the same moment both get whole records;
 - the idle limit takes the caller out through the goodbye screen;
-- a caller outside the sysops group never gets the door.
+- a caller outside the sysops group never gets the door, and one whose
+  screen is 40 columns wide is told so, the words kept until a key;
+- the new-user door screens each new caller (a new number, a known one,
+  a banned one, a hang-up) and deactivates the refused accounts.
 
 Run: python3 tests/peers/test_enigma.py path/to/dialguard path/to/enigma-peer
 (the peer as build-bbs/ holds it, npm packages installed).
@@ -316,6 +319,23 @@ class NewUserDoorTest(EnigmaTestCase):
                 self.assertEqual(self.list_bytes(), list_after)
                 self.assertTrue(wait_until(lambda: self.account_status(account[0]) == account_after, 30),
                                 self.account_status(account[0]))
+
+
+class NarrowScreenTest(EnigmaTestCase):
+    def test_a_caller_narrower_than_80_columns_is_told_and_returns_to_the_doors_menu(self):
+        board = self.board()
+        self.sysop(board).close()
+        caller = board.call(columns=40)
+        self.addCleanup(caller.close)
+        log_on(caller, SYSOP[0], SYSOP[2])
+        enter_door(caller)
+        caller.wait_for("This needs 80 x 24; yours is 40 x 25", timeout=15)
+        time.sleep(1)
+        self.assertIn("This needs 80 x 24", caller.screen().text(), "the refusal stays on the screen")
+        caller.type(" ")
+        caller.wait_for("Doors Menu")
+        self.assertEqual(door_statuses(board), [1])
+        self.assertEqual(self.list_bytes(), LIST)
 
 
 if __name__ == "__main__":
