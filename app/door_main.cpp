@@ -112,6 +112,7 @@ int run_door_mode(const DoorRequest& request, FileSystem& files, PosixStopSignal
   PosixHost posix_host;
   DoorSettings settings;
   settings.charset = request.utf8 ? DoorCharset::kUtf8 : DoorCharset::kCp437;
+  settings.stop_signals = &signals;
   DoorCaller caller;
   try {
     prepare(request, files, posix_host, caller, settings);

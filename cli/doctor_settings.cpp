@@ -28,9 +28,16 @@ bool number_in_range(const std::string& text, double low, bool low_allowed, doub
   return (low_allowed ? value >= low : value > low) && value <= high;
 }
 
+// A name that cannot be followed (a link the kernel will not follow in a
+// sticky folder, fs.protected_symlinks) is no name of the list; what it is
+// comes out in the checks after.
 bool same_file(FileSystem& files, const std::string& a, const std::string& b) {
-  const std::optional<FileIdentity> first = files.identity_of(a);
-  return first && first == files.identity_of(b);
+  try {
+    const std::optional<FileIdentity> first = files.identity_of(a);
+    return first && first == files.identity_of(b);
+  } catch (const RaisedError&) {
+    return false;
+  }
 }
 
 void inspect_log(DoctorContext& context) {

@@ -116,7 +116,7 @@ File& CliOutput::file() {
         break;
       case Way::kReplace:
         way_for_name();  // still what it was when looked at
-        file_ = environment_.files.create_unnamed(folder_of(path_));
+        file_ = environment_.files.create_unnamed(path_);
         break;
     }
   } catch (const RaisedError& error) {

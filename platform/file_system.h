@@ -181,11 +181,13 @@ class FileSystem {
   // lines. Readable too (read_at).
   virtual std::unique_ptr<File> open_side_file(const std::string& path,
                                                std::optional<std::uint32_t> trusted_owner);
-  // A new, empty file in folder that no other process can have opened or
-  // named: open for writing and read_at, nameless (or under a name nobody
-  // can guess) until File::put_in_place gives it one; one never put in
-  // place is gone once closed. Raises the file system's error.
-  virtual std::unique_ptr<File> create_unnamed(const std::string& folder);
+  // A new, empty file in path's folder, to be put in place at path, that no
+  // other process can have opened or named: open for writing and read_at,
+  // nameless (or under a name nobody can guess, the one a killed rewrite
+  // leaves beside path) until File::put_in_place gives it one; one never
+  // put in place is gone once closed. Its errors name path. Raises the
+  // file system's error.
+  virtual std::unique_ptr<File> create_unnamed(const std::string& path);
   // A new side file (open_side_file) named path, a dot and a random number
   // nobody can guess ("DGLIST.BAD.8403169327746182257"), made by this
   // call alone; made names its path. Raises the file system's error.

@@ -45,7 +45,7 @@ void FileReplacement::replace(const std::function<void(File& out)>& write) {
   // Dropped without being put in place, the new file goes with its
   // descriptor: nothing is left behind, and nothing at any other name is
   // touched.
-  std::unique_ptr<File> out = files_.create_unnamed(folder_of(path_));
+  std::unique_ptr<File> out = files_.create_unnamed(path_);
   if (const std::optional<FileAccess> access = current_->access()) out->set_access(*access);
   write(*out);
   out->sync();

@@ -10,7 +10,8 @@ namespace dg {
 void keep_list_backup(FileSystem& files, const std::string& list_path, File& old_list) {
   const std::string folder = folder_of(list_path);
   const std::string name = files.find_any_case(folder, kBackupFileName).value_or(kBackupFileName);
-  const std::unique_ptr<File> out = files.create_unnamed(folder);
+  const std::string backup_path = path_in(folder, name);
+  const std::unique_ptr<File> out = files.create_unnamed(backup_path);
   if (const std::optional<FileAccess> access = old_list.access()) out->set_access(*access);
   std::array<char, 65536> buffer{};
   std::uint64_t offset = 0;
@@ -19,7 +20,7 @@ void keep_list_backup(FileSystem& files, const std::string& list_path, File& old
     offset += got;
   }
   out->sync();
-  out->put_in_place(path_in(folder, name));
+  out->put_in_place(backup_path);
   out->close();
 }
 

@@ -169,7 +169,7 @@ void RecordWriter::replace_with_records(File& file) {
 }
 
 void RecordWriter::replace_with_records(File& file, const std::string& path) {
-  std::unique_ptr<File> out = place_->files.create_unnamed(folder_of(path));
+  std::unique_ptr<File> out = place_->files.create_unnamed(path);
   if (const std::optional<FileAccess> access = file.access()) out->set_access(*access);
   std::vector<char> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, record_start_)));
   for (std::uint64_t at = 0; at < record_start_;) {

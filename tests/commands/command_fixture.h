@@ -33,7 +33,7 @@ class WatchedFileSystem final : public FileSystem {
     return disk_.open_for_appending(path);
   }
   std::unique_ptr<File> create(const std::string& path) override { return disk_.create(path); }
-  std::unique_ptr<File> create_unnamed(const std::string& folder) override { return disk_.create_unnamed(folder); }
+  std::unique_ptr<File> create_unnamed(const std::string& path) override { return disk_.create_unnamed(path); }
   std::unique_ptr<File> open_side_file(const std::string& path, std::optional<std::uint32_t> owner) override {
     return disk_.open_side_file(path, owner);
   }

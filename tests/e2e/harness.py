@@ -362,27 +362,22 @@ def _private_terminfo(term, directory):
     return target if compiled.returncode == 0 else None
 
 
-class DialguardSession:
-    """One run of the binary in its own tmux server. Use it as a context
-    manager, so the server and the temporary directories always go."""
+class _Session:
+    """What the console's and the door's sessions share: a run of the
+    binary in a temporary directory of its own (workdir, unless given),
+    closed as a context manager ends, and the wait for its screen."""
 
-    SESSION = "dg"
+    # How long a screen that matched must stay unchanged to count.
+    SETTLE_PAUSE = 0.05
 
-    def __init__(self, binary, rows=25, columns=80, term="xterm-256color", locale="C.UTF-8",
-                 workdir=None, env=None):
+    def __init__(self, binary, rows, columns, workdir, env, prefix):
         self.binary = os.path.abspath(binary)
         self.rows = rows
         self.columns = columns
-        self.term = term
-        self.locale = locale
         self.extra_env = dict(env or {})
-        self._base = tempfile.mkdtemp(prefix="dialguard-e2e-")
+        self._base = tempfile.mkdtemp(prefix=prefix)
         self.workdir = workdir or os.path.join(self._base, "work")
         os.makedirs(self.workdir, exist_ok=True)
-        self._socket = os.path.join(self._base, "tmux.sock")
-        self._started = False
-
-    # --- lifetime -------------------------------------------------------
 
     def __enter__(self):
         self.start()
@@ -391,6 +386,48 @@ class DialguardSession:
     def __exit__(self, *exc):
         self.close()
         return False
+
+    def wait_for(self, condition, timeout=5.0):
+        """Polls the screen until condition (a text on the screen, or a
+        predicate of the Screen) holds; returns that Screen, or fails with
+        the last screen shown."""
+        check = (lambda s: condition in s.text()) if isinstance(condition, str) else condition
+        deadline = time.monotonic() + timeout
+        while True:
+            output, screen = self._look()
+            # The terminal may be caught half way through one paint: the
+            # screen counts once the output has not changed since.
+            if check(screen):
+                time.sleep(self.SETTLE_PAUSE)
+                if self._output() == output:
+                    return screen
+            elif time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {condition!r}; the screen:\n{screen}")
+            if time.monotonic() > deadline + timeout:
+                raise AssertionError(f"the screen never settled showing {condition!r}:\n{screen}")
+            time.sleep(0.05)
+
+    def settle(self, seconds=0.3):
+        """Gives the program time to react to keys that change nothing to wait for."""
+        time.sleep(seconds)
+
+
+class DialguardSession(_Session):
+    """One run of the binary in its own tmux server. Use it as a context
+    manager, so the server and the temporary directories always go."""
+
+    SESSION = "dg"
+    SETTLE_PAUSE = 0.03
+
+    def __init__(self, binary, rows=25, columns=80, term="xterm-256color", locale="C.UTF-8",
+                 workdir=None, env=None):
+        super().__init__(binary, rows, columns, workdir, env, "dialguard-e2e-")
+        self.term = term
+        self.locale = locale
+        self._socket = os.path.join(self._base, "tmux.sock")
+        self._started = False
+
+    # --- lifetime -------------------------------------------------------
 
     def start(self):
         config = os.path.join(self._base, "tmux.conf")
@@ -482,34 +519,16 @@ class DialguardSession:
         x, y = self._tmux("display-message", "-p", "-t", self.SESSION, "#{cursor_x} #{cursor_y}").split()
         return int(y) + 1, int(x) + 1
 
-    def wait_for(self, condition, timeout=5.0):
-        """Polls the pane until condition (a text on the screen, or a
-        predicate of the Screen) holds; returns that Screen, or fails with
-        the last screen shown."""
-        check = (lambda s: condition in s.text()) if isinstance(condition, str) else condition
-        deadline = time.monotonic() + timeout
-        while True:
-            capture = self._capture()
-            screen = Screen(capture, self.rows, self.columns)
-            # The terminal may be caught half way through one paint: the
-            # screen counts once a second look finds it unchanged.
-            if check(screen):
-                time.sleep(0.03)
-                if self._capture() == capture:
-                    return screen
-            elif time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {condition!r}; the screen:\n{screen}")
-            if time.monotonic() > deadline + timeout:
-                raise AssertionError(f"the screen never settled showing {condition!r}:\n{screen}")
-            time.sleep(0.05)
+    def _look(self):
+        capture = self._capture()
+        return capture, Screen(capture, self.rows, self.columns)
+
+    def _output(self):
+        return self._capture()
 
     def wait_exit(self, timeout=5.0):
         """Waits until the program has ended; returns its exit status."""
         return self.wait_for(lambda s: s.exit_status() is not None, timeout).exit_status()
-
-    def settle(self, seconds=0.3):
-        """Gives the program time to react to keys that change nothing to wait for."""
-        time.sleep(seconds)
 
     # --- tmux -----------------------------------------------------------
 
@@ -619,26 +638,20 @@ class EmulatedScreen(Screen):
         return self._exit_status
 
 
-class DoorSession:
+class DoorSession(_Session):
     """One run of `dialguard door` on its own pseudo-terminal. Use it as a
     context manager, so the process and the temporary directory always go."""
 
     def __init__(self, binary, rows=25, columns=80, term=None, charset="cp437", workdir=None, env=None,
                  arguments=(), split_reads=False, relay=False, pty_size=None, answer_position_requests=True,
                  **_console_only):
-        self.binary = os.path.abspath(binary)
-        self.rows = rows
-        self.columns = columns
+        super().__init__(binary, rows, columns, workdir, env, "dialguard-door-")
         self.term = term
         self.charset = charset
-        self.extra_env = dict(env or {})
         self.arguments = list(arguments)
         self.split_reads = split_reads
         self.relay = relay
         self.pty_size = pty_size or (rows, columns)
-        self._base = tempfile.mkdtemp(prefix="dialguard-door-")
-        self.workdir = workdir or os.path.join(self._base, "work")
-        os.makedirs(self.workdir, exist_ok=True)
         self.received = bytearray()
         self._emulator = BlinkingScreen(columns, rows)
         # As a BBS terminal does, the emulator answers ESC[6n with where its
@@ -656,14 +669,6 @@ class DoorSession:
         self._status = None
 
     # --- lifetime -------------------------------------------------------
-
-    def __enter__(self):
-        self.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-        return False
 
     def start(self):
         env = {k: v for k, v in os.environ.items() if k not in ("TERM", "TERMINFO", "TMUX")}
@@ -811,24 +816,13 @@ class DoorSession:
         with self._lock:
             return self._emulator.cursor.y + 1, self._emulator.cursor.x + 1
 
-    def wait_for(self, condition, timeout=5.0):
-        check = (lambda s: condition in s.text()) if isinstance(condition, str) else condition
-        deadline = time.monotonic() + timeout
-        while True:
-            with self._lock:
-                seen = len(self.received)
-            screen = self._screen()
-            if check(screen):
-                time.sleep(0.05)
-                with self._lock:
-                    settled = len(self.received) == seen
-                if settled:
-                    return screen
-            elif time.monotonic() > deadline:
-                raise AssertionError(f"timed out waiting for {condition!r}; the screen:\n{screen}")
-            if time.monotonic() > deadline + timeout:
-                raise AssertionError(f"the screen never settled showing {condition!r}:\n{screen}")
-            time.sleep(0.05)
+    def _look(self):
+        output = self._output()
+        return output, self._screen()
+
+    def _output(self):
+        with self._lock:
+            return len(self.received)
 
     def wait_exit(self, timeout=5.0):
         deadline = time.monotonic() + timeout
@@ -839,9 +833,6 @@ class DoorSession:
         if self._reader is not None:
             self._reader.join(timeout=2)
         return self.exit_status()
-
-    def settle(self, seconds=0.3):
-        time.sleep(seconds)
 
     def output_since(self, mark):
         with self._lock:

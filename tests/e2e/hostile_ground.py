@@ -4,10 +4,13 @@ folder, as a shared drop folder is, with fs.protected_symlinks and
 fs.protected_regular off while the module runs (where this process may),
 so that only the program's own care stands between planted names and root.
 
-Other test runs may toggle the same settings at once: each module saves
-what it found and puts back only that, and a value another run already
-changed is left as that run set it."""
+Other test runs may want the same settings off at once: the runs that
+want them are kept in a file beside a lock in the temporary folder, with
+the values found before the first; the last run to end puts those back.
+test_hostile_folder.py shares it."""
 
+import fcntl
+import json
 import os
 import shutil
 import subprocess
@@ -18,30 +21,69 @@ from harness import run
 
 ATTACKER = 65534  # nobody
 PROTECTIONS = ("/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular")
-_saved = {}
+# Runs that want the protections off, and the values found before the first
+# of them, kept across processes: the last run to end puts the values back.
+_STATE = os.path.join(tempfile.gettempdir(), "dialguard-protections.json")
+_STATE_LOCK = _STATE + ".lock"
+
+
+def _alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+
+
+def _with_state(change):
+    with open(_STATE_LOCK, "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            with open(_STATE) as f:
+                state = json.load(f)
+        except (OSError, ValueError):
+            state = {"runs": [], "saved": {}}
+        state["runs"] = [pid for pid in state["runs"] if _alive(pid)]
+        change(state)
+        with open(_STATE, "w") as f:
+            json.dump(state, f)
 
 
 def lower_protections():
-    for path in PROTECTIONS:
-        try:
-            with open(path) as f:
-                _saved[path] = f.read().strip()
-            with open(path, "w") as f:
-                f.write("0")
-        except OSError:
-            pass  # a container may not let us: the kernel then guards the folder too
+    def lower(state):
+        if not state["runs"]:
+            state["saved"] = {}
+            for path in PROTECTIONS:
+                try:
+                    with open(path) as f:
+                        state["saved"][path] = f.read().strip()
+                except OSError:
+                    pass
+        state["runs"].append(os.getpid())
+        for path in PROTECTIONS:
+            try:
+                with open(path, "w") as f:
+                    f.write("0")
+            except OSError:
+                pass  # a container may not let us: the kernel then guards the folder too
+    _with_state(lower)
 
 
 def restore_protections():
-    for path, value in _saved.items():
-        try:
-            with open(path) as f:
-                still_ours = f.read().strip() == "0"
-            if still_ours:
+    def restore(state):
+        state["runs"] = [pid for pid in state["runs"] if pid != os.getpid()]
+        if state["runs"]:
+            return  # another run still needs them off; the last one puts them back
+        for path, value in state["saved"].items():
+            try:
                 with open(path, "w") as f:
                     f.write(value)
-        except OSError:
-            pass
+            except OSError:
+                pass
+        state["saved"] = {}
+    _with_state(restore)
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root to act as the sysop and nobody as the attacker")

@@ -134,6 +134,14 @@ class TimeTest(DoorTestCase):
         # Nobody presses a key: the door ends by itself after a pause.
         self.assertEqual(session.wait_exit(timeout=10), 0)
 
+    def test_minutes_at_or_below_zero_leave_no_time(self):
+        for minutes in ("0", "-5"):
+            with self.subTest(minutes=minutes):
+                session = self.session(files={"DOOR32.SYS": door32_sys("0", "0", minutes=minutes)},
+                                       arguments=["DOOR32.SYS"])
+                session.wait_for(GOODBYE, timeout=8)
+                self.assertEqual(session.wait_exit(timeout=10), 0)
+
     def test_no_key_for_the_idle_limit_leaves_through_the_goodbye_screen(self):
         session = self.started(env={"DIALGUARD_IDLE_MINUTES": "0.04"})  # 2.4 s
         time.sleep(1.5)
@@ -242,6 +250,17 @@ class DropFileTest(DoorTestCase):
             with self.subTest(arguments=arguments):
                 session = self.session(arguments=arguments)
                 self.refusal_read(session, message, 2)
+
+
+    def test_a_door32_sys_the_door_cannot_speak_through_is_refused_in_words(self):
+        cases = (
+            ("a serial port", door32_sys("1", "3"), "comm type 1 is a serial port"),
+            ("an ASCII caller", door32_sys("0", "0", emulation="0"), "the caller's terminal is not ANSI"),
+        )
+        for comment, drop, words in cases:
+            with self.subTest(comment):
+                session = self.session(files={"DOOR32.SYS": drop}, arguments=["DOOR32.SYS"])
+                self.refusal_read(session, words, 2)
 
 
 def sgr_sequences(data):
@@ -361,8 +380,9 @@ class LineDisciplineTest(DoorTestCase):
         self.assertLess(time.monotonic() - started, 4)
 
 
-def door32_sys(comm_type, handle, minutes="60", node="2"):
-    lines = [comm_type, handle, "38400", "Test BBS 1.0", "7", "Jane Caller", "Nighthawk", "10", minutes, "1", node]
+def door32_sys(comm_type, handle, minutes="60", node="2", emulation="1"):
+    lines = [comm_type, handle, "38400", "Test BBS 1.0", "7", "Jane Caller", "Nighthawk", "10", minutes, emulation,
+             node]
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 

@@ -16,6 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import DoorSession, hold_list_lock, record_bytes  # noqa: E402
+from hostile_ground import HostileGround, lower_protections, restore_protections  # noqa: E402
 
 BINARY = None
 ASKED = "Input your 10 digit phone number"
@@ -177,6 +178,34 @@ class NewUserTest(NewUserTestCase):
         self.assertEqual(session.standard_error(), b"")
 
 
+def setUpModule():
+    lower_protections()
+
+
+def tearDownModule():
+    restore_protections()
+
+
+class PlantedCommandTest(HostileGround):
+    def test_a_program_planted_in_the_list_folder_is_never_the_sysops_command(self):
+        self.put("DGLIST.DAT", KNOWN)
+        self.put("DOOR.SYS", door_sys())
+        self.attacker_does("printf '#!/bin/sh\\ntouch \"$PWD/planted-ran\"\\n' > deactivate-caller;"
+                           " chmod 755 deactivate-caller")
+        session = DoorSession(BINARY, workdir=self.folder, env={"PATH": ":.:/usr/bin:/bin", "DIALGUARD_LOG": "syslog"},
+                              arguments=["--new-user", "DOOR.SYS", "--on-refused", "deactivate-caller", "{handle}"])
+        self.addCleanup(session.close)
+        session.start()
+        session.wait_for(ASKED)
+        session.type("5550109876")  # on the list: refused
+        session.enter()
+        session.wait_for(ON_THE_LIST)
+        session.type(" ")
+        self.assertEqual(session.wait_exit(), 1)
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(self.path("planted-ran")), "the planted program ran as the sysop")
+
+
 class NewUserCommandLineTest(unittest.TestCase):
     def test_the_door_options_that_go_together_are_checked_before_the_door_starts(self):
         cases = (
@@ -197,4 +226,5 @@ if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: test_door_new_user.py path/to/dialguard [unittest options]")
     BINARY = os.path.abspath(sys.argv.pop(1))
+    HostileGround.BINARY = BINARY
     unittest.main()

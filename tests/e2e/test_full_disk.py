@@ -41,13 +41,15 @@ class FullDisk(unittest.TestCase):
         os.close(filler)
 
     def test_every_failure_names_its_file_and_the_list_stays(self):
-        for args in (["remove", "5550100001"], ["edit", "5550100002", "--handle", "Wren"],
-                     ["init", "--force", "--real-name", "Di", "--handle", "Moth", "5550107777"]):
+        # init --force copies the old list to DGLIST.BAK first: that is what fails.
+        for args, file in ((["remove", "5550100001"], "DGLIST.DAT"),
+                           (["edit", "5550100002", "--handle", "Wren"], "DGLIST.DAT"),
+                           (["init", "--force", "--real-name", "Di", "--handle", "Moth", "5550107777"], "DGLIST.BAK")):
             with self.subTest(args=args[0]):
                 done = subprocess.run([BINARY] + args, cwd=self.folder, capture_output=True, timeout=60)
                 self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stderr.decode(),
-                                 "dialguard: DGLIST.DAT: No space left on device (error 61): nothing was changed\n")
+                                 f"dialguard: {file}: No space left on device (error 61): nothing was changed\n")
                 with open(os.path.join(self.folder, "DGLIST.DAT"), "rb") as f:
                     self.assertEqual(f.read(), self.list_bytes)
         done = subprocess.run([BINARY, "export", "--format", "xlsx", "-o", "out.xlsx"], cwd=self.folder,

@@ -23,6 +23,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import read_records, record_bytes  # noqa: E402
+import hostile_ground  # noqa: E402
 
 BINARY = None
 ATTACKER = 65534  # nobody
@@ -30,25 +31,13 @@ ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 BO = record_bytes("5550109876", "Bo Tran", "Kite")
 SECRET = b"root only\n"
 
-PROTECTIONS = ("/proc/sys/fs/protected_symlinks", "/proc/sys/fs/protected_regular")
-_saved = {}
-
 
 def setUpModule():
-    for path in PROTECTIONS:
-        try:
-            with open(path) as f:
-                _saved[path] = f.read().strip()
-            with open(path, "w") as f:
-                f.write("0")
-        except OSError:
-            pass  # a container may not let us: the folder's test is then the kernel's too
+    hostile_ground.lower_protections()
 
 
 def tearDownModule():
-    for path, value in _saved.items():
-        with open(path, "w") as f:
-            f.write(value)
+    hostile_ground.restore_protections()
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root to act as the sysop and nobody as the attacker")

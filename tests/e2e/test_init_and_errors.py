@@ -179,6 +179,8 @@ class InitTest(InitDialogueTestCase):
         session.wait_for(main_screen_shown)
         self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
         self.assertEqual(self.list_bytes(), b"")
+        with open(self.path("DGLIST.BAK"), "rb") as f:
+            self.assertEqual(f.read(), BO, "the old list is in the backup")
 
         self.command(session, ".c", lambda s: "##########" in s.row_text(7))
         session.type("5550109876")

@@ -23,19 +23,6 @@ BINARY = None
 
 
 class Backup(InitDialogueTestCase):
-    def test_quit_at_the_number_leaves_the_old_list_in_the_backup(self):
-        session = self.started(BO)
-        self.start_init(session)
-        session.type("y")
-        self.type_details(session, "Ann Lee", "Quill")
-        session.type("q")
-        session.enter()
-        session.wait_for(main_screen_shown)
-        self.assertEqual(list_spellings(self.workdir), [LIST_NAME])
-        self.assertEqual(self.list_bytes(), b"")
-        with open(self.path("DGLIST.BAK"), "rb") as f:
-            self.assertEqual(f.read(), BO)
-
     def test_a_hang_up_after_yes_leaves_an_empty_list_and_the_backup(self):
         session = self.started(BO)
         self.start_init(session)

@@ -244,13 +244,14 @@ class ListThatIsNoFileTest(DialogueTestCase):
                                  (2, b"", f"dialguard: {message}\n"))
 
 
-class NamedPipePrinterTest(DialogueTestCase):
-    def started_printing_to_a_pipe(self, timeout_seconds):
+class PrinterWaitTestCase(DialogueTestCase):
+    def started_printing(self, printer_in, timeout_seconds):
+        """A session whose View has begun to print, on the printer
+        printer_in(its folder) names, with that time-out."""
         session = DialguardSession(BINARY)
         self.addCleanup(session.close)
-        self.pipe = os.path.join(session.workdir, "printer.fifo")
-        os.mkfifo(self.pipe)
-        session.extra_env.update({"DIALGUARD_PRINTER": self.pipe, "DIALGUARD_PRINTER_TIMEOUT": str(timeout_seconds)})
+        session.extra_env.update({"DIALGUARD_PRINTER": printer_in(session.workdir),
+                                  "DIALGUARD_PRINTER_TIMEOUT": str(timeout_seconds)})
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
             f.write(FIXTURE)
         session.start()
@@ -260,6 +261,17 @@ class NamedPipePrinterTest(DialogueTestCase):
         session.wait_for("Ready printer")
         session.type(" ")
         return session
+
+
+def named_pipe_in(folder):
+    pipe = os.path.join(folder, "printer.fifo")
+    os.mkfifo(pipe)
+    return pipe
+
+
+class NamedPipePrinterTest(PrinterWaitTestCase):
+    def started_printing_to_a_pipe(self, timeout_seconds):
+        return self.started_printing(named_pipe_in, timeout_seconds)
 
     def test_a_pipe_nobody_reads_is_a_device_timeout_after_the_printer_time_out(self):
         session = self.started_printing_to_a_pipe(1)
@@ -296,23 +308,15 @@ def running(pid):
         return False
 
 
-class PrintCommandGivenUpTest(DialogueTestCase):
+class PrintCommandGivenUpTest(PrinterWaitTestCase):
     def test_a_print_command_given_up_is_stopped_with_its_child(self):
-        session = DialguardSession(BINARY)
-        self.addCleanup(session.close)
-        pids = os.path.join(session.workdir, "pids")
         # Takes no notice of its input's end, nor of SIGTERM (nor does the
         # child it starts, which inherits that).
-        session.extra_env.update({"DIALGUARD_PRINTER": f"|trap '' TERM; sleep 600 & echo $$ $! > '{pids}'; wait",
-                                  "DIALGUARD_PRINTER_TIMEOUT": "1"})
-        with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-            f.write(FIXTURE)
-        session.start()
-        session.wait_for(main_screen_shown)
-        self.command(session, ".v", lambda s: "[S]creen or [P]rinter" in s.row_text(24))
-        session.type("p")
-        session.wait_for("Ready printer")
-        session.type(" ")
+        def stubborn_command_in(folder):
+            return f"|trap '' TERM; sleep 600 & echo $$ $! > '{os.path.join(folder, 'pids')}'; wait"
+
+        session = self.started_printing(stubborn_command_in, 1)
+        pids = os.path.join(session.workdir, "pids")
         session.wait_for("ERROR - Device Timeout", timeout=10)
         with open(pids) as f:
             started = [int(pid) for pid in f.read().split()]

@@ -333,10 +333,10 @@ std::optional<FileIdentity> MemoryFileSystem::identity_of(const std::string& pat
   return FileIdentity{1, found->second->inode};
 }
 
-std::unique_ptr<File> MemoryFileSystem::create_unnamed(const std::string& folder) {
+std::unique_ptr<File> MemoryFileSystem::create_unnamed(const std::string& path) {
   ++requests_;
   raise_if_failing(FileOperation::kCreate);
-  auto node = new_node(folder + "/(unnamed)");
+  auto node = new_node(path + " (unnamed)");
   auto file = std::make_unique<MemoryFile>(*this, node, kForWriting);
   file->mark_unnamed();
   return file;

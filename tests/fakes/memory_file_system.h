@@ -96,7 +96,7 @@ class MemoryFileSystem final : public FileSystem {
   void rename(const std::string& from, const std::string& to) override;
   // A nameless node (kCreate faults apply); put_in_place names it (kRename
   // faults apply).
-  std::unique_ptr<File> create_unnamed(const std::string& folder) override;
+  std::unique_ptr<File> create_unnamed(const std::string& path) override;
   // path + ".1", ".2", ... (kCreate faults apply).
   std::unique_ptr<File> create_fresh_side_file(const std::string& path, std::string& made) override;
   std::unique_ptr<File> open_side_file(const std::string& path,

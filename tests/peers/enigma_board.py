@@ -24,6 +24,7 @@ from telnet_caller import TelnetCaller
 
 PORT = 18888
 DOORS_MENU = "dialguard_test_board-doors.hjson"
+NEW_USER_MENU = "dialguard_test_board-new_user.hjson"
 # The logon straight to the main menu (the stock one shows six screens
 # first), a new user's application straight to the logon (the stock one
 # asks for a letter to the sysop in the full-screen editor), and no
@@ -93,6 +94,21 @@ class EnigmaBoard:
         anchor = "        //\n        //  Local Door Example"
         with open(self.path("config", "menus", DOORS_MENU), "w", encoding="utf-8") as f:
             f.write(text.replace(anchor, entries + "\n" + anchor, 1))
+
+    def set_new_user_door(self, entry, application_next):
+        """Has the new-user application go on as application_next (the hjson
+        of its `next` list) in place of the example's, and adds the menu
+        entry to the new-user menus."""
+        path = self.path("config", "menus", NEW_USER_MENU)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        start = text.index("            next: [", text.index("        newUserApplication: {"))
+        end = text.index("            ]\n", start) + len("            ]\n")
+        text = text[:start] + application_next + text[end:]
+        anchor = "        newUserInactiveDone: {"
+        text = text.replace(anchor, entry + "\n" + anchor, 1)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
 
     def enigma_log(self):
         try:

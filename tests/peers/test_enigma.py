@@ -9,7 +9,10 @@ docs/bbs-recipes.md gives, word for word but for the paths:
   and the node takes the next call;
 - two sysops on two nodes adding at the same moment both get whole records;
 - the idle limit takes the caller out through the goodbye screen;
-- a caller outside the sysops group never gets the door.
+- a caller outside the sysops group never gets the door, and one whose
+  screen is 40 columns wide is told so, the words kept until a key;
+- the new-user door screens each new caller (a new number, a known one,
+  a banned one, a hang-up) and deactivates the refused accounts.
 
 Run: python3 tests/peers/test_enigma.py path/to/dialguard path/to/enigma-peer
 (the peer as build-bbs/ holds it, npm packages installed).
@@ -17,6 +20,7 @@ Run: python3 tests/peers/test_enigma.py path/to/dialguard path/to/enigma-peer
 
 import json
 import os
+import re
 import sys
 import threading
 import time
@@ -39,7 +43,10 @@ CALLER = ("quill", "Ann Lee", "secret97")
 
 
 def recipe(text, board):
-    return text.replace("/usr/local/bin/dialguard", BINARY).replace(LIST_FOLDER, board.list_folder)
+    """The recipe's text with this board's paths: the program, the list's
+    folder, and ENiGMA's own folder (/enigma/...)."""
+    text = text.replace("/usr/local/bin/dialguard", BINARY).replace(LIST_FOLDER, "\0list\0")
+    return text.replace("/enigma/", board.root + "/").replace("\0list\0", board.list_folder)
 
 
 def door_processes(board):
@@ -63,6 +70,15 @@ def door_nodes(board):
         if "Executing external door" in line:
             nodes.add(json.loads(line)["nodeId"])
     return nodes
+
+
+def door_statuses(board):
+    """The exit statuses of the new-user door, in the order ENiGMA logged them."""
+    statuses = []
+    for line in board.enigma_log().splitlines():
+        if '"Door exited"' in line and "exitCode" in line:
+            statuses.append(json.loads(line)["exitCode"])
+    return statuses
 
 
 def wait_until(condition, seconds):
@@ -113,6 +129,12 @@ class EnigmaTestCase(unittest.TestCase):
 
 def apply(caller, username, real_name, password):
     """Through ENiGMA's new-user application, to the main menu."""
+    fill_application(caller, username, real_name, password)
+    caller.wait_for("Main Menu", timeout=20)
+
+
+def fill_application(caller, username, real_name, password):
+    """ENiGMA's new-user application, filled in and sent."""
     caller.wait_for("apply", timeout=20)
     caller.keys("Down")
     caller.enter()
@@ -125,7 +147,6 @@ def apply(caller, username, real_name, password):
         caller.keys("Tab")
         time.sleep(0.1)
     caller.enter()
-    caller.wait_for("Main Menu", timeout=20)
 
 
 def log_on(caller, username, password):
@@ -241,6 +262,80 @@ class AccessTest(EnigmaTestCase):
         self.assertEqual(door_processes(board), [])
         self.assertNotIn(b"DIALGUARD", caller.since(mark))
         self.assertNotIn("Executing external door", board.enigma_log())
+
+
+class NewUserDoorTest(EnigmaTestCase):
+    """The recipe's new-user door, right after the application: a new
+    number is added, a known or banned one (or a hang-up) deactivates the
+    new account through --on-refused; every new caller is logged off to
+    call back."""
+
+    def setUp(self):
+        board = EnigmaBoard(PEER, BINARY)
+        self.addCleanup(board.close)
+        board.set_new_user_door(recipe(recipes.block(SECTION, "        dialguardNewUser: {"), board),
+                                recipe(recipes.block(SECTION, "            next: ["), board))
+        board.set_door_entries("")
+        self.list_path = os.path.join(board.list_folder, "DGLIST.DAT")
+        with open(self.list_path, "wb") as f:
+            f.write(LIST)
+        with open(os.path.join(board.list_folder, "DGBANS.DAT"), "wb") as f:
+            f.write(b"555222^\tprank calls\n")
+        self.enigma = board.start()
+        self.sysop(board).close()
+
+    def account_status(self, username):
+        info = self.enigma.oputil("user", "info", username).stdout
+        match = re.search(r"(?im)^\s*status\s*:\s*(\w+)", info)
+        return match.group(1).lower() if match else info
+
+    def test_each_answer_to_the_number_question(self):
+        added = record_bytes("5550207777", "Bo Tran", "kite")
+        cases = (
+            # account, what the caller does, the door's status, the list after, the account after
+            (("kite", "Bo Tran", "secret96"), "5550207777", 0, LIST + added, "active"),
+            (("owl", "Cy Dahl", "secret95"), "5550101234", 1, LIST + added, "inactive"),
+            (("vandal", "Rex Ruin", "secret94"), "5552223333", 3, LIST + added, "inactive"),
+            (("mole", "Dee Marsh", "secret93"), None, 129, LIST + added, "inactive"),
+        )
+        for account, number, status, list_after, account_after in cases:
+            with self.subTest(account=account[0]):
+                caller = self.enigma.call()
+                self.addCleanup(caller.close)
+                fill_application(caller, *account)
+                caller.wait_for("##########", timeout=20)
+                if number is None:
+                    caller.hang_up()
+                else:
+                    caller.line(number)
+                    caller.wait_for(lambda s: "##########" not in s.text())
+                    caller.type(" ")  # past the door's answer, then ENiGMA's
+                    caller.wait_for("check back soon", timeout=20)
+                    caller.type(" ")
+                    caller.wait_closed(timeout=20)
+                self.assertTrue(wait_until(lambda: len(door_statuses(self.enigma)) == len(cases[:cases.index(
+                    (account, number, status, list_after, account_after)) + 1]), 10), self.enigma.enigma_log()[-2000:])
+                self.assertEqual(door_statuses(self.enigma)[-1], status)
+                self.assertEqual(self.list_bytes(), list_after)
+                self.assertTrue(wait_until(lambda: self.account_status(account[0]) == account_after, 30),
+                                self.account_status(account[0]))
+
+
+class NarrowScreenTest(EnigmaTestCase):
+    def test_a_caller_narrower_than_80_columns_is_told_and_returns_to_the_doors_menu(self):
+        board = self.board()
+        self.sysop(board).close()
+        caller = board.call(columns=40)
+        self.addCleanup(caller.close)
+        log_on(caller, SYSOP[0], SYSOP[2])
+        enter_door(caller)
+        caller.wait_for("This needs 80 x 24; yours is 40 x 25", timeout=15)
+        time.sleep(1)
+        self.assertIn("This needs 80 x 24", caller.screen().text(), "the refusal stays on the screen")
+        caller.type(" ")
+        caller.wait_for("Doors Menu")
+        self.assertEqual(door_statuses(board), [1])
+        self.assertEqual(self.list_bytes(), LIST)
 
 
 if __name__ == "__main__":

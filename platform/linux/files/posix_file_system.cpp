@@ -634,29 +634,31 @@ std::unique_ptr<File> PosixFileSystem::create_fresh_side_file(const std::string&
   raise_errno(EEXIST, path);
 }
 
-// O_TMPFILE where the file system has it; else a fresh name made with
-// O_EXCL (mkostemp), which no planted file or link can stand in for.
-std::unique_ptr<File> PosixFileSystem::create_unnamed(const std::string& folder) {
-  const std::string directory = folder.empty() ? "." : folder;
+// O_TMPFILE where the file system has it; else a fresh name beside path
+// made with O_EXCL, which no planted file or link can stand in for (and
+// which the next writer removes, should this process be killed).
+std::unique_ptr<File> PosixFileSystem::create_unnamed(const std::string& path) {
+  const std::string directory = folder_of(path);
   // As an open that creates a file would make it; a rewrite gives it the
   // old file's access.
   const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor >= 0) {
-    auto file = std::make_unique<PosixFile>(descriptor, directory + "/");
+    auto file = std::make_unique<PosixFile>(descriptor, path);
     file->mark_unnamed({});
     return file;
   }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raise_errno(errno, directory + "/");
-  std::string name = unguessable_name_beside(directory + "/dialguard");
-  name.replace(name.size() - 4, 4, "XXXXXX");
-  const int named = ::mkostemp(name.data(), O_CLOEXEC);
-  if (named < 0) raise_errno(errno, directory + "/");
-  if (::fchmod(named, 0666 & ~current_umask()) != 0) {
-    // It keeps mkostemp's 0600: a rewrite gives it the old file's access.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) raise_errno(errno, path);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    std::string name = unguessable_name_beside(path);
+    const int named = retry_interrupted(
+        [&] { return ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666); });
+    if (named < 0 && errno == EEXIST) continue;
+    if (named < 0) raise_errno(errno, path);
+    auto file = std::make_unique<PosixFile>(named, path);
+    file->mark_unnamed(std::move(name));
+    return file;
   }
-  auto file = std::make_unique<PosixFile>(named, name);
-  file->mark_unnamed(name);
-  return file;
+  raise_errno(EEXIST, path);
 }
 
 std::unique_ptr<File> PosixFileSystem::open_standard_input() {

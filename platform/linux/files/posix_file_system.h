@@ -26,7 +26,7 @@ class PosixFileSystem final : public FileSystem {
   // O_TMPFILE in folder, linked under a fresh random name and renamed over
   // the target by put_in_place; a fresh name made with O_EXCL where the
   // file system has no O_TMPFILE.
-  std::unique_ptr<File> create_unnamed(const std::string& folder) override;
+  std::unique_ptr<File> create_unnamed(const std::string& path) override;
   // O_CREAT | O_EXCL | O_NOFOLLOW at a name with 64 random bits.
   std::unique_ptr<File> create_fresh_side_file(const std::string& path, std::string& made) override;
   void remove(const std::string& path) override;

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -17,6 +20,27 @@ namespace dg {
 namespace {
 
 constexpr auto kWaitPoll = std::chrono::milliseconds(20);
+constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
+
+// The program a command's first word names: a word with a '/' as it
+// stands; a bare name in PATH's absolute folders alone, since an empty or
+// relative entry names the current folder, the list's, where others may
+// plant a program of that name. Nothing when there is none.
+std::optional<std::string> program_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* variable = std::getenv("PATH");
+  const std::string path = variable != nullptr ? variable : kDefaultPath;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t colon = std::min(path.find(':', from), path.size());
+    const std::string folder = path.substr(from, colon - from);
+    from = colon + 1;
+    if (folder.empty() || folder.front() != '/') continue;
+    const std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -44,8 +68,10 @@ DetachedCommand::DetachedCommand(const std::vector<std::string>& words) {
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const std::optional<std::string> program = program_path(words.front());
   pid_t child = -1;
-  const int error = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  const int error =
+      program ? posix_spawn(&child, program->c_str(), &actions, &attributes, argv.data(), environ) : ENOENT;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // A sysop's command run beside the door: no shell (its words are its
-// arguments as they stand), found on PATH, its standard input, output and
+// arguments as they stand), a bare name found in PATH's absolute folders
+// only (never in the current one, the list's, which others may write),
+// its standard input, output and
 // error on /dev/null so that nothing of it reaches the caller's line, and
 // the signals as a new process has them (none ignored or blocked).
 #include <chrono>

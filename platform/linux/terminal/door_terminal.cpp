@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string_view>
+#include <vector>
 
 #include "platform/linux/terminal/output_queue.h"
 #include "platform/linux/terminal/telnet_stream.h"
@@ -66,6 +67,15 @@ DoorTerminal::DoorTerminal(const DoorSettings& settings)
 }
 
 DoorTerminal::~DoorTerminal() {
+  stop_reader();
+  for (const int fd : wake_pipe_) {
+    if (fd >= 0) close(fd);
+  }
+  restore_modes();
+}
+
+void DoorTerminal::stop_reader() {
+  if (!reader_.joinable()) return;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -76,10 +86,6 @@ DoorTerminal::~DoorTerminal() {
   }
   keys_came_.notify_all();
   reader_.join();
-  for (const int fd : wake_pipe_) {
-    if (fd >= 0) close(fd);
-  }
-  restore_modes();
 }
 
 void DoorTerminal::set_raw_mode() {
@@ -143,22 +149,36 @@ void DoorTerminal::check_time(Clock::time_point now) {
 
 void DoorTerminal::read_input() {
   block_stop_signals_in_this_thread();
-  std::unique_lock<std::mutex> lock(mutex_);
+  // The decoder is this thread's alone; the lock is held only to hand over
+  // what it decoded, so that a flood never keeps the program from its keys.
+  std::vector<DoorKeyDecoder::Input> decoded;
   while (!stopping_ && !hung_up_) {
-    if (paused_) {
-      keys_came_.wait(lock, [this] { return stopping_ || !paused_; });
-      continue;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (paused_) {
+        keys_came_.wait(lock, [this] { return stopping_ || !paused_; });
+        continue;
+      }
     }
     int wait = kReaderPollMs;
     if (std::optional<Clock::time_point> due = decoder_.deadline()) {
       wait = std::min(wait, milliseconds_until(*due, Clock::now()));
     }
-    read_available(lock, wait);
+    read_available(wait);
     decoder_.tick(Clock::now());
-    bool heard = false;
-    while (decoder_.has_input()) {
-      const DoorKeyDecoder::Input input = decoder_.take();
-      heard = true;
+    decoded.clear();
+    while (decoder_.has_input()) decoded.push_back(decoder_.take());
+    const std::string replies = decoder_.take_telnet_replies();
+    if (!replies.empty() && settings_.line == DoorLine::kTelnet) write_out(replies);
+    if (decoded.empty()) continue;
+    hand_over(decoded);
+  }
+}
+
+void DoorTerminal::hand_over(const std::vector<DoorKeyDecoder::Input>& decoded) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const DoorKeyDecoder::Input& input : decoded) {
       if (input.kind == DoorKeyDecoder::Input::Kind::kReport) {
         ++reports_;
         continue;
@@ -170,19 +190,12 @@ void DoorTerminal::read_input() {
         pending_.push_back(input.key);
       }
     }
-    const std::string replies = decoder_.take_telnet_replies();
-    if (!replies.empty() && settings_.line == DoorLine::kTelnet) {
-      lock.unlock();
-      write_out(replies);
-      lock.lock();
-    }
-    if (heard) keys_came_.notify_all();
   }
+  keys_came_.notify_all();
 }
 
-void DoorTerminal::read_available(std::unique_lock<std::mutex>& lock, int timeout_ms) {
+void DoorTerminal::read_available(int timeout_ms) {
   std::array<pollfd, 2> fds{{{settings_.input_fd, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}}};
-  lock.unlock();
   const int ready = poll(fds.data(), wake_pipe_[0] >= 0 ? 2 : 1, timeout_ms);
   std::array<std::uint8_t, 4096> bytes{};
   ssize_t count = 0;
@@ -197,7 +210,6 @@ void DoorTerminal::read_available(std::unique_lock<std::mutex>& lock, int timeou
     count = read(settings_.input_fd, bytes.data(), bytes.size());
     error = count < 0 ? errno : 0;
   }
-  lock.lock();
   if (!input_ready) return;  // the time passed, a signal came, or a wake
   if (count < 0 && (error == EINTR || error == EAGAIN)) return;
   if (count <= 0) {
@@ -269,6 +281,9 @@ void DoorTerminal::shutdown(const CellGrid& cells, int cursor_row, int cursor_co
   send(painter_.farewell());
   ended_ = true;
   wait_until_read();
+  // The reader stops before the line's own modes come back: in line mode a
+  // read it had begun would wait for a line end that may never come.
+  stop_reader();
   restore_modes();
 }
 
@@ -276,6 +291,7 @@ void DoorTerminal::wait_until_read() {
   // A BBS that stops reading when the door ends (WWIV) would lose what is
   // still queued: the door stays until the queue is empty, or for the
   // limit at most.
+  if (settings_.stop_signals != nullptr && settings_.stop_signals->termination_requested() != 0) return;
   const Clock::time_point until = Clock::now() + settings_.drain_limit;
   while (!hung_up_ && !output_queue_empty(settings_.output_fd) && Clock::now() < until) {
     std::this_thread::sleep_for(kDrainPoll);

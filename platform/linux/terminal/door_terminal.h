@@ -31,12 +31,14 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/cells.h"
 #include "platform/key.h"
 #include "platform/linux/terminal/ansi_painter.h"
 #include "platform/linux/terminal/door_key_decoder.h"
 #include "platform/linux/terminal/handed_terminal.h"
+#include "platform/stop_signals.h"
 
 namespace dg {
 
@@ -62,6 +64,10 @@ struct DoorSettings {
   // The longest the door waits at the end for the BBS to take its last
   // bytes.
   std::chrono::milliseconds drain_limit{2000};
+  // SIGHUP or SIGTERM means the caller is gone (a BBS signals its door when
+  // the caller hangs up, the line still open): the door then leaves without
+  // waiting for its last bytes to be read. Not owned; may be null.
+  StopSignals* stop_signals = nullptr;
   DoorLine line = DoorLine::kPassedThrough;
   // The caller's bytes come from input_fd and go to output_fd (the same
   // socket on a telnet line). The door does not close them.
@@ -102,7 +108,9 @@ class DoorTerminal final : public HandedTerminal {
   void write_out(const std::string& bytes);
   void wait_until_read();
   void read_input();
-  void read_available(std::unique_lock<std::mutex>& lock, int timeout_ms);
+  void stop_reader();
+  void read_available(int timeout_ms);
+  void hand_over(const std::vector<DoorKeyDecoder::Input>& decoded);
   void hang_up();
   void check_time(std::chrono::steady_clock::time_point now);
 
@@ -117,15 +125,16 @@ class DoorTerminal final : public HandedTerminal {
   int cursor_row_ = 1;
   int cursor_column_ = 1;
 
+  DoorKeyDecoder decoder_;  // the reading thread's alone
+
   // Shared with the reading thread, under mutex_.
   std::mutex mutex_;
   std::condition_variable keys_came_;
-  DoorKeyDecoder decoder_;
   std::deque<Key> pending_;
   std::chrono::steady_clock::time_point last_input_;
   int reports_ = 0;      // the terminal's cursor reports seen
   bool paused_ = false;  // a child program has the line
-  bool stopping_ = false;
+  std::atomic<bool> stopping_ = false;
   std::atomic<bool> hung_up_ = false;
   std::mutex output_mutex_;      // one writer at a time: a telnet answer never splits a doubled 0xFF
   int wake_pipe_[2] = {-1, -1};  // wakes the reader from its poll

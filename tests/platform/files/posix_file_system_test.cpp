@@ -135,11 +135,11 @@ TEST_F(PosixFileSystemTest, AnUnnamedFileIsPutInPlaceWithoutFollowingAnything) {
   fs::create_symlink(path("secret"), path("DGLIST.DAT"));
   fs::create_symlink(path("secret"), path("DGLIST.DAT.tmp"));
   {
-    std::unique_ptr<File> dropped = disk.create_unnamed(directory);
+    std::unique_ptr<File> dropped = disk.create_unnamed(path("DGLIST.DAT"));
     dropped->write("never", 5);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3);
-  std::unique_ptr<File> made = disk.create_unnamed(directory);
+  std::unique_ptr<File> made = disk.create_unnamed(path("DGLIST.DAT"));
   made->write("new", 3);
   made->sync();
   made->put_in_place(path("DGLIST.DAT"));
@@ -150,7 +150,7 @@ TEST_F(PosixFileSystemTest, AnUnnamedFileIsPutInPlaceWithoutFollowingAnything) {
   EXPECT_TRUE(fs::is_symlink(path("DGLIST.DAT.tmp")));
   EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 3) << "no name left over";
   fs::create_directory(path("folder"));
-  std::unique_ptr<File> over_folder = disk.create_unnamed(directory);
+  std::unique_ptr<File> over_folder = disk.create_unnamed(path("folder"));
   EXPECT_EQ(error_of([&] { over_folder->put_in_place(path("folder")); }), 75);
   EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 4);
 }
