@@ -107,12 +107,11 @@ std::vector<Stretch> fingerprint_stretches(CliList& list) {
   return stretches;
 }
 
-// A thread per 2 Mi records, up to one per core (and eight): below that a
-// thread's start, which a busy machine delays, costs more than its share.
+// A thread per 256 Ki records, up to one per core (and eight).
 unsigned threads_for(const std::vector<Stretch>& stretches) {
   std::size_t count = 0;
   for (const Stretch& stretch : stretches) count += stretch.fingerprints.size();
-  constexpr std::size_t kRecordsPerThread = std::size_t{2} * 1024 * 1024;
+  constexpr std::size_t kRecordsPerThread = std::size_t{256} * 1024;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return static_cast<unsigned>(std::min<std::size_t>({cores, 8, 1 + count / kRecordsPerThread}));
 }

@@ -166,7 +166,7 @@ class RowsWalker final : public ChunkWalker {
 
 // How far one chunked pass of export goes at most: the rows of chunks done
 // before the ones ahead of them are held until those are.
-constexpr ChunkedPassReach kExportReach{kChunkedPassThreshold, std::uint64_t{64} << 20};
+constexpr ChunkedPassReach kExportReach{kChunkedPassThreshold, std::uint64_t{1024} << 20};
 
 }  // namespace
 
