@@ -110,7 +110,8 @@ void PhoneList::State::open_for_reading(PhoneList::ReadAs as, const std::optiona
     opened->lock(LockMode::kShared);
     std::optional<EndRepair> due;
     try {
-      due = dg::end_repair_due(*opened);
+      // After this list's own last append, only what follows it is read.
+      due = dg::end_repair_due(*opened, writer.known_boundary(*opened));
     } catch (...) {
       opened->unlock();
       throw;

@@ -42,7 +42,8 @@ class PhoneList {
   // How a pass reads the list. kRepaired: as the repair of its end that the
   // next append makes would leave it (store/repaired_view.h), changing
   // nothing, for a scan before an append that may not come: found at the
-  // open under a shared lock (or the exclusive one this list holds), and
+  // open under a shared lock (or the exclusive one this list holds), from
+  // this list's own last append on where the file still holds it, and
   // gone with the pass; raises DataAfterEndMark as the append would.
   enum class ReadAs { kStored, kRepaired };
   void open_list_for_reading(ReadAs as = ReadAs::kStored);

@@ -267,7 +267,7 @@ void RecordWriter::cut_trailing_end_of_data_marks(File& file) {
 // anything is changed. The scan stops at the first Ctrl-Z, so it finds the
 // same end before the marks alone at the very end are cut as after.
 void RecordWriter::repair_end(File& file, EndCheck check, const PartKeeper& keep_part) {
-  const RecordBoundary start = scan_start(file);
+  const RecordBoundary start = scan_start(file, record_start_);
   const ListEnd end = find_list_end(file, start);
   if (check == EndCheck::kRepairPhoneListOnly && end.odd_number) {
     // Counted from the first record, which a scan that went on from this
@@ -301,8 +301,10 @@ void RecordWriter::repair_end(File& file, EndCheck check, const PartKeeper& keep
 
 // Reads on from this writer's last records when the file still holds them
 // where they were written; otherwise from the first byte.
-RecordBoundary RecordWriter::scan_start(File& file) {
-  if (!known_end_ || record_start_ < known_end_->offset) return {};
+RecordBoundary RecordWriter::known_boundary(File& file) const { return scan_start(file, file.size()); }
+
+RecordBoundary RecordWriter::scan_start(File& file, std::uint64_t size) const {
+  if (!known_end_ || size < known_end_->offset) return {};
   if (known_identity_ && file.identity() != known_identity_) return {};
   std::string tail(known_tail_.size(), '\0');
   const std::uint64_t tail_offset = known_end_->offset - known_tail_.size();

@@ -144,6 +144,10 @@ class RecordWriter {
              const PartKeeper& keep_part, const std::optional<ListPlace>& place = std::nullopt);
   // The repair that the last write() made, if any.
   const std::optional<EndRepair>& end_repair() const { return repair_; }
+  // Where a look at file's end may begin under a lock the caller holds:
+  // after this writer's last records when file still holds them where
+  // they were written, otherwise the first byte. Raises the file's errors.
+  RecordBoundary known_boundary(File& file) const;
   // Lets the lock go (quietly).
   void release(File& file) noexcept;
   // Cuts back records that were not finished, if any of them is still in
@@ -159,7 +163,7 @@ class RecordWriter {
   bool whole_by_replacement() const;
   void replace_with_records(File& file);
   void replace_with_records(File& file, const std::string& path);
-  RecordBoundary scan_start(File& file);
+  RecordBoundary scan_start(File& file, std::uint64_t size) const;
   void cut_back(File& file) noexcept;
   void remember_end(File& file);
 

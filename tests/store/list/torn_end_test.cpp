@@ -270,6 +270,39 @@ TEST_F(TornEndTest, AListRenamedOverTheOldOneIsReadFromTheStart) {
   EXPECT_EQ(disk.file("DGLIST.DAT"), kAnnLines + kBoLines);
 }
 
+// A read as repaired after this list's own append looks at the end from
+// that append on when the file still holds it there; a part another
+// writer left after it, or a list renamed over it, is still seen.
+TEST_F(TornEndTest, AReadAsRepairedAfterAnOwnAppendStillSeesAPartLeftSince) {
+  struct Case {
+    const char* name;
+    bool renamed_over;
+  };
+  for (const Case& c : {Case{"part appended after", false}, Case{"list renamed over", true}}) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    PhoneList own(files);
+    files.set_file("DGLIST.DAT", kAnnLines + kAnnLines);
+    own.append_record(kBo, steps);
+    if (c.renamed_over) {
+      // Read from where the own append ended, this would be one whole
+      // record; from the first byte it is a record and a line.
+      const std::size_t own_end = files.file("DGLIST.DAT").size();
+      files.set_file("new.dat", std::string(own_end - 2, 'x') + "\r\n" + kBoLines);
+      files.rename("new.dat", "DGLIST.DAT");
+    } else {
+      files.set_file("DGLIST.DAT", files.file("DGLIST.DAT") + "5550109876\r\nBo");
+    }
+    const std::string stored = files.file("DGLIST.DAT");
+    own.open_list_for_reading(PhoneList::ReadAs::kRepaired);
+    std::vector<std::string> numbers;
+    while (!own.list_at_end()) numbers.push_back(own.read_record(steps).number);
+    own.close_list();
+    EXPECT_EQ(numbers.size(), c.renamed_over ? 1U : 3U);
+    EXPECT_EQ(files.file("DGLIST.DAT"), stored);
+  }
+}
+
 // A full disk on the write and then EIO on every cut-back leaves part of
 // the record behind once the file is closed; the next append mends it.
 TEST_F(TornEndTest, APartLeftByAFailedCutBackIsMendedByTheNextAppend) {
