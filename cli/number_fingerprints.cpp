@@ -133,7 +133,7 @@ RepeatedFingerprints::RepeatedFingerprints(std::span<const std::span<const std::
       const std::size_t group = first_group + in_quarter;
       const auto begin = grouped.begin() + static_cast<std::ptrdiff_t>(group_start[group]);
       const auto end = grouped.begin() + static_cast<std::ptrdiff_t>(group_start[group + 1]);
-      sort_low_bytes(&*begin, static_cast<std::size_t>(end - begin));
+      sort_low_bytes(grouped.data() + group_start[group], static_cast<std::size_t>(end - begin));
       for (auto value = begin; value != end; ++value) {
         if (value != begin && *value == value[-1] && (repeats[group].empty() || repeats[group].back() != *value)) {
           repeats[group].push_back(*value);

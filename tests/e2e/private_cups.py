@@ -176,3 +176,26 @@ class PrivateCupsServer:
         with open(path, "w") as f:
             f.write(text)
         return path
+
+
+class DefaultQueueCase:
+    """A test case mixin: one private server for the class, and a queue
+    "listing" made its default before each test (skipped where CUPS
+    cannot be started)."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.cups = PrivateCupsServer()
+        cls.cups.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cups.close()
+        super().tearDownClass()
+
+    def make_default_queue(self):
+        if self.cups.why_unavailable:
+            self.skipTest("CUPS cannot be started here: " + self.cups.why_unavailable)
+        self.cups.run("lpadmin", "-p", "listing", "-E", "-v", self.cups.capture_uri)
+        self.cups.run("lpadmin", "-d", "listing")

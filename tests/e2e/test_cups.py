@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from private_cups import PrivateCupsServer  # noqa: E402
+from private_cups import DefaultQueueCase  # noqa: E402
 from harness import DialguardSession  # noqa: E402
 
 BINARY = None
@@ -25,21 +25,9 @@ LINES = (b"5550101234  Ann Lee                         Quill\r\n"
          b"5550109876  Bo Tran                         Kite\r\n")
 
 
-class DefaultQueueTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.cups = PrivateCupsServer()
-        cls.cups.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cups.close()
-
+class DefaultQueueTest(DefaultQueueCase, unittest.TestCase):
     def setUp(self):
-        if self.cups.why_unavailable:
-            self.skipTest("CUPS cannot be started here: " + self.cups.why_unavailable)
-        self.cups.run("lpadmin", "-p", "listing", "-E", "-v", self.cups.capture_uri)
-        self.cups.run("lpadmin", "-d", "listing")
+        self.make_default_queue()
         self.cups.forget_captured_jobs()
 
     def started(self):

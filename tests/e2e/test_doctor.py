@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import record_bytes  # noqa: E402
 from hostile_ground import ATTACKER, HostileGround  # noqa: E402
-from private_cups import PrivateCupsServer  # noqa: E402
+from private_cups import DefaultQueueCase  # noqa: E402
 from harness import DialguardSession  # noqa: E402
 
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
@@ -212,18 +212,9 @@ class DoctorOnATerminal(unittest.TestCase):
         self.assertIn("[exit 0]", large)
 
 
-class DoctorOnTheDefaultPrintQueue(HostileGround):
+class DoctorOnTheDefaultPrintQueue(DefaultQueueCase, HostileGround):
     """DIALGUARD_PRINTER unset: the print server of the test's own is asked
     for its default queue, as View's listing asks it."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.cups = PrivateCupsServer()
-        cls.cups.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cups.close()
 
     def setUp(self):
         if self.cups.why_unavailable:
@@ -231,8 +222,7 @@ class DoctorOnTheDefaultPrintQueue(HostileGround):
         super().setUp()
         os.chmod(self.folder, 0o755)
         self.put("DGLIST.DAT", ANN, 0o644)
-        self.cups.run("lpadmin", "-p", "listing", "-E", "-v", self.cups.capture_uri)
-        self.cups.run("lpadmin", "-d", "listing")
+        self.make_default_queue()
         self.addCleanup(self.cups.run, "lpadmin", "-x", "listing", check=False)
         self.env = dict(self.cups.client_env(), DIALGUARD_PRINTER="", TERM="xterm", DIALGUARD_LOG="",
                         DIALGUARD_LIST="", DIALGUARD_BANS="")

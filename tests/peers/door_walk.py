@@ -96,3 +96,18 @@ def door_walk(caller, console_seen, steps=STEPS):
         elif caller.cursor() != console_cursor:
             differences.append(f"{what}: the cursor at {caller.cursor()}, at the console {console_cursor}")
     return differences
+
+
+def door_processes(binary, board_root):
+    """The pids of doors running from a board: binary's processes whose
+    command line says door and names the board's folder (its drop file)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                arguments = f.read().split(b"\0")
+        except OSError:
+            continue
+        if arguments[0] == binary.encode() and b"door" in arguments and board_root.encode() in b" ".join(arguments):
+            found.append(int(pid))
+    return found

@@ -38,18 +38,7 @@ def recipe_text(text, board):
 
 
 def door_processes(board):
-    """The pids of doors running from this board (their command line names
-    the board's drop file)."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                arguments = f.read().split(b"\0")
-        except OSError:
-            continue
-        if arguments[0] == BINARY.encode() and b"door" in arguments and board.root.encode() in b" ".join(arguments):
-            found.append(int(pid))
-    return found
+    return door_walk.door_processes(BINARY, board.root)
 
 
 class WwivTestCase(unittest.TestCase):

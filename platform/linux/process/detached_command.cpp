@@ -36,7 +36,9 @@ std::optional<std::string> program_path(const std::string& name) {
     const std::string folder = path.substr(from, colon - from);
     from = colon + 1;
     if (folder.empty() || folder.front() != '/') continue;
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = folder;
+    candidate += '/';
+    candidate += name;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
