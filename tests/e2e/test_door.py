@@ -7,6 +7,7 @@ test_door_screens.py runs every console script as a door.
 Run: python3 tests/e2e/test_door.py path/to/dialguard
 """
 
+import errno
 import os
 import pty
 import re
@@ -292,7 +293,12 @@ def door_to_slow_bbs(arguments, cwd, keys_when_shown):
                 if keys and keys[0][0] in "\n".join(emulator.display):
                     os.write(master, keys.pop(0)[1])
                 continue
-            byte = os.read(master, 1)
+            try:
+                byte = os.read(master, 1)
+            except OSError as error:  # EIO: the door's side is closed, as at its exit
+                if error.errno != errno.EIO:
+                    raise
+                break
             received += byte
             stream.feed(byte)
     finally:
