@@ -27,22 +27,27 @@ struct LineCount {
   std::uint64_t data_end = 0;
   LineEndOwed owed = LineEndOwed::kNone;
   // The first record whose number line holds no number as Add stores one.
+  // Its number is read from the file once the count is done: only the
+  // odd line's place is kept here, so the count copies no bytes.
   std::optional<ListEnd::OddNumber> odd_number;
+  std::uint64_t odd_line_offset = 0;
   std::uint64_t records = 0;
-  std::size_t line_length = 0;  // of the line being read, its line end not counted
-  std::string line_shown;       // its first bytes, for the message
+  std::uint64_t line_offset = 0;  // of the line being read
+  std::size_t line_length = 0;    // its line end not counted
+  char line_first = 0;
   char line_last = 0;
-
-  static constexpr std::size_t kShownBytes = 40;
 
   // 10 characters, or a field in double quotes (a number Add quoted).
   bool line_holds_a_number() const {
     if (line_length == kPhoneNumberLength) return true;
-    return line_length >= kPhoneNumberLength + 2 && line_shown.front() == '"' && line_last == '"';
+    return line_length >= kPhoneNumberLength + 2 && line_first == '"' && line_last == '"';
   }
   void number_line_ends() {
     ++records;
-    if (!odd_number && !line_holds_a_number()) odd_number = ListEnd::OddNumber{records, line_shown};
+    if (odd_number || line_holds_a_number()) return;
+    odd_number = ListEnd::OddNumber{records, {}};
+    odd_line_offset = line_offset;
+    odd_number->number.resize(std::min<std::size_t>(line_length, ListEnd::kShownNumberBytes));
   }
 
   // The line end just met, or the bytes that still belong to it, end at at.
@@ -57,7 +62,6 @@ struct LineCount {
     pending = false;
     if (lines_after == 0) number_line_ends();
     line_length = 0;
-    line_shown.clear();
     if (lines_after == 2) {
       lines_after = 0;
       whole_end = at;
@@ -89,8 +93,10 @@ bool LineCount::take(const char* bytes, std::size_t size, std::uint64_t offset) 
       owed = c == '\r' ? LineEndOwed::kLineFeeds : LineEndOwed::kOneMoreThenLineFeeds;
     } else {
       pending = true;
-      if (line_length < kShownBytes) line_shown += c;
-      ++line_length;
+      if (line_length++ == 0) {
+        line_offset = offset + i;
+        line_first = c;
+      }
       line_last = c;
     }
   }
@@ -152,6 +158,10 @@ ListEnd find_list_end(File& file, const RecordBoundary& start) {
   const LineCount lines = count_lines(file, start, end.data_end);
   end.rules_agree = lines.whole_end == end.whole_end;
   end.odd_number = lines.odd_number;
+  if (end.odd_number) {
+    std::string& shown = end.odd_number->number;
+    shown.resize(file.read_at(lines.odd_line_offset, shown.data(), shown.size()));
+  }
   if (lines.whole_end > end.whole_end) {
     end.whole_end = lines.whole_end;
     end.boundary = RecordBoundary{lines.whole_end, LineEndOwed::kNone};

@@ -41,8 +41,9 @@ struct ListEnd {
   // double quotes), as every Add stores it: then the file may not be a
   // phone list at all (a CSV named as the list). An earlier record's comma
   // or quote never makes a list odd. record counts from the scan's start, 1
-  // for the first; number is the line's first 40 bytes. find_list_end
+  // for the first; number is the line's first kShownNumberBytes bytes. find_list_end
   // alone sets it.
+  static constexpr std::size_t kShownNumberBytes = 40;
   struct OddNumber {
     std::uint64_t record = 0;
     std::string number;

@@ -86,8 +86,23 @@ def restore_protections():
     _with_state(restore)
 
 
+class Attacker:
+    """A test case mixin: nobody, a real second user, acting in self.folder."""
+
+    def attacker(self, script):
+        """Runs a shell script as nobody in the folder; returns its process."""
+        return subprocess.Popen(["/bin/sh", "-c", script], cwd=self.folder, user=ATTACKER, group=ATTACKER,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def attacker_does(self, script):
+        process = self.attacker(script)
+        out, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, err)
+        return out
+
+
 @unittest.skipUnless(os.geteuid() == 0, "needs root to act as the sysop and nobody as the attacker")
-class HostileGround(unittest.TestCase):
+class HostileGround(Attacker, unittest.TestCase):
     BINARY = None
 
     def setUp(self):
@@ -117,13 +132,3 @@ class HostileGround(unittest.TestCase):
         (status, stdout bytes, stderr text)."""
         return run(self.BINARY, args, self.folder, env=env, user=user, stdout=stdout or subprocess.PIPE)
 
-    def attacker(self, script):
-        """Runs a shell script as nobody in the folder; returns its process."""
-        return subprocess.Popen(["/bin/sh", "-c", script], cwd=self.folder, user=ATTACKER, group=ATTACKER,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-    def attacker_does(self, script):
-        process = self.attacker(script)
-        out, err = process.communicate(timeout=30)
-        self.assertEqual(process.returncode, 0, err)
-        return out

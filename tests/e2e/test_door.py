@@ -182,21 +182,7 @@ class DropFileTest(DoorTestCase):
         for name, drop, node, user in (("DOOR.SYS", door_sys(node="7", user="Jane Caller"), "7", "Jane Caller"),
                                        ("XTRN.DAT", xtrn_dat(node="2", user="Max Modem"), "2", "Max Modem")):
             with self.subTest(name):
-                session = DoorSession(BINARY, arguments=[name.lower()])
-                self.addCleanup(session.close)
-                log = os.path.join(session.workdir, "changes.log")
-                session.extra_env = {"DIALGUARD_LOG": log}
-                with open(os.path.join(session.workdir, name), "wb") as f:
-                    f.write(drop)
-                with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
-                    f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
-                session.start()
-                session.wait_for(main_screen_shown)
-                self.command(session, ".a", lambda s: s.row_trimmed(7) == "Real name   :")
-                self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
-                session.wait_for("Another")
-                with open(log, encoding="utf-8") as f:
-                    line = f.read()
+                line = self.logged_add(name, drop).decode("utf-8")
                 self.assertIn(node, line.split("\t") + line.split())
                 self.assertIn(user, line)
                 self.assertNotIn("SECRET", line)
@@ -224,14 +210,14 @@ class DropFileTest(DoorTestCase):
         lock = os.lstat(os.path.join(session.workdir, "DGLIST.LCK"))
         self.assertEqual((lock.st_uid, lock.st_mode & 0o7777), (0, 0o600))
 
-    def test_a_callers_code_page_437_name_is_logged_as_utf8_and_no_control_passes(self):
-        session = DoorSession(BINARY, arguments=["door.sys"])
+    def logged_add(self, drop_name, drop):
+        """Runs the door on the drop file (its path given in lower case),
+        adds Eve Quist, and gives back the change log's bytes."""
+        session = DoorSession(BINARY, arguments=[drop_name.lower()])
         self.addCleanup(session.close)
         log = os.path.join(session.workdir, "changes.log")
         session.extra_env = {"DIALGUARD_LOG": log}
-        # 0x9B is the cent sign in code page 437, and a terminal's CSI as a raw byte.
-        drop = door_sys(user="Jo#n\x1b[2J").replace(b"Jo#n", b"Jo\x9bn")
-        with open(os.path.join(session.workdir, "DOOR.SYS"), "wb") as f:
+        with open(os.path.join(session.workdir, drop_name), "wb") as f:
             f.write(drop)
         with open(os.path.join(session.workdir, "DGLIST.DAT"), "wb") as f:
             f.write(record_bytes("5550109876", "Bo Tran", "Kite"))
@@ -241,7 +227,12 @@ class DropFileTest(DoorTestCase):
         self.type_add_entry(session, "Eve Quist", "Nighthawk", "5550101234")
         session.wait_for("Another")
         with open(log, "rb") as f:
-            line = f.read()
+            return f.read()
+
+    def test_a_callers_code_page_437_name_is_logged_as_utf8_and_no_control_passes(self):
+        # 0x9B is the cent sign in code page 437, and a terminal's CSI as a raw byte.
+        drop = door_sys(user="Jo#n\x1b[2J").replace(b"Jo#n", b"Jo\x9bn")
+        line = self.logged_add("DOOR.SYS", drop)
         self.assertEqual(line.split(b"\t")[2], "Jo\u00a2n\\x1b[2J".encode("utf-8"))
         line.decode("utf-8")  # the whole line is UTF-8
         self.assertFalse(any(b < 0x20 and b not in (0x09, 0x0A) for b in line), line)

@@ -26,7 +26,6 @@ from harness import read_records, record_bytes  # noqa: E402
 import hostile_ground  # noqa: E402
 
 BINARY = None
-ATTACKER = 65534  # nobody
 ANN = record_bytes("5550101234", "Ann Lee", "Quill")
 BO = record_bytes("5550109876", "Bo Tran", "Kite")
 SECRET = b"root only\n"
@@ -41,7 +40,7 @@ def tearDownModule():
 
 
 @unittest.skipUnless(os.geteuid() == 0, "needs root to act as the sysop and nobody as the attacker")
-class HostileFolder(unittest.TestCase):
+class HostileFolder(hostile_ground.Attacker, unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="dialguard-hostile-")
         self.addCleanup(shutil.rmtree, self.root, True)
@@ -67,16 +66,6 @@ class HostileFolder(unittest.TestCase):
                               env=dict(os.environ, **(env or {})))
         return done.returncode, done.stdout, done.stderr.decode("latin-1")
 
-    def attacker(self, script):
-        """Runs a shell script as nobody in the folder; returns its process."""
-        return subprocess.Popen(["/bin/sh", "-c", script], cwd=self.folder, user=ATTACKER, group=ATTACKER,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-
-    def attacker_does(self, script):
-        process = self.attacker(script)
-        out, err = process.communicate(timeout=30)
-        self.assertEqual(process.returncode, 0, err)
-        return out
 
     def assert_secret_untouched(self):
         info = os.stat(self.secret)
